@@ -1,0 +1,47 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+
+namespace engine {
+
+// The per-app key-value preference store that holds the save.
+class PrefStore {
+ public:
+  virtual ~PrefStore() = default;
+  virtual bool HasKey(const std::string& key) const = 0;
+  // def when the key is absent (or the store cannot be read).
+  virtual std::string GetString(const std::string& key, const std::string& def = "") const = 0;
+  // Durable before it returns; false (and an error line) when the write failed.
+  virtual bool SetString(const std::string& key, const std::string& value) = 0;
+  virtual bool DeleteKey(const std::string& key) = 0;
+
+  // The store the game uses; set once by main (or a test fixture).
+  static PrefStore& Current();
+  static void Install(std::shared_ptr<PrefStore> store);
+};
+
+class MemoryPrefStore final : public PrefStore {
+ public:
+  bool HasKey(const std::string& key) const override { return values_.count(key) != 0; }
+  std::string GetString(const std::string& key, const std::string& def) const override {
+    auto it = values_.find(key);
+    return it == values_.end() ? def : it->second;
+  }
+  bool SetString(const std::string& key, const std::string& value) override {
+    if (fail_writes_) return false;
+    values_[key] = value;
+    return true;
+  }
+  bool DeleteKey(const std::string& key) override { return values_.erase(key) != 0; }
+  const std::map<std::string, std::string>& Values() const { return values_; }
+  // Tests: simulate a store that cannot be written.
+  void FailWrites(bool on) { fail_writes_ = on; }
+
+ private:
+  std::map<std::string, std::string> values_;
+  bool fail_writes_ = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+
+#include "engine/Math.h"
+
+struct SDL_Surface;
+
+namespace engine {
+
+// A texture owned by a renderer; opaque to everything above the backend.
+class Texture {
+ public:
+  virtual ~Texture() = default;
+  virtual int width() const = 0;
+  virtual int height() const = 0;
+};
+
+// The drawing backend. Coordinates are output pixels, origin top-left, y down.
+// Implementations: the SDL renderer (window, or software onto an offscreen surface) and a
+// null renderer that draws nothing (fast headless runs).
+class Renderer {
+ public:
+  virtual ~Renderer() = default;
+  virtual int OutputWidth() const = 0;
+  virtual int OutputHeight() const = 0;
+  // True when draw calls produce pixels (false for the null backend: skip rasterising).
+  virtual bool Draws() const = 0;
+  // Copies the surface's pixels; the caller keeps the surface.
+  virtual std::shared_ptr<Texture> CreateTexture(SDL_Surface* surface) = 0;
+  virtual void Clear(Color c) = 0;
+  // Draws src (whole texture when null) into dst, rotated by angle_deg clockwise on screen
+  // about pivot (relative to dst's top-left), tinted and faded by tint.
+  virtual void DrawTexture(const Texture& tex, const Rect* src, const Rect& dst, float angle_deg, Vec2 pivot,
+                           bool flip_x, bool flip_y, Color tint) = 0;
+  virtual void FillRect(const Rect& r, Color c) = 0;
+  // Limits drawing to r (nullptr: no limit).
+  virtual void SetClip(const Rect* r) = 0;
+  virtual void Present() = 0;
+  // Writes the last drawn frame to a PNG; false (and an error line) on failure.
+  virtual bool SaveFrame(const std::filesystem::path& png) = 0;
+};
+
+}  // namespace engine

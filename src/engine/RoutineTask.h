@@ -1,0 +1,33 @@
+#pragma once
+
+#include <coroutine>
+#include <functional>
+
+#include "engine/Node.h"
+#include "engine/Routine.h"
+
+namespace engine {
+
+// One running routine and what it waits for. Nested routines share their parent's task.
+struct RoutineTask {
+  enum class Kind { NONE, WAIT, WAIT_REALTIME, NEXT_FRAME, END_OF_FRAME, UNTIL };
+
+  World* world = nullptr;
+  Node* owner_raw = nullptr;
+  Ref<Node> owner;
+  std::coroutine_handle<Routine::promise_type> root;
+  std::coroutine_handle<> leaf;
+  Kind kind = Kind::NONE;
+  double resume_at = 0;
+  long long since_frame = 0;
+  std::function<bool()> until;
+  bool stopped = false;
+  bool running = false;
+
+  ~RoutineTask();
+  bool finished() const { return stopped || !root || root.done(); }
+  // The task being resumed right now, so awaiters know whom they belong to.
+  static RoutineTask*& Current();
+};
+
+}  // namespace engine

@@ -1,0 +1,308 @@
+#include "engine/World.h"
+
+#include <algorithm>
+
+#include "engine/Component.h"
+#include "engine/Log.h"
+#include "engine/RoutineTask.h"
+
+namespace engine {
+namespace {
+World* g_current = nullptr;
+constexpr double kTimeEpsilon = 1e-6;
+}  // namespace
+
+World::World() {
+  if (g_current == nullptr) g_current = this;
+}
+
+World::~World() {
+  for (auto& t : tasks_) t->stopped = true;
+  tasks_.clear();
+  while (!roots_.empty()) DeleteNode(roots_.back().get());
+  services_.clear();
+  if (g_current == this) g_current = nullptr;
+}
+
+World* World::Current() { return g_current; }
+void World::MakeCurrent() { g_current = this; }
+
+Node* World::AddRoot(std::unique_ptr<Node> root) {
+  Node* raw = root.get();
+  raw->parent_ = nullptr;
+  roots_.push_back(std::move(root));
+  raw->SetWorldRecursive(this);
+  raw->UpdateActiveInHierarchy(true, true);
+  return raw;
+}
+
+Node* World::CreateRoot(std::string name) { return AddRoot(std::make_unique<Node>(std::move(name))); }
+
+Node* World::Find(std::string_view path) const {
+  const size_t slash = path.find('/');
+  const std::string_view head = path.substr(0, slash);
+  for (const auto& r : roots_) {
+    if (r->name() != head) continue;
+    if (slash == std::string_view::npos) return r.get();
+    if (Node* n = r->Find(path.substr(slash + 1))) return n;
+  }
+  return nullptr;
+}
+
+Node* World::FindNodeByName(std::string_view name) const {
+  for (const auto& r : roots_)
+    if (r->name() == name) return r.get();
+  for (const auto& r : roots_)
+    if (Node* n = r->FindDeep(name)) return n;
+  return nullptr;
+}
+
+Node* World::ReplaceScene(std::unique_ptr<Node> scene) {
+  for (const auto& r : roots_)
+    if (!r->persistent()) Node::Destroy(r.get());
+  if (!in_frame_) FlushDestroyed();
+  return AddRoot(std::move(scene));
+}
+
+int World::AddHook(Phase phase, std::function<void(World&)> fn) {
+  hooks_.push_back({next_hook_, phase, std::move(fn)});
+  return next_hook_++;
+}
+
+void World::RemoveHook(int id) {
+  hooks_.erase(std::remove_if(hooks_.begin(), hooks_.end(), [id](const Hook& h) { return h.id == id; }),
+               hooks_.end());
+}
+
+void World::RunHooks(Phase p) {
+  std::vector<std::function<void(World&)>> run;
+  for (const Hook& h : hooks_)
+    if (h.phase == p) run.push_back(h.fn);
+  for (auto& fn : run) fn(*this);
+}
+
+void World::CollectLive(std::vector<Component*>& out) const {
+  out.clear();
+  std::vector<const Node*> stack;
+  for (auto it = roots_.rbegin(); it != roots_.rend(); ++it) stack.push_back(it->get());
+  while (!stack.empty()) {
+    const Node* n = stack.back();
+    stack.pop_back();
+    if (!n->activeInHierarchy()) continue;
+    for (const auto& c : n->components())
+      if (c->live_ && !c->destroyed_) out.push_back(c.get());
+    for (auto it = n->children_.rbegin(); it != n->children_.rend(); ++it) stack.push_back(it->get());
+  }
+}
+
+void World::Step(float dt) {
+  MakeCurrent();
+  in_frame_ = true;
+  time_.unscaledDeltaTime = dt;
+  time_.deltaTime = dt * time_.timeScale;
+  time_.time += time_.deltaTime;
+  time_.unscaledTime += dt;
+  ++time_.frameCount;
+
+  RunHooks(Phase::BEGIN_FRAME);
+  messages_.Drain(*this);
+
+  std::vector<Component*> live;
+  CollectLive(live);
+  for (Component* c : live) {
+    if (!c->started_ && c->live_ && !c->destroyed_) {
+      c->started_ = true;
+      c->Start();
+    }
+  }
+  for (Component* c : live)
+    if (c->started_ && c->live_ && !c->destroyed_) c->Update();
+
+  ResumeRoutines(false);
+  RunHooks(Phase::AFTER_UPDATE);
+
+  CollectLive(live);
+  for (Component* c : live)
+    if (c->started_ && c->live_ && !c->destroyed_) c->LateUpdate();
+
+  RunHooks(Phase::RENDER);
+  ResumeRoutines(true);
+  RunHooks(Phase::END_OF_FRAME);
+  FlushDestroyed();
+  in_frame_ = false;
+}
+
+RoutineHandle World::StartRoutine(Node* owner, Routine r) {
+  if (r.done()) return {};
+  if (owner && !owner->activeInHierarchy()) {
+    Log::Error("routine not started: node {} is inactive", owner->Path());
+    return {};
+  }
+  auto task = std::make_shared<RoutineTask>();
+  task->world = this;
+  task->owner_raw = owner;
+  task->owner = owner;
+  task->root = r.release();
+  task->leaf = task->root;
+  if (owner) ++owner->routine_count;
+  tasks_.push_back(task);
+  RoutineHandle handle(task);
+
+  RoutineTask*& cur = RoutineTask::Current();
+  RoutineTask* prev = cur;
+  cur = task.get();
+  task->running = true;
+  task->leaf.resume();
+  task->running = false;
+  cur = prev;
+  if (task->root.done() && task->root.promise().error) {
+    try {
+      std::rethrow_exception(task->root.promise().error);
+    } catch (const std::exception& e) {
+      Log::Error("routine failed: {}", e.what());
+    }
+  }
+  return handle;
+}
+
+void World::ResumeRoutines(bool end_of_frame) {
+  using Kind = RoutineTask::Kind;
+  std::vector<std::shared_ptr<RoutineTask>> snapshot = tasks_;
+  for (auto& t : snapshot) {
+    if (t->finished()) continue;
+    if (t->owner_raw && !t->owner) {
+      t->stopped = true;
+      continue;
+    }
+    const bool later_frame = t->since_frame < time_.frameCount;
+    bool go = false;
+    switch (t->kind) {
+      case Kind::WAIT:
+        go = !end_of_frame && later_frame && time_.time + kTimeEpsilon >= t->resume_at;
+        break;
+      case Kind::WAIT_REALTIME:
+        go = !end_of_frame && later_frame && time_.unscaledTime + kTimeEpsilon >= t->resume_at;
+        break;
+      case Kind::NEXT_FRAME:
+        go = !end_of_frame && later_frame;
+        break;
+      case Kind::END_OF_FRAME:
+        go = end_of_frame;
+        break;
+      case Kind::UNTIL:
+        go = !end_of_frame && later_frame && t->until && t->until();
+        break;
+      case Kind::NONE:
+        break;
+    }
+    if (!go || t->finished()) continue;
+    RoutineTask*& cur = RoutineTask::Current();
+    RoutineTask* prev = cur;
+    cur = t.get();
+    t->running = true;
+    t->kind = Kind::NONE;
+    t->leaf.resume();
+    t->running = false;
+    cur = prev;
+    if (t->root.done() && t->root.promise().error) {
+      try {
+        std::rethrow_exception(t->root.promise().error);
+      } catch (const std::exception& e) {
+        Log::Error("routine failed: {}", e.what());
+      } catch (...) {
+        Log::Error("routine failed");
+      }
+    }
+  }
+  // Sweep finished tasks; their frames are destroyed with them.
+  std::vector<std::shared_ptr<RoutineTask>> done;
+  auto it = std::stable_partition(tasks_.begin(), tasks_.end(),
+                                  [](const auto& t) { return !(t->finished() && !t->running); });
+  done.assign(std::make_move_iterator(it), std::make_move_iterator(tasks_.end()));
+  tasks_.erase(it, tasks_.end());
+  for (auto& t : done)
+    if (Node* o = t->owner.get()) --o->routine_count;
+}
+
+void World::StopRoutines(Node* owner) {
+  std::vector<std::shared_ptr<RoutineTask>> done;
+  for (auto& t : tasks_)
+    if (t->owner_raw == owner) t->stopped = true;
+  auto it = std::stable_partition(tasks_.begin(), tasks_.end(),
+                                  [](const auto& t) { return !(t->finished() && !t->running); });
+  done.assign(std::make_move_iterator(it), std::make_move_iterator(tasks_.end()));
+  tasks_.erase(it, tasks_.end());
+  for (auto& t : done)
+    if (Node* o = t->owner.get()) --o->routine_count;
+}
+
+int World::RunningRoutineCount() const {
+  int n = 0;
+  for (const auto& t : tasks_) n += !t->finished();
+  return n;
+}
+
+void World::ScheduleDestroy(Node* n) { destroy_nodes_.push_back(n); }
+void World::ScheduleDestroy(Component* c) { destroy_components_.push_back(c); }
+
+void World::FlushDestroyed() {
+  while (!destroy_nodes_.empty() || !destroy_components_.empty()) {
+    auto comps = std::move(destroy_components_);
+    destroy_components_.clear();
+    for (auto& ref : comps) {
+      Component* c = ref.get();
+      if (c == nullptr) continue;
+      Node* n = c->node_;
+      if (n == nullptr) continue;
+      auto& v = n->components_;
+      auto it = std::find_if(v.begin(), v.end(), [c](auto& p) { return p.get() == c; });
+      if (it == v.end()) continue;
+      if (c->live_) {
+        c->live_ = false;
+        c->OnDisable();
+      }
+      c->OnDestroy();
+      // OnDestroy may have added components: find it again.
+      it = std::find_if(v.begin(), v.end(), [c](auto& p) { return p.get() == c; });
+      if (it != v.end()) v.erase(it);
+    }
+    auto nodes = std::move(destroy_nodes_);
+    destroy_nodes_.clear();
+    for (auto& ref : nodes)
+      if (Node* n = ref.get()) DeleteNode(n);
+  }
+}
+
+void World::DeleteNode(Node* n) {
+  // Tell the whole subtree first, children after their parent, then free it in one go.
+  std::vector<Node*> order{n};
+  for (size_t i = 0; i < order.size(); ++i)
+    for (auto& c : order[i]->children_) order.push_back(c.get());
+  for (Node* x : order) {
+    x->destroyed_ = true;
+    if (x->active_in_hierarchy_) x->RunDisable();
+    x->active_in_hierarchy_ = false;
+    if (x->routine_count > 0) StopRoutines(x);
+  }
+  for (Node* x : order)
+    for (size_t i = 0; i < x->components_.size(); ++i) {
+      x->components_[i]->OnDestroy();
+    }
+  std::unique_ptr<Node> owned;
+  if (n->parent_) {
+    auto& v = n->parent_->children_;
+    auto it = std::find_if(v.begin(), v.end(), [n](auto& c) { return c.get() == n; });
+    if (it != v.end()) {
+      owned = std::move(*it);
+      v.erase(it);
+    }
+  } else {
+    auto it = std::find_if(roots_.begin(), roots_.end(), [n](auto& c) { return c.get() == n; });
+    if (it != roots_.end()) {
+      owned = std::move(*it);
+      roots_.erase(it);
+    }
+  }
+}
+
+}  // namespace engine
