@@ -1,0 +1,78 @@
+// Every sound the game plays is generated at build time; each must decode as 16-bit mono
+// 44.1 kHz, be short, leave headroom, be normalised and start and end without a click.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Decoded {
+  std::vector<int16_t> samples;
+  int rate = 0;
+  bool ok = false;
+};
+
+Decoded Decode(const std::string& name) {
+  Decoded d;
+  std::string path = std::string(DELVORA_GENERATED_DIR) + "/audio/" + name + ".wav";
+  SDL_AudioSpec spec{};
+  Uint8* buf = nullptr;
+  Uint32 len = 0;
+  if (!SDL_LoadWAV(path.c_str(), &spec, &buf, &len)) return d;
+  d.ok = spec.format == AUDIO_S16LSB && spec.channels == 1;
+  d.rate = spec.freq;
+  d.samples.resize(len / 2);
+  SDL_memcpy(d.samples.data(), buf, d.samples.size() * 2);
+  SDL_FreeWAV(buf);
+  return d;
+}
+
+const char* const kSounds[] = {"Ui1",    "gold",     "gold1",   "Crush02", "mouseOver",    "false",
+                               "gold_fish", "zuan02", "teleport", "supply", "levelup", "get_new_fish",
+                               "over",   "zhang",    "robot",   "robot2"};
+
+class SoundTest : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(SoundTest, DecodesShortNormalisedAndClickFree) {
+  Decoded d = Decode(GetParam());
+  ASSERT_TRUE(d.ok) << GetParam() << ": " << SDL_GetError();
+  ASSERT_EQ(d.rate, 44100);
+  double seconds = double(d.samples.size()) / d.rate;
+  EXPECT_GE(seconds, 0.03);
+  EXPECT_LE(seconds, 2.0);
+
+  int peak = 0;
+  for (int16_t s : d.samples) peak = std::max(peak, std::abs(int(s)));
+  EXPECT_LT(peak, 32767) << "clipped";
+  double peak_db = 20 * std::log10(peak / 32768.0);
+  EXPECT_GT(peak_db, -2.0) << "not normalised";
+  EXPECT_LT(peak_db, -0.5) << "no headroom";
+
+  // The first and last few samples sit near zero: no step at either end.
+  const int edge = 4;
+  ASSERT_GT(int(d.samples.size()), 2 * edge);
+  for (int i = 0; i < edge; ++i) {
+    EXPECT_LT(std::abs(int(d.samples[i])), 1000) << "start " << i;
+    EXPECT_LT(std::abs(int(d.samples[d.samples.size() - 1 - i])), 1000) << "end " << i;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Generated, SoundTest, ::testing::ValuesIn(kSounds));
+
+TEST(SoundSetTest, SoundsDifferFromEachOther) {
+  // A generator that wrote one recipe under every name would pass the per-sound checks.
+  std::vector<std::vector<int16_t>> seen;
+  for (const char* n : kSounds) {
+    Decoded d = Decode(n);
+    ASSERT_TRUE(d.ok) << n;
+    for (const auto& other : seen) EXPECT_NE(other, d.samples) << n;
+    seen.push_back(d.samples);
+  }
+}
+
+}  // namespace
