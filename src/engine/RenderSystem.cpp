@@ -1,0 +1,108 @@
+#include "engine/RenderSystem.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/Camera.h"
+#include "engine/SpriteRenderer.h"
+#include "engine/World.h"
+
+#if __has_include("engine/ui/CanvasDraw.h")
+#include "engine/ui/CanvasDraw.h"
+#define DELVORA_HAS_CANVAS_DRAW 1
+#endif
+
+namespace engine {
+namespace {
+constexpr float kRadToDeg = 180.f / 3.14159265358979323846f;
+}
+
+RenderSystem::RenderSystem(World& world) : world_(world) {
+  hook_ = world_.AddHook(World::Phase::RENDER, [this](World&) { Render(); });
+  // Game code maps screen positions during Update: keep the camera's aspect current first.
+  begin_hook_ = world_.AddHook(World::Phase::BEGIN_FRAME, [this](World&) {
+    if (Camera* cam = Camera::main(); cam && renderer_ && renderer_->OutputHeight() > 0)
+      cam->aspect = float(renderer_->OutputWidth()) / float(renderer_->OutputHeight());
+  });
+#ifdef DELVORA_HAS_CANVAS_DRAW
+  ui_pass_ = [](World& w, Renderer& r) { DrawCanvas(w, r); };
+#endif
+}
+
+RenderSystem::~RenderSystem() {
+  world_.RemoveHook(hook_);
+  world_.RemoveHook(begin_hook_);
+}
+
+void RenderSystem::SetRenderer(std::shared_ptr<Renderer> renderer) {
+  cache_.reset();
+  renderer_ = std::move(renderer);
+  if (renderer_) cache_ = std::make_unique<SpriteCache>(*renderer_);
+}
+
+void RenderSystem::Collect() {
+  items_.clear();
+  stack_.clear();
+  const auto& roots = world_.roots();
+  for (auto it = roots.rbegin(); it != roots.rend(); ++it) stack_.push_back(it->get());
+  int index = 0;
+  while (!stack_.empty()) {
+    const Node* n = stack_.back();
+    stack_.pop_back();
+    if (!n->activeInHierarchy()) continue;
+    for (const auto& c : n->components())
+      if (auto* sr = dynamic_cast<SpriteRenderer*>(c.get()); sr && sr->isActiveAndEnabled())
+        items_.push_back({sr, sr->sortingOrder, index++});
+    for (int i = n->ChildCount() - 1; i >= 0; --i) stack_.push_back(n->GetChild(i));
+  }
+  std::sort(items_.begin(), items_.end(),
+            [](const Item& a, const Item& b) { return a.order != b.order ? a.order < b.order : a.index < b.index; });
+}
+
+void RenderSystem::Render() {
+  if (!renderer_) return;
+  world_.MakeCurrent();
+  Renderer& r = *renderer_;
+  Camera* cam = Camera::main();
+  r.Clear(cam ? cam->backgroundColor : Color::Black());
+  last_sprites_ = 0;
+  const float ow = float(r.OutputWidth()), oh = float(r.OutputHeight());
+  if (cam && oh > 0 && cam->orthographicSize > 0) {
+    cam->aspect = ow / oh;
+    Collect();
+    const float ppu = oh / (2.f * cam->orthographicSize);
+    for (const Item& it : items_) DrawSprite(*it.sprite, *cam, ppu);
+  }
+  if (ui_pass_) ui_pass_(world_, r);
+}
+
+void RenderSystem::DrawSprite(const SpriteRenderer& sr, const Camera& cam, float ppu) {
+  if (sr.color.a <= 0.f || (!sr.sprite && !sr.missing())) return;
+  const Node* n = sr.node();
+  // The node's world axes: enough for scale, rotation and mirroring without a matrix type.
+  const Vec2 o = n->TransformPoint({0, 0});
+  const Vec2 ex = n->TransformPoint({1, 0}) - o, ey = n->TransformPoint({0, 1}) - o;
+  const Vec2 size = sr.DrawSize();
+  const float w = size.x * ex.Length() * ppu, h = size.y * ey.Length() * ppu;
+  if (w < 0.5f || h < 0.5f) return;
+  const Renderer& r = *renderer_;
+  const float ow = float(r.OutputWidth()), oh = float(r.OutputHeight());
+  const Vec3 c = cam.node()->position();
+  const float cx = ow * 0.5f + (o.x - c.x) * ppu, cy = oh * 0.5f - (o.y - c.y) * ppu;
+  const float radius = 0.5f * std::sqrt(w * w + h * h);
+  if (cx + radius < 0 || cy + radius < 0 || cx - radius > ow || cy - radius > oh) return;
+
+  // A mirrored transform draws as a horizontal flip along the opposite x axis.
+  const bool mirrored = ex.x * ey.y - ex.y * ey.x < 0;
+  const float angle = mirrored ? std::atan2(-ex.y, -ex.x) : std::atan2(ex.y, ex.x);
+  const bool flip_x = sr.flipX != mirrored;
+  const Texture& tex = sr.sprite ? cache_->Get(*sr.sprite, int(std::ceil(w)), int(std::ceil(h)), sr.grey)
+                                 : cache_->Placeholder();
+  const Rect dst{cx - w * 0.5f, cy - h * 0.5f, w, h};
+  // Screen y points down, so a counter-clockwise world angle is a negative (clockwise) SDL one.
+  renderer_->DrawTexture(tex, nullptr, dst, angle == 0.f ? 0.f : -angle * kRadToDeg, {w * 0.5f, h * 0.5f}, flip_x,
+                         sr.flipY, sr.color);
+  ++last_sprites_;
+}
+
+}  // namespace engine

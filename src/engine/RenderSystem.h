@@ -1,0 +1,62 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "engine/Renderer.h"
+#include "engine/SpriteCache.h"
+
+namespace engine {
+
+class Camera;
+class Node;
+class SpriteRenderer;
+class World;
+
+// Draws the world each frame (as the world's RENDER hook): clear to the main camera's
+// background, world sprites by sortingOrder (ties in hierarchy order) through Camera::main(),
+// then the UI pass. Presenting is left to the owner of the loop (App), so a frame can be
+// read back before it is shown.
+class RenderSystem {
+ public:
+  using UiPass = std::function<void(World&, Renderer&)>;
+
+  explicit RenderSystem(World& world);
+  ~RenderSystem();
+  RenderSystem(const RenderSystem&) = delete;
+  RenderSystem& operator=(const RenderSystem&) = delete;
+
+  void SetRenderer(std::shared_ptr<Renderer> renderer);
+  Renderer* renderer() const { return renderer_.get(); }
+  // Only valid once a renderer is set.
+  SpriteCache& sprites() { return *cache_; }
+  // Replaces the UI pass drawn after the world sprites.
+  void SetUiPass(UiPass pass) { ui_pass_ = std::move(pass); }
+
+  // Draws one frame now (no present).
+  void Render();
+  // Sprites drawn by the last Render.
+  int lastSpriteCount() const { return last_sprites_; }
+
+ private:
+  struct Item {
+    SpriteRenderer* sprite;
+    int order;
+    int index;
+  };
+  void Collect();
+  void DrawSprite(const SpriteRenderer& sr, const Camera& cam, float ppu);
+
+  World& world_;
+  std::shared_ptr<Renderer> renderer_;
+  std::unique_ptr<SpriteCache> cache_;
+  UiPass ui_pass_;
+  int hook_ = 0;
+  int begin_hook_ = 0;
+  int last_sprites_ = 0;
+  std::vector<Item> items_;
+  std::vector<const Node*> stack_;
+};
+
+}  // namespace engine

@@ -1,0 +1,162 @@
+#include "engine/SdlRenderer.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/Log.h"
+
+namespace engine {
+namespace {
+
+class SdlTexture final : public Texture {
+ public:
+  SdlTexture(SDL_Texture* t, int w, int h, std::shared_ptr<bool> renderer_alive)
+      : tex_(t), w_(w), h_(h), renderer_alive_(std::move(renderer_alive)) {}
+  // A renderer frees its textures itself: one outliving it must not touch the pointer.
+  ~SdlTexture() override {
+    if (*renderer_alive_) SDL_DestroyTexture(tex_);
+  }
+  int width() const override { return w_; }
+  int height() const override { return h_; }
+  SDL_Texture* sdl() const { return tex_; }
+
+ private:
+  SDL_Texture* tex_;
+  int w_, h_;
+  std::shared_ptr<bool> renderer_alive_;
+};
+
+Uint8 Byte(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.f, 1.f) * 255.f)); }
+
+}  // namespace
+
+std::unique_ptr<SdlRenderer> SdlRenderer::CreateWindowed(SDL_Window* window, bool vsync) {
+  const Uint32 flags = vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
+  SDL_Renderer* r = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | flags);
+  if (r == nullptr) r = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+  if (r == nullptr) {
+    Log::Error("cannot create a renderer for the window: {}", SDL_GetError());
+    return nullptr;
+  }
+  SDL_RendererInfo info{};
+  SDL_GetRendererInfo(r, &info);
+  Log::Info("renderer: {}", info.name ? info.name : "?");
+  SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+  return std::unique_ptr<SdlRenderer>(new SdlRenderer(r, nullptr));
+}
+
+std::unique_ptr<SdlRenderer> SdlRenderer::CreateOffscreen(int width, int height) {
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (s == nullptr) {
+    Log::Error("cannot create a {}x{} offscreen surface: {}", width, height, SDL_GetError());
+    return nullptr;
+  }
+  SDL_Renderer* r = SDL_CreateSoftwareRenderer(s);
+  if (r == nullptr) {
+    Log::Error("cannot create the software renderer: {}", SDL_GetError());
+    SDL_FreeSurface(s);
+    return nullptr;
+  }
+  SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+  return std::unique_ptr<SdlRenderer>(new SdlRenderer(r, s));
+}
+
+SdlRenderer::~SdlRenderer() {
+  *alive_ = false;
+  if (renderer_) SDL_DestroyRenderer(renderer_);
+  if (surface_) SDL_FreeSurface(surface_);
+}
+
+int SdlRenderer::OutputWidth() const {
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(renderer_, &w, &h);
+  return w;
+}
+
+int SdlRenderer::OutputHeight() const {
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(renderer_, &w, &h);
+  return h;
+}
+
+std::shared_ptr<Texture> SdlRenderer::CreateTexture(SDL_Surface* surface) {
+  if (surface == nullptr) return nullptr;
+  SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, surface);
+  if (t == nullptr) {
+    Log::Error("cannot upload a {}x{} texture: {}", surface->w, surface->h, SDL_GetError());
+    return nullptr;
+  }
+  SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+  // Sprites are rasterised near their drawn size; linear filtering smooths the rest.
+  SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+  return std::make_shared<SdlTexture>(t, surface->w, surface->h, alive_);
+}
+
+void SdlRenderer::Clear(Color c) {
+  SDL_RenderSetClipRect(renderer_, nullptr);
+  SDL_SetRenderDrawColor(renderer_, Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a));
+  SDL_RenderClear(renderer_);
+}
+
+void SdlRenderer::DrawTexture(const Texture& tex, const Rect* src, const Rect& dst, float angle_deg, Vec2 pivot,
+                              bool flip_x, bool flip_y, Color tint) {
+  SDL_Texture* t = static_cast<const SdlTexture&>(tex).sdl();
+  SDL_SetTextureColorMod(t, Byte(tint.r), Byte(tint.g), Byte(tint.b));
+  SDL_SetTextureAlphaMod(t, Byte(tint.a));
+  SDL_Rect s;
+  const SDL_Rect* sp = nullptr;
+  if (src) {
+    s = {static_cast<int>(std::lround(src->x)), static_cast<int>(std::lround(src->y)),
+         static_cast<int>(std::lround(src->w)), static_cast<int>(std::lround(src->h))};
+    sp = &s;
+  }
+  const SDL_FRect d{dst.x, dst.y, dst.w, dst.h};
+  const int flip = (flip_x ? SDL_FLIP_HORIZONTAL : 0) | (flip_y ? SDL_FLIP_VERTICAL : 0);
+  if (angle_deg == 0.f && flip == 0) {
+    SDL_RenderCopyF(renderer_, t, sp, &d);
+    return;
+  }
+  const SDL_FPoint c{pivot.x, pivot.y};
+  SDL_RenderCopyExF(renderer_, t, sp, &d, angle_deg, &c, static_cast<SDL_RendererFlip>(flip));
+}
+
+void SdlRenderer::FillRect(const Rect& r, Color c) {
+  SDL_SetRenderDrawColor(renderer_, Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a));
+  const SDL_FRect f{r.x, r.y, r.w, r.h};
+  SDL_RenderFillRectF(renderer_, &f);
+}
+
+void SdlRenderer::SetClip(const Rect* r) {
+  if (r == nullptr) {
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    return;
+  }
+  const int x0 = static_cast<int>(std::floor(r->x)), y0 = static_cast<int>(std::floor(r->y));
+  const int x1 = static_cast<int>(std::ceil(r->x + r->w)), y1 = static_cast<int>(std::ceil(r->y + r->h));
+  const SDL_Rect c{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+  SDL_RenderSetClipRect(renderer_, &c);
+}
+
+void SdlRenderer::Present() { SDL_RenderPresent(renderer_); }
+
+bool SdlRenderer::SaveFrame(const std::filesystem::path& png) {
+  const int w = OutputWidth(), h = OutputHeight();
+  SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (shot == nullptr) {
+    Log::Error("cannot save {}: {}", png.string(), SDL_GetError());
+    return false;
+  }
+  bool ok = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, shot->pixels, shot->pitch) == 0;
+  if (!ok) Log::Error("cannot read the frame back for {}: {}", png.string(), SDL_GetError());
+  if (ok && IMG_SavePNG(shot, png.string().c_str()) != 0) {
+    Log::Error("cannot write {}: {}", png.string(), IMG_GetError());
+    ok = false;
+  }
+  SDL_FreeSurface(shot);
+  return ok;
+}
+
+}  // namespace engine

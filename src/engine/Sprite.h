@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "engine/Math.h"
+
+namespace engine {
+
+// A drawable image by resource path: an SVG (rasterised at the size it is drawn at) or a PNG.
+// The natural size is in pixels: the SVG's width/height (its viewBox when absent) or the PNG's.
+class Sprite {
+ public:
+  enum class Kind { SVG, PNG };
+
+  Sprite(std::string path, std::filesystem::path file, Kind kind, Vec2 natural_size);
+
+  const std::string& path() const { return path_; }
+  const std::filesystem::path& file() const { return file_; }
+  Kind kind() const { return kind_; }
+  Vec2 size() const { return natural_size_; }
+  // Unique for the life of the process; keys the texture cache.
+  uint64_t id() const { return id_; }
+
+ private:
+  std::string path_;
+  std::filesystem::path file_;
+  Kind kind_;
+  Vec2 natural_size_;
+  uint64_t id_;
+};
+
+// The sprite registry: one Sprite per resource path.
+class Sprites {
+ public:
+  // nullptr and one error line (per path) when no SVG or PNG exists for the path.
+  static std::shared_ptr<Sprite> Get(std::string_view path);
+  // Forgets every sprite (after the resource roots change; tests).
+  static void Clear();
+  // The natural size of an SVG document in px; zero when it has none.
+  static Vec2 SvgSize(std::string_view svg_text);
+};
+
+}  // namespace engine

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <unordered_map>
+
+#include "engine/Renderer.h"
+#include "engine/Sprite.h"
+
+namespace engine {
+
+// Textures of sprites for one renderer. An SVG is rasterised at the pixel size it is drawn at,
+// rounded up to a step of 8 px so small size changes reuse the same texture; a PNG has one
+// texture at its own size. Greyed variants are separate entries. Least recently used
+// entries go once the cache holds more than its pixel budget.
+class SpriteCache {
+ public:
+  static constexpr int kStep = 8;
+
+  explicit SpriteCache(Renderer& renderer, int64_t pixel_budget = 64ll << 20 >> 2);
+  ~SpriteCache();
+
+  // The texture to draw the sprite with at w×h output pixels (never null: a failed raster
+  // gives the placeholder).
+  const Texture& Get(const Sprite& sprite, int w, int h, bool grey = false);
+  // The magenta/black checker drawn for missing sprites.
+  const Texture& Placeholder();
+  void Clear();
+
+  // Tests and measurements: how many images were decoded or rasterised so far.
+  int rasterCount() const { return raster_count_; }
+  int size() const { return static_cast<int>(entries_.size()); }
+  static int RoundUp(int px) { return px <= kStep ? kStep : (px + kStep - 1) / kStep * kStep; }
+
+ private:
+  struct Key {
+    uint64_t sprite;
+    int w, h;
+    bool grey;
+    bool operator==(const Key&) const = default;
+  };
+  struct KeyHash {
+    size_t operator()(const Key& k) const {
+      return std::hash<uint64_t>()(k.sprite * 0x9E3779B97F4A7C15ull ^ (uint64_t(k.w) << 32) ^
+                                   (uint64_t(k.h) << 1) ^ uint64_t(k.grey));
+    }
+  };
+  struct Entry {
+    std::shared_ptr<Texture> texture;
+    std::list<Key>::iterator lru;
+  };
+
+  std::shared_ptr<Texture> Load(const Sprite& sprite, int w, int h, bool grey);
+  void Evict();
+
+  Renderer& renderer_;
+  int64_t pixel_budget_;
+  int64_t pixels_ = 0;
+  int raster_count_ = 0;
+  std::unordered_map<Key, Entry, KeyHash> entries_;
+  std::list<Key> lru_;  // most recent first
+  std::shared_ptr<Texture> placeholder_;
+};
+
+}  // namespace engine
