@@ -119,8 +119,7 @@ void Node::SetParent(Node* p, bool keep_world) {
     Log::Error("SetParent: {} has no owner to move from", name_);
     return;
   }
-  // Keep the world transform computed before the old parent let go.
-  parent_ = nullptr;
+  // parent_ still names the old parent here, so AddChild reads the true world transform.
   p->AddChild(std::move(self), keep_world);
 }
 

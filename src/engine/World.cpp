@@ -261,7 +261,7 @@ void World::FlushDestroyed() {
         c->live_ = false;
         c->OnDisable();
       }
-      c->OnDestroy();
+      if (c->awoken_) c->OnDestroy();
       // OnDestroy may have added components: find it again.
       it = std::find_if(v.begin(), v.end(), [c](auto& p) { return p.get() == c; });
       if (it != v.end()) v.erase(it);
@@ -284,10 +284,10 @@ void World::DeleteNode(Node* n) {
     x->active_in_hierarchy_ = false;
     if (x->routine_count > 0) StopRoutines(x);
   }
+  // Only what woke up is told: a never-activated component has nothing to tear down.
   for (Node* x : order)
-    for (size_t i = 0; i < x->components_.size(); ++i) {
-      x->components_[i]->OnDestroy();
-    }
+    for (size_t i = 0; i < x->components_.size(); ++i)
+      if (x->components_[i]->awoken_) x->components_[i]->OnDestroy();
   std::unique_ptr<Node> owned;
   if (n->parent_) {
     auto& v = n->parent_->children_;
