@@ -5,6 +5,9 @@
 
 #include "engine/Log.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace engine {
 namespace {
 
@@ -50,8 +53,16 @@ SpriteCache::~SpriteCache() = default;
 const Texture& SpriteCache::Get(const Sprite& sprite, int w, int h, bool grey) {
   Key key{sprite.id(), 0, 0, grey};
   if (sprite.kind() == Sprite::Kind::SVG) {
-    key.w = RoundUp(w);
-    key.h = RoundUp(h);
+    // The rasteriser keeps the document's aspect: size the long side so that a stretched
+    // draw is still sharp along its longer axis.
+    const Vec2 n = sprite.size();
+    if (n.x >= n.y) {
+      key.w = RoundUp(static_cast<int>(std::ceil(std::max(float(w), h * n.x / n.y))));
+      key.h = std::max(1, static_cast<int>(std::lround(key.w * n.y / n.x)));
+    } else {
+      key.h = RoundUp(static_cast<int>(std::ceil(std::max(float(h), w * n.y / n.x))));
+      key.w = std::max(1, static_cast<int>(std::lround(key.h * n.x / n.y)));
+    }
   }
   auto it = entries_.find(key);
   if (it != entries_.end()) {

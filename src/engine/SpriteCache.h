@@ -10,8 +10,9 @@
 
 namespace engine {
 
-// Textures of sprites for one renderer. An SVG is rasterised at the pixel size it is drawn at,
-// rounded up to a step of 8 px so small size changes reuse the same texture; a PNG has one
+// Textures of sprites for one renderer. An SVG is rasterised at the pixel size it is drawn at
+// (its aspect kept, the long side rounded up to a step of 8 px so small size changes reuse
+// the same texture); a PNG has one
 // texture at its own size. Greyed variants are separate entries. Least recently used
 // entries go once the cache holds more than its pixel budget.
 class SpriteCache {
