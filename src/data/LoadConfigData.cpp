@@ -1,0 +1,49 @@
+#include "data/LoadConfigData.h"
+
+#include <stdexcept>
+#include <string>
+
+#include "engine/Log.h"
+
+namespace {
+
+template <typename Manager>
+void LoadTable(Manager& manager) {
+  try {
+    manager.LoadData();
+  } catch (const std::runtime_error& e) {
+    engine::Log::Error(e.what());
+    throw;
+  }
+  const auto& report = manager.LastReport();
+  if (!report.file_ok) {
+    const std::string message =
+        "The table " + Manager::FileName() + " could not be read (" + report.file_error + ")";
+    engine::Log::Error(message);
+    throw std::runtime_error(message);
+  }
+}
+
+}  // namespace
+
+void LoadConfigData::Init() {
+  LoadTable(_Config_WordsManager);
+  LoadTable(_Config_ValueTableManager);
+  LoadTable(_Config_ResourcesManager);
+  LoadTable(_Config_GameLotteryManager);
+  LoadTable(_Config_LotteryManager);
+  LoadTable(_Config_LevelManager);
+  LoadTable(_Config_ProbabilityManager);
+  LoadTable(_Config_GroundManager);
+}
+
+void LoadConfigData::ResetForTests() {
+  _Config_WordsManager = {};
+  _Config_ValueTableManager = {};
+  _Config_ResourcesManager = {};
+  _Config_GameLotteryManager = {};
+  _Config_LotteryManager = {};
+  _Config_LevelManager = {};
+  _Config_ProbabilityManager = {};
+  _Config_GroundManager = {};
+}
