@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "engine/Template.h"
 #include "engine/World.h"
 
 namespace engine {
@@ -50,10 +51,8 @@ Rect Camera::WorldBounds() const {
 }
 
 void Camera::Load(const nlohmann::json& f, TemplateContext&) {
-  orthographicSize = f.value("orthographicSize", orthographicSize);
-  orthographicSize = f.value("size", orthographicSize);
-  if (auto it = f.find("backgroundColor"); it != f.end() && it->is_string())
-    backgroundColor = Color::FromHex(it->get<std::string>().c_str());
+  if (auto it = f.find("orthographicSize"); it != f.end()) orthographicSize = it->get<float>();
+  if (auto it = f.find("backgroundColor"); it != f.end()) backgroundColor = TemplateContext::ToColor(*it);
 }
 
 }  // namespace engine

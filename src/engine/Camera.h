@@ -8,6 +8,7 @@ namespace engine {
 // An orthographic camera looking down -z at its node's position. The render system keeps
 // aspect (output width / height) current. Screen positions are canvas units: the canvas is
 // 1080 wide, its height follows the aspect, origin top-left, y down.
+// Template fields: "orthographicSize", "backgroundColor".
 class Camera : public Component {
  public:
   static constexpr float kCanvasWidth = 1080.f;

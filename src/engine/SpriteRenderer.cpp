@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/Template.h"
+
 namespace engine {
 
 void SpriteRenderer::SetSprite(std::string_view path) {
@@ -20,15 +22,18 @@ Vec2 SpriteRenderer::DrawSize() const {
   return {1, 1};
 }
 
-void SpriteRenderer::Load(const nlohmann::json& f, TemplateContext&) {
-  if (auto it = f.find("sprite"); it != f.end() && it->is_string()) SetSprite(it->get<std::string>());
-  if (auto it = f.find("size"); it != f.end() && it->is_array() && it->size() == 2)
-    size = {(*it)[0].get<float>(), (*it)[1].get<float>()};
-  if (auto it = f.find("color"); it != f.end() && it->is_string()) color = Color::FromHex(it->get<std::string>().c_str());
-  sortingOrder = f.value("sortingOrder", sortingOrder);
-  flipX = f.value("flipX", flipX);
-  flipY = f.value("flipY", flipY);
-  grey = f.value("grey", grey);
+void SpriteRenderer::Load(const nlohmann::json& f, TemplateContext& ctx) {
+  if (auto it = f.find("sprite"); it != f.end()) {
+    const std::string path = it->get<std::string>();
+    sprite = ctx.GetSprite(path);
+    missing_path_ = sprite ? std::string() : path;
+  }
+  if (auto it = f.find("size"); it != f.end()) size = TemplateContext::ToVec2(*it);
+  if (auto it = f.find("color"); it != f.end()) color = TemplateContext::ToColor(*it);
+  if (auto it = f.find("sortingOrder"); it != f.end()) sortingOrder = it->get<int>();
+  if (auto it = f.find("flipX"); it != f.end()) flipX = it->get<bool>();
+  if (auto it = f.find("flipY"); it != f.end()) flipY = it->get<bool>();
+  if (auto it = f.find("grey"); it != f.end()) grey = it->get<bool>();
 }
 
 }  // namespace engine

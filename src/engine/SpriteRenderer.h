@@ -11,6 +11,7 @@ namespace engine {
 
 // Draws a sprite centred on its node in the world pass, ordered by sortingOrder (ties keep
 // hierarchy order). size is in world units; {0, 0} means the sprite's natural px / 100.
+// Template fields: "sprite", "size": [w, h], "color", "sortingOrder", "flipX", "flipY", "grey".
 class SpriteRenderer : public Component {
  public:
   std::shared_ptr<Sprite> sprite;
