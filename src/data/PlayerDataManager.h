@@ -1,0 +1,161 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/ArchivingBase.h"
+#include "framework/Map.h"
+
+class Config_Level;
+
+namespace engine {
+class Sprite;
+class Template;
+}  // namespace engine
+
+// Everything the game remembers about the player, for the life of the process. InitPlayerData
+// reads it once; afterwards every change goes through an operation here that writes its key.
+class PlayerDataManager : public Pebblekit::ArchivingBase {
+ public:
+  // ---- saved values ----
+  static inline int64_t coin = 0;
+  static inline int32_t teach_process = 0;
+  static inline int32_t best_depth = 0;
+  static inline int64_t best_coin = 0;
+  static inline bool isVibrate = false;
+  static inline bool isAudio = false;
+  static inline int32_t create_time = 0;
+  static inline int32_t last_logout_time = 0;
+  static inline int32_t logout_award_time = 0;
+  static inline int32_t current_selsetor_role = 0;
+  static inline uint16_t golden_robot_count = 0;
+  static inline uint16_t boom_robot_count = 0;
+  static inline uint16_t wind_robot_count = 0;
+  static inline int32_t auto_count = 0;
+  static inline int32_t item_oil_up_count = 0;
+  static inline int32_t item_weight_up_count = 0;
+  static inline int32_t item_golden_drill_count = 0;
+  static inline int32_t fish_line_strength_level = 0;
+  static inline int32_t fish_line_length_level = 0;
+  static inline int32_t offline_income_level = 0;
+  static inline std::vector<uint8_t> normal_item_picture;
+  static inline std::vector<uint8_t> rare_item_picture;
+  static inline int32_t level_coin_mutiple_progress = 0;
+  static inline int32_t rare_item_process = 0;
+  static inline int32_t dollar_finish_time = 0;
+  static inline float current_dollar = 0.0f;
+  static inline bool isFirstShare = false;
+  static inline bool isFirstRate = false;
+  static inline int32_t non_rate_count = 0;
+  static inline int32_t turntable_process = 0;
+  static inline int64_t turntable_time = 0;
+
+  // ---- derived values ----
+  static inline int32_t fish_line_length = 0;
+  static inline int32_t fish_line_strength = 0;
+  static inline int32_t offline_income = 0;
+  static inline bool has_golden_robot = false;
+  static inline bool has_boom_robot = false;
+  static inline bool has_wind_robot = false;
+  static inline uint16_t taitan_robot_count = 0;
+  static inline bool has_taitan_robot = false;
+  static inline bool isDollar = false;
+  static inline int32_t dollar_bottom = 0;
+  static inline int32_t level_coin_mutiple = 0;
+  static inline int32_t max_item_id = 1001;
+  static inline int32_t max_normal_item_id = 1001;
+  static inline int32_t max_rare_item_id = 1001;
+
+  // ---- this run only ----
+  static inline int32_t new_fish_count = 0;
+  static inline int32_t non_dollar_count = 0;
+
+  // ---- registries filled at start-up ----
+  static inline std::vector<std::vector<int32_t>> item_create_list;
+  static inline Pebblekit::Map<std::string, std::shared_ptr<const engine::Template>> normal_items;
+  static inline Pebblekit::Map<std::string, std::shared_ptr<const engine::Template>> rare_items;
+  static inline Pebblekit::Map<int32_t, std::shared_ptr<engine::Sprite>> item_icon;
+
+  // Told when the cash event opens while the game screens are up; the scene sets it.
+  static inline std::function<void()> on_open_dollar;
+  // Sends an analytics event by name; the services set it.
+  static inline std::function<void(const std::string&)> send_event;
+
+  static constexpr int32_t kMaxLogoutAward = 43200;
+  static constexpr int32_t kDollarDuration = 2592000;
+  static constexpr int32_t kTurntableWait = 300;
+
+  // ---- profile store ----
+  static void InitPlayerData();
+  static void GetCoin();
+  static void GetTeach();
+  static void GetRecord();
+  static void GetOption();
+  static void GetTimeData();
+  static void GetRoleData();
+  static void GetAutoCount();
+  static void GetItemCount();
+  static void GetLevelData();
+  static void GetRareItemCount();
+  static void GetTurntableProcess();
+
+  // ---- progression ----
+  static bool ChangeCoin(int64_t value);
+  static bool SetBestDepth(int32_t value);
+  static bool SetBestCoin(int64_t value);
+  static void UpgradeLineLength();
+  static void UpgradeLineStrength();
+  static void UpgradeOfflineIncome();
+  static int32_t GetMaxLevelCoinMutiple();
+  static int32_t GetLevelCoinMutiple();
+  static void RefreshCoinMutiple(bool clear = false);
+  static void ChangeTurntableProcess();
+  static void ResetTurntableProcess();
+  static void SetOilUpCount(int32_t value);
+  static void SetWeightUpCount(int32_t value);
+  static void SetGoldenDrillCount(int32_t value);
+  static bool GetOilUpCount();
+  static bool GetWeightUpCount();
+  static bool GetGoldenDrillCount();
+  static void SetAutoCount(int32_t value);
+  static void GetRole2();
+  static void GetRole3();
+  static void GetRole4();
+  static void GetRole5();
+  static void SetCurrentRole(int32_t value);
+  static void SetRareItemCount(int32_t value);
+  static void FinishATeach();
+  static void ChangeVibrate();
+  static void ChangeAudio();
+  static void SetLastLogoutTime(int32_t time);
+  static void ResetLogoutAwardTime();
+  static void OpenDollar();
+  static void GetCurrentDollar();
+  static void SaveCurrentDollar(float value);
+  static void DollarOver();
+  static void SetIsFirstShare();
+  static void SetIsFirstRate();
+  static void SetNonRateCount(int32_t value);
+  // The install-attribution conversion data (JSON object text): "Non-organic" opens the cash event.
+  static bool OnConversionData(const std::string& json);
+
+  // ---- album ----
+  static void GetFishPicture();
+  static void RefreshNormalPicture(int32_t index, uint8_t state);
+  static void RefreshGoldenPicture(int32_t index, uint8_t state);
+  // The icon of an item id; nullptr (and an information line "<id>--->") when there is none.
+  static std::shared_ptr<engine::Sprite> GetItemIcon(int32_t id);
+  static std::string PictureText(const std::vector<uint8_t>& list);
+
+  // Tests: every value back to its state at process start, registries and callbacks emptied.
+  static void ResetForTests();
+
+ private:
+  static int32_t Now();
+  static void RefreshRobots();
+  // The level's row; past the table's ends, the nearest row (none only for an empty table).
+  static const Config_Level* LevelRow(int32_t level);
+};

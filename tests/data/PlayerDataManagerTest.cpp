@@ -1,0 +1,596 @@
+#include "data/PlayerDataManager.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "data/ConfigFixture.h"
+#include "engine/Clock.h"
+#include "engine/PrefStore.h"
+#include "engine/SqlitePrefStore.h"
+#include "engine/Settings.h"
+#include "framework/DataEncryption.h"
+
+using datatest::ConfigFixture;
+using Pebblekit::DataEncryption;
+using PDM = PlayerDataManager;
+
+namespace {
+
+constexpr int32_t T = 1'767'225'600;  // 2026-01-01 00:00 UTC
+
+class PlayerDataManagerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    engine::Settings::Reset();
+    fx = std::make_unique<ConfigFixture>("pdm");
+    fx->WriteMinimalTables(4);
+    LoadConfigData::Init();
+    clock = std::make_shared<engine::FakeClock>(T);
+    engine::Clock::Install(clock);
+    store = std::make_shared<engine::MemoryPrefStore>();
+    engine::PrefStore::Install(store);
+    PDM::ResetForTests();
+  }
+  void TearDown() override {
+    PDM::ResetForTests();
+    engine::PrefStore::Install(nullptr);
+    engine::Clock::Install(nullptr);
+    fx.reset();
+  }
+
+  // A new process start on the same store.
+  void Start() {
+    PDM::ResetForTests();
+    PDM::InitPlayerData();
+  }
+  std::string Stored(const std::string& key) const { return DataEncryption::Decipher(store->GetString(key, "")); }
+  void Put(const std::string& key, const std::string& plain) { store->SetString(key, DataEncryption::Encrypt(plain)); }
+  std::set<std::string> Keys() const {
+    std::set<std::string> out;
+    for (const auto& [k, v] : store->Values()) out.insert(k);
+    return out;
+  }
+
+  std::unique_ptr<ConfigFixture> fx;
+  std::shared_ptr<engine::FakeClock> clock;
+  std::shared_ptr<engine::MemoryPrefStore> store;
+};
+
+}  // namespace
+
+TEST_F(PlayerDataManagerTest, FirstStartStoresExactlyTheProfileKeys) {
+  Start();
+  const std::map<std::string, std::string> expected = {
+      {"1101", "1000"}, {"teach", "0"},   {"bdpth", "0"},   {"bcoin", "0"},     {"vibrate", "1"},
+      {"audio", "1"},   {"301", std::to_string(T)},           {"1204", std::to_string(T)},
+      {"1205", "0"},    {"current_selsetor_role", "1"},       {"pphgr", "0"},   {"pphbr", "0"},
+      {"pphwr", "0"},   {"autocount", "3"}, {"iouc", "0"},    {"iwuc", "0"},    {"igdc", "0"},
+      {"1201", "1"},    {"1202", "1"},    {"1203", "1"},      {"f01", "0,0,0,0"}, {"f02", "0,0,0,0"},
+      {"lcm", "0"},     {"ribzc", "0"},   {"tpp", "0"},       {"ttp", "0"}};
+  std::map<std::string, std::string> actual;
+  for (const auto& [k, v] : store->Values()) actual[k] = DataEncryption::Decipher(v);
+  EXPECT_EQ(actual, expected);
+
+  EXPECT_EQ(PDM::coin, 1000);
+  EXPECT_EQ(PDM::fish_line_length_level, 1);
+  EXPECT_EQ(PDM::fish_line_strength_level, 1);
+  EXPECT_EQ(PDM::offline_income_level, 1);
+  EXPECT_EQ(PDM::fish_line_length, 10);
+  EXPECT_EQ(PDM::fish_line_strength, 5);
+  EXPECT_EQ(PDM::offline_income, 1);
+  EXPECT_EQ(PDM::auto_count, 3);
+  EXPECT_TRUE(PDM::isVibrate);
+  EXPECT_TRUE(PDM::isAudio);
+  EXPECT_EQ(PDM::logout_award_time, 0);
+  EXPECT_EQ(PDM::create_time, T);
+  EXPECT_EQ(PDM::last_logout_time, T);
+  EXPECT_EQ(PDM::current_selsetor_role, 1);
+  EXPECT_EQ(PDM::taitan_robot_count, 1);
+  EXPECT_FALSE(PDM::has_taitan_robot);
+  EXPECT_EQ(PDM::max_item_id, 1001);
+  EXPECT_EQ(PDM::level_coin_mutiple, 3);  // award_multiple of item 1001
+  // No cash event: none of its keys, none of its flags.
+  EXPECT_FALSE(PDM::isDollar);
+  EXPECT_FALSE(PDM::isFirstShare);
+  EXPECT_FALSE(PDM::isFirstRate);
+  EXPECT_EQ(PDM::non_rate_count, 0);
+}
+
+TEST_F(PlayerDataManagerTest, SecondStartReadsTheProfileBackUnchanged) {
+  Start();
+  const auto first = store->Values();
+  const int64_t coin = PDM::coin;
+  Start();
+  EXPECT_EQ(store->Values(), first);
+  EXPECT_EQ(PDM::coin, coin);
+  EXPECT_EQ(PDM::create_time, T);
+  EXPECT_EQ(PDM::normal_item_picture, (std::vector<uint8_t>{0, 0, 0, 0}));
+}
+
+TEST_F(PlayerDataManagerTest, LogoutAwardGrowsByTimeAwayCappedAtTwelveHours) {
+  struct Case {
+    int32_t last_seen;
+    int32_t owed;
+    int32_t expected;
+  };
+  for (const Case& c : {Case{T - 100000, 50, 43200}, Case{T - 600, 1000, 1600}, Case{T, 7, 7},
+                        Case{T + 5000, 100, 100},  // the clock went backwards: nothing is taken away
+                        Case{T - 10, INT32_MAX, 43200}, Case{INT32_MIN, 0, 43200}}) {
+    store = std::make_shared<engine::MemoryPrefStore>();
+    engine::PrefStore::Install(store);
+    Put("1204", std::to_string(c.last_seen));
+    Put("1205", std::to_string(c.owed));
+    Start();
+    EXPECT_EQ(PDM::logout_award_time, c.expected) << c.last_seen << " " << c.owed;
+    EXPECT_EQ(Stored("1205"), std::to_string(c.expected));
+  }
+}
+
+TEST_F(PlayerDataManagerTest, OptionsLoadAsOnOnlyForOne) {
+  Put("vibrate", "2");
+  Put("audio", "0");
+  Start();
+  EXPECT_FALSE(PDM::isVibrate);
+  EXPECT_FALSE(PDM::isAudio);
+  PDM::ChangeVibrate();
+  PDM::ChangeAudio();
+  EXPECT_TRUE(PDM::isVibrate);
+  EXPECT_EQ(Stored("vibrate"), "1");
+  EXPECT_EQ(Stored("audio"), "1");
+  PDM::ChangeAudio();
+  EXPECT_EQ(Stored("audio"), "0");
+}
+
+TEST_F(PlayerDataManagerTest, BadStoredValuesFallBackAndTheRestLoads) {
+  store->SetString("1101", "garbage!");
+  Put("bdpth", "deep");
+  Put("pphgr", "70000");
+  Put("dv", "x");
+  Start();
+  EXPECT_EQ(PDM::coin, 1000);
+  EXPECT_EQ(PDM::best_depth, 0);
+  EXPECT_EQ(PDM::golden_robot_count, 0);
+  EXPECT_EQ(PDM::auto_count, 3);
+  EXPECT_EQ(store->GetString("1101", ""), "garbage!");  // not repaired by a read
+  EXPECT_EQ(Stored("bdpth"), "deep");
+  EXPECT_TRUE(PDM::ChangeCoin(5));
+  EXPECT_EQ(Stored("1101"), "1005");
+}
+
+TEST_F(PlayerDataManagerTest, CoinsAndRecords) {
+  Start();
+  PDM::coin = 400;
+  EXPECT_FALSE(PDM::ChangeCoin(-500));
+  EXPECT_EQ(PDM::coin, 400);
+  EXPECT_EQ(Stored("1101"), "1000");  // nothing saved
+  EXPECT_TRUE(PDM::ChangeCoin(-400));
+  EXPECT_EQ(PDM::coin, 0);
+  EXPECT_EQ(Stored("1101"), "0");
+  EXPECT_TRUE(PDM::ChangeCoin(INT64_MAX));
+  EXPECT_TRUE(PDM::ChangeCoin(10));  // saturates instead of wrapping negative
+  EXPECT_EQ(PDM::coin, INT64_MAX);
+
+  EXPECT_TRUE(PDM::SetBestDepth(120));
+  EXPECT_FALSE(PDM::SetBestDepth(120));
+  EXPECT_FALSE(PDM::SetBestDepth(50));
+  EXPECT_EQ(Stored("bdpth"), "120");
+  EXPECT_TRUE(PDM::SetBestCoin(5000000000));
+  EXPECT_FALSE(PDM::SetBestCoin(4));
+  EXPECT_EQ(Stored("bcoin"), "5000000000");
+}
+
+TEST_F(PlayerDataManagerTest, UpgradesTakeTheirOwnColumnOfTheNewLevel) {
+  Start();
+  PDM::UpgradeLineLength();
+  PDM::UpgradeLineLength();
+  PDM::UpgradeLineStrength();
+  PDM::UpgradeOfflineIncome();
+  EXPECT_EQ(PDM::fish_line_length_level, 3);
+  EXPECT_EQ(PDM::fish_line_length, 30);
+  EXPECT_EQ(PDM::fish_line_strength_level, 2);
+  EXPECT_EQ(PDM::fish_line_strength, 10);
+  EXPECT_EQ(PDM::offline_income_level, 2);
+  EXPECT_EQ(PDM::offline_income, 2);
+  EXPECT_EQ(Stored("1202"), "3");
+  EXPECT_EQ(Stored("1201"), "2");
+  EXPECT_EQ(Stored("1203"), "2");
+  Start();
+  EXPECT_EQ(PDM::fish_line_length, 30);
+  EXPECT_EQ(PDM::fish_line_strength, 10);
+}
+
+TEST_F(PlayerDataManagerTest, SavedLevelOutsideTheTableUsesTheNearestRow) {
+  Put("1202", "9");   // the table has 5 levels
+  Put("1201", "-3");
+  Start();
+  EXPECT_EQ(PDM::fish_line_length_level, 9);
+  EXPECT_EQ(PDM::fish_line_length, 50);
+  EXPECT_EQ(PDM::fish_line_strength, 5);
+}
+
+TEST_F(PlayerDataManagerTest, DigResultMultipleCycle) {
+  Start();
+  struct Case {
+    int32_t m;
+    std::vector<int32_t> by_progress;
+  };
+  for (const Case& c : {Case{5, {5, 4, 3, 2, 3, 4}}, Case{3, {3, 2, 1, 2, 1, 2}}}) {
+    PDM::level_coin_mutiple = c.m;
+    EXPECT_EQ(PDM::GetMaxLevelCoinMutiple(), c.m);
+    for (int32_t p = 0; p < 6; ++p) {
+      PDM::level_coin_mutiple_progress = p;
+      EXPECT_EQ(PDM::GetLevelCoinMutiple(), c.by_progress[p]) << "m " << c.m << " progress " << p;
+    }
+    PDM::level_coin_mutiple_progress = 9;
+    EXPECT_EQ(PDM::GetLevelCoinMutiple(), c.m);
+  }
+  struct Step {
+    int32_t from;
+    bool clear;
+    int32_t to;
+  };
+  for (const Step& s : {Step{0, false, 1}, Step{2, true, 3}, Step{3, false, 4}, Step{3, true, 0}, Step{5, false, 0},
+                        Step{5, true, 0}, Step{7, false, 7}, Step{-1, true, -1}}) {
+    PDM::level_coin_mutiple_progress = s.from;
+    PDM::RefreshCoinMutiple(s.clear);
+    EXPECT_EQ(PDM::level_coin_mutiple_progress, s.to) << s.from;
+    EXPECT_EQ(Stored("lcm"), std::to_string(s.to));
+  }
+}
+
+TEST_F(PlayerDataManagerTest, TurntableCycle) {
+  Start();
+  PDM::ChangeTurntableProcess();
+  PDM::ChangeTurntableProcess();
+  EXPECT_EQ(PDM::turntable_process, 2);
+  EXPECT_EQ(Stored("tpp"), "2");
+  EXPECT_EQ(Stored("ttp"), "0");
+  PDM::ChangeTurntableProcess();
+  EXPECT_EQ(PDM::turntable_process, 0);
+  EXPECT_EQ(PDM::turntable_time, int64_t{T} + 300);
+  EXPECT_EQ(Stored("ttp"), std::to_string(int64_t{T} + 300));
+  EXPECT_EQ(Stored("tpp"), "0");
+  PDM::ResetTurntableProcess();
+  EXPECT_EQ(PDM::turntable_time, 0);
+  EXPECT_EQ(Stored("ttp"), "0");
+}
+
+TEST_F(PlayerDataManagerTest, BoostersAndAutomaticDigs) {
+  Start();
+  struct Booster {
+    void (*add)(int32_t);
+    bool (*use)();
+    int32_t* count;
+    const char* key;
+  };
+  for (const Booster& b : {Booster{&PDM::SetOilUpCount, &PDM::GetOilUpCount, &PDM::item_oil_up_count, "iouc"},
+                           Booster{&PDM::SetWeightUpCount, &PDM::GetWeightUpCount, &PDM::item_weight_up_count, "iwuc"},
+                           Booster{&PDM::SetGoldenDrillCount, &PDM::GetGoldenDrillCount, &PDM::item_golden_drill_count,
+                                   "igdc"}}) {
+    SCOPED_TRACE(b.key);
+    store->DeleteKey(b.key);
+    EXPECT_FALSE(b.use());
+    EXPECT_FALSE(store->HasKey(b.key));  // nothing saved
+    b.add(2);
+    EXPECT_EQ(Stored(b.key), "2");
+    EXPECT_TRUE(b.use());
+    EXPECT_TRUE(b.use());
+    EXPECT_FALSE(b.use());
+    EXPECT_EQ(*b.count, 0);
+    EXPECT_EQ(Stored(b.key), "0");
+  }
+  PDM::SetAutoCount(-1);
+  PDM::SetAutoCount(5);
+  EXPECT_EQ(PDM::auto_count, 7);
+  EXPECT_EQ(Stored("autocount"), "7");
+}
+
+TEST_F(PlayerDataManagerTest, RobotsUnlockByFragments) {
+  Start();
+  for (int i = 0; i < 10; ++i) PDM::GetRole2();
+  for (int i = 0; i < 9; ++i) PDM::GetRole3();
+  EXPECT_TRUE(PDM::has_golden_robot);
+  EXPECT_FALSE(PDM::has_boom_robot);
+  PDM::GetRole3();
+  EXPECT_TRUE(PDM::has_boom_robot);
+  EXPECT_EQ(PDM::taitan_robot_count, 3);
+  for (int i = 0; i < 14; ++i) PDM::GetRole4();
+  EXPECT_FALSE(PDM::has_wind_robot);
+  EXPECT_FALSE(PDM::has_taitan_robot);
+  PDM::GetRole4();
+  EXPECT_TRUE(PDM::has_wind_robot);
+  EXPECT_TRUE(PDM::has_taitan_robot);
+  EXPECT_EQ(PDM::taitan_robot_count, 4);
+  EXPECT_EQ(Stored("pphgr"), "10");
+  EXPECT_EQ(Stored("pphbr"), "10");
+  EXPECT_EQ(Stored("pphwr"), "15");
+  PDM::SetCurrentRole(5);
+  EXPECT_EQ(Stored("current_selsetor_role"), "5");
+
+  Start();  // ownership is derived from the counts at load
+  EXPECT_TRUE(PDM::has_golden_robot && PDM::has_boom_robot && PDM::has_wind_robot && PDM::has_taitan_robot);
+  EXPECT_EQ(PDM::current_selsetor_role, 5);
+
+  PDM::golden_robot_count = 65535;
+  PDM::GetRole2();  // a full counter stays full instead of wrapping to 0
+  EXPECT_EQ(PDM::golden_robot_count, 65535);
+  EXPECT_TRUE(PDM::has_golden_robot);
+}
+
+TEST_F(PlayerDataManagerTest, CountersAndClocks) {
+  Start();
+  PDM::SetRareItemCount(6);
+  PDM::FinishATeach();
+  PDM::FinishATeach();
+  PDM::SetLastLogoutTime(T + 5);
+  PDM::logout_award_time = 300;
+  PDM::ResetLogoutAwardTime();
+  EXPECT_EQ(Stored("ribzc"), "6");
+  EXPECT_EQ(Stored("teach"), "2");
+  EXPECT_EQ(Stored("1204"), std::to_string(T + 5));
+  EXPECT_EQ(PDM::logout_award_time, 0);
+  EXPECT_EQ(Stored("1205"), "0");
+}
+
+TEST_F(PlayerDataManagerTest, CashEventOpensOnceAndTellsTheScene) {
+  Start();
+  int scene_calls = 0;
+  std::vector<std::string> events;
+  PDM::on_open_dollar = [&] { ++scene_calls; };
+  PDM::send_event = [&](const std::string& e) { events.push_back(e); };
+  EXPECT_FALSE(PDM::OnConversionData(R"({"af_status":"Organic"})"));
+  EXPECT_FALSE(PDM::OnConversionData("not json"));
+  EXPECT_FALSE(PDM::OnConversionData(R"({"af_status":1})"));
+  EXPECT_FALSE(store->HasKey("9526"));
+  EXPECT_TRUE(PDM::OnConversionData(R"({"af_status":"Non-organic","media_source":"x"})"));
+  EXPECT_TRUE(PDM::isDollar);
+  EXPECT_EQ(PDM::dollar_finish_time, T + 2592000);
+  EXPECT_EQ(PDM::dollar_bottom, 3);
+  EXPECT_TRUE(PDM::isFirstShare);
+  EXPECT_TRUE(PDM::isFirstRate);
+  for (const char* key : {"9526", "dt", "dv", "ifs", "ifr", "non-eva"}) EXPECT_TRUE(store->HasKey(key)) << key;
+  EXPECT_EQ(Stored("9526"), "1");
+  EXPECT_EQ(Stored("dt"), std::to_string(T + 2592000));
+  PDM::OpenDollar();  // already open: nothing
+  EXPECT_EQ(scene_calls, 1);
+  EXPECT_EQ(events, (std::vector<std::string>{"open_dallor_1"}));
+
+  PDM::ResetForTests();
+  store = std::make_shared<engine::MemoryPrefStore>();
+  engine::PrefStore::Install(store);
+  PDM::OpenDollar();  // without a scene or analytics listening it still opens
+  EXPECT_TRUE(PDM::isDollar);
+  EXPECT_TRUE(store->HasKey("9526"));
+}
+
+TEST_F(PlayerDataManagerTest, CashBalanceSetsTheLotteryGuarantee) {
+  Put("9526", "1");
+  Put("dv", "5.5");
+  Start();
+  EXPECT_TRUE(PDM::isDollar);
+  EXPECT_EQ(PDM::dollar_bottom, 3);
+  PDM::SaveCurrentDollar(0.6f);
+  EXPECT_EQ(Stored("dv"), "6.1");
+  EXPECT_EQ(PDM::dollar_bottom, 4);
+  Start();
+  EXPECT_FLOAT_EQ(PDM::current_dollar, 6.1f);
+  EXPECT_EQ(PDM::dollar_bottom, 5);
+  PDM::SaveCurrentDollar(0.01f);
+  EXPECT_EQ(PDM::dollar_bottom, 4);
+  PDM::DollarOver();
+  EXPECT_FALSE(PDM::isDollar);
+  EXPECT_TRUE(store->HasKey("9526"));
+}
+
+TEST_F(PlayerDataManagerTest, EventEndsByItsFinishTime) {
+  struct Case {
+    std::string dt;
+    bool running;
+  };
+  for (const Case& c : {Case{"1000", false}, Case{"999", false}, Case{std::to_string(T), false},
+                        Case{std::to_string(T + 1), true}}) {
+    store = std::make_shared<engine::MemoryPrefStore>();
+    engine::PrefStore::Install(store);
+    Put("9526", "1");
+    Put("dt", c.dt);
+    Start();
+    EXPECT_EQ(PDM::isDollar, c.running) << c.dt;
+    EXPECT_EQ(store->HasKey("dv"), c.running) << c.dt;  // the balance is read only while it runs
+    EXPECT_TRUE(store->HasKey("ifs"));
+  }
+}
+
+TEST_F(PlayerDataManagerTest, ShareAndRatingFlags) {
+  Put("9526", "1");
+  Put("non-eva", "3");
+  Start();
+  EXPECT_EQ(PDM::non_rate_count, 3);
+  PDM::SetNonRateCount(4);
+  EXPECT_EQ(Stored("non-eva"), "4");
+  PDM::SetIsFirstShare();
+  EXPECT_FALSE(PDM::isFirstShare);
+  EXPECT_EQ(Stored("ifs"), "1");
+  PDM::SetIsFirstRate();
+  EXPECT_FALSE(PDM::isFirstRate);
+  EXPECT_EQ(PDM::non_rate_count, 0);
+  EXPECT_EQ(Stored("ifr"), "1");
+  EXPECT_EQ(Stored("non-eva"), "0");
+  PDM::SetNonRateCount(7);  // rated: nothing
+  EXPECT_EQ(PDM::non_rate_count, 0);
+  Start();
+  EXPECT_FALSE(PDM::isFirstShare);
+  EXPECT_FALSE(PDM::isFirstRate);
+}
+
+TEST_F(PlayerDataManagerTest, NonRateCountChangesOnlyWhileTheEventRuns) {
+  Start();
+  PDM::isFirstRate = true;
+  PDM::SetNonRateCount(3);
+  EXPECT_EQ(PDM::non_rate_count, 0);
+  EXPECT_FALSE(store->HasKey("non-eva"));
+}
+
+TEST_F(PlayerDataManagerTest, AlbumLoadsPadsAndFindsTheHighestItem) {
+  struct Case {
+    std::string f01, f02;
+    std::vector<uint8_t> normal, rare;
+    int32_t max_normal, max_rare, max_item;
+    std::string saved_f01, saved_f02;
+  };
+  const std::vector<Case> cases = {
+      {"1,0", "0,0", {1, 0, 0, 0}, {0, 0, 0, 0}, 1001, 1001, 1001, "1,0,0,0", "0,0,0,0"},
+      {"2,2,1", "0,1,0", {2, 2, 1, 0}, {0, 1, 0, 0}, 1003, 1002, 1003, "2,2,1,0", "0,1,0,0"},
+      {"0,0,0,1", "0,0,1,0", {0, 0, 0, 1}, {0, 0, 1, 0}, 1004, 1003, 1004, "0,0,0,1", "0,0,1,0"},
+      // Longer than the table: kept whole; the multiple falls back to the last item row.
+      {"0,0,0,0,1", "0,0,0,0,0", {0, 0, 0, 0, 1}, {0, 0, 0, 0, 0}, 1005, 1001, 1005, "0,0,0,0,1", "0,0,0,0,0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.f01);
+    store = std::make_shared<engine::MemoryPrefStore>();
+    engine::PrefStore::Install(store);
+    Put("f01", c.f01);
+    Put("f02", c.f02);
+    Start();
+    EXPECT_EQ(PDM::normal_item_picture, c.normal);
+    EXPECT_EQ(PDM::rare_item_picture, c.rare);
+    EXPECT_EQ(PDM::max_normal_item_id, c.max_normal);
+    EXPECT_EQ(PDM::max_rare_item_id, c.max_rare);
+    EXPECT_EQ(PDM::max_item_id, c.max_item);
+    EXPECT_EQ(Stored("f01"), c.saved_f01);
+    EXPECT_EQ(Stored("f02"), c.saved_f02);
+    const auto* row = LoadConfigData::_Config_ResourcesManager.GetData(std::min(c.max_item, 1004));
+    EXPECT_EQ(PDM::level_coin_mutiple, row->award_multiple);
+  }
+}
+
+TEST_F(PlayerDataManagerTest, AlbumWithoutAReadableRareListEndsWithEqualLists) {
+  struct Case {
+    const char* name;
+    bool store_f02;
+    std::string f02_raw;  // stored as is (not enciphered)
+  };
+  for (const Case& c : {Case{"absent", false, ""}, Case{"undecipherable", true, "%%%"},
+                        Case{"short", true, DataEncryption::Encrypt("1")},
+                        Case{"not numbers", true, DataEncryption::Encrypt("a,1,300,2")}}) {
+    SCOPED_TRACE(c.name);
+    store = std::make_shared<engine::MemoryPrefStore>();
+    engine::PrefStore::Install(store);
+    Put("f01", "2,1,0,0");
+    if (c.store_f02) store->SetString("f02", c.f02_raw);
+    Start();
+    EXPECT_EQ(PDM::normal_item_picture, (std::vector<uint8_t>{2, 1, 0, 0}));
+    ASSERT_EQ(PDM::rare_item_picture.size(), PDM::normal_item_picture.size());
+    EXPECT_EQ(Stored("f02"), PDM::PictureText(PDM::rare_item_picture));
+    EXPECT_EQ(PDM::max_normal_item_id, 1002);
+  }
+}
+
+TEST_F(PlayerDataManagerTest, AlbumEntriesChangeOnlyInsideTheLists) {
+  Start();
+  PDM::rare_item_picture = {0, 1, 0};
+  PDM::RefreshGoldenPicture(1, 2);
+  EXPECT_EQ(Stored("f02"), "0,2,0");
+  PDM::RefreshNormalPicture(3, 1);
+  EXPECT_EQ(Stored("f01"), "0,0,0,1");
+  for (int32_t bad : {-1, 4, 1000, INT32_MIN}) {
+    store->DeleteKey("f01");
+    PDM::RefreshNormalPicture(bad, 2);
+    EXPECT_EQ(Stored("f01"), "0,0,0,1") << bad;  // saved even though nothing changed
+    PDM::RefreshGoldenPicture(bad, 2);
+    EXPECT_EQ(Stored("f02"), "0,2,0") << bad;
+  }
+}
+
+TEST_F(PlayerDataManagerTest, FirstStartWithAnEmptyItemTableKeepsOneEntry) {
+  fx->WriteRows("Config_Resources", {});
+  LoadConfigData::ResetForTests();
+  LoadConfigData::Init();
+  Start();
+  EXPECT_EQ(Stored("f01"), "0");
+  EXPECT_EQ(Stored("f02"), "0");
+  EXPECT_EQ(PDM::level_coin_mutiple, 1);
+}
+
+TEST_F(PlayerDataManagerTest, ItemIconLookup) {
+  engine::Log::ClearCaptured();
+  PDM::item_icon.Add(1001, nullptr);
+  EXPECT_EQ(PDM::GetItemIcon(1001), nullptr);
+  EXPECT_FALSE(engine::Log::HasCaptured("1001--->", engine::Log::Level::INFO));
+  EXPECT_EQ(PDM::GetItemIcon(1006), nullptr);
+  EXPECT_TRUE(engine::Log::HasCaptured("1006--->", engine::Log::Level::INFO));
+}
+
+TEST_F(PlayerDataManagerTest, ResetForTestsRestoresProcessStart) {
+  Start();
+  PDM::max_item_id = 1003;
+  PDM::new_fish_count = 4;
+  PDM::item_create_list = {{1001}};
+  PDM::ResetForTests();
+  EXPECT_EQ(PDM::coin, 0);
+  EXPECT_EQ(PDM::max_item_id, 1001);
+  EXPECT_EQ(PDM::max_normal_item_id, 1001);
+  EXPECT_EQ(PDM::new_fish_count, 0);
+  EXPECT_TRUE(PDM::item_create_list.empty());
+  EXPECT_TRUE(PDM::normal_item_picture.empty());
+}
+
+TEST(PlayerDataManagerDiskTest, FirstStartInAnEmptyDataDirThenASecondStartOnTheRealTables) {
+  engine::Log::SetConsole(false);
+  engine::Settings::Reset();
+  LoadConfigData::ResetForTests();
+  LoadConfigData::Init();  // the shipped tables
+  const size_t items = LoadConfigData::_Config_ResourcesManager.GetList().size();
+  auto clock = std::make_shared<engine::FakeClock>(T);
+  engine::Clock::Install(clock);
+  const auto dir = std::filesystem::temp_directory_path() / ("delvora_pdm_disk_" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+
+  std::map<std::string, std::string> first;
+  {
+    auto disk = std::make_shared<engine::SqlitePrefStore>(dir / "prefs.db");
+    ASSERT_TRUE(disk->ok());
+    engine::PrefStore::Install(disk);
+    PDM::ResetForTests();
+    PDM::InitPlayerData();
+    const std::set<std::string> keys = {"1101", "teach", "bdpth", "bcoin", "vibrate", "audio", "301", "1204", "1205",
+                                        "current_selsetor_role", "pphgr", "pphbr", "pphwr", "autocount", "iouc",
+                                        "iwuc", "igdc", "1201", "1202", "1203", "f01", "f02", "lcm", "ribzc", "tpp",
+                                        "ttp"};
+    for (const auto& k : keys) {
+      ASSERT_TRUE(disk->HasKey(k)) << k;
+      first[k] = disk->GetString(k, "");
+    }
+    for (const char* k : {"9526", "dt", "dv", "ifs", "ifr", "non-eva"}) EXPECT_FALSE(disk->HasKey(k)) << k;
+    EXPECT_EQ(DataEncryption::Decipher(first["f01"]), PDM::PictureText(std::vector<uint8_t>(items, 0)));
+    engine::PrefStore::Install(nullptr);
+  }
+  clock->Advance(30);
+  {
+    auto disk = std::make_shared<engine::SqlitePrefStore>(dir / "prefs.db");
+    engine::PrefStore::Install(disk);
+    PDM::ResetForTests();
+    PDM::InitPlayerData();
+    for (const auto& [k, v] : first) {
+      if (k == "1205") continue;  // the award clock moved on by the 30 s away
+      EXPECT_EQ(disk->GetString(k, ""), v) << k;
+    }
+    EXPECT_EQ(PDM::logout_award_time, 30);
+    EXPECT_EQ(PDM::coin, 1000);
+    EXPECT_EQ(PDM::create_time, T);
+    EXPECT_EQ(PDM::normal_item_picture.size(), items);
+    EXPECT_EQ(PDM::level_coin_mutiple, LoadConfigData::_Config_ResourcesManager.GetData(1001)->award_multiple);
+    engine::PrefStore::Install(nullptr);
+  }
+  PDM::ResetForTests();
+  LoadConfigData::ResetForTests();
+  engine::Clock::Install(nullptr);
+  std::filesystem::remove_all(dir);
+}
