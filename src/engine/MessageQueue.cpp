@@ -17,11 +17,11 @@ size_t MessageQueue::Pending() const {
 }
 
 void MessageQueue::Drain(World& world) {
+  std::unique_lock lock(mutex_);
+  if (queue_.empty()) return;  // the common frame: no allocation, no walk
   std::deque<Message> batch;
-  {
-    std::lock_guard lock(mutex_);
-    batch.swap(queue_);
-  }
+  batch.swap(queue_);
+  lock.unlock();
   for (const Message& m : batch) {
     Node* node = world.FindNodeByName(m.node);
     if (node == nullptr) {

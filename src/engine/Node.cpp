@@ -13,6 +13,7 @@ Node::Node(std::string name) : name_(std::move(name)) {}
 
 Node::~Node() {
   *alive_ = false;
+  World::TreeChanged();
   children_.clear();
   for (auto& c : components_) *c->alive_ = false;
 }
@@ -68,6 +69,7 @@ void Node::SetSiblingIndex(int i) {
   auto self = std::move(v[from]);
   v.erase(v.begin() + from);
   v.insert(v.begin() + i, std::move(self));
+  World::TreeChanged();
 }
 
 void Node::SetAsLastSibling() {
@@ -82,6 +84,7 @@ Node* Node::AddChild(std::unique_ptr<Node> child, bool keep_world) {
   const Vec2 ws = raw->lossyScale();
   raw->parent_ = this;
   children_.push_back(std::move(child));
+  World::TreeChanged();
   if (keep_world) {
     raw->SetPosition(wp);
     raw->local_rotation_.z = wr - worldRotationZ();
@@ -139,6 +142,7 @@ std::unique_ptr<Node> Node::Detach() {
     }
   }
   parent_ = nullptr;
+  World::TreeChanged();
   UpdateActiveInHierarchy(false, true);
   SetWorldRecursive(nullptr);
   return self;
@@ -159,6 +163,7 @@ void Node::UpdateActiveInHierarchy(bool parent_active, bool notify) {
   const bool now = parent_active && active_self_ && world_ != nullptr;
   if (now == active_in_hierarchy_) return;
   active_in_hierarchy_ = now;
+  World::TreeChanged();
   if (now) {
     if (notify) RunAwakeAndEnable();
   } else {
@@ -176,6 +181,7 @@ void Node::UpdateActiveInHierarchy(bool parent_active, bool notify) {
 }
 
 void Node::RunAwakeAndEnable() {
+  World::TreeChanged();
   for (size_t i = 0; i < components_.size(); ++i) {
     Component* c = components_[i].get();
     if (c->destroyed_) continue;
@@ -193,6 +199,7 @@ void Node::RunAwakeAndEnable() {
 }
 
 void Node::RunDisable() {
+  World::TreeChanged();
   for (size_t i = 0; i < components_.size(); ++i) {
     Component* c = components_[i].get();
     if (c->live_) {
@@ -211,6 +218,7 @@ Component* Node::AttachComponent(std::unique_ptr<Component> c) {
   Component* raw = c.get();
   raw->node_ = this;
   components_.push_back(std::move(c));
+  World::TreeChanged();
   if (active_in_hierarchy_) {
     raw->awoken_ = true;
     raw->Awake();

@@ -3,6 +3,7 @@
 #include <coroutine>
 #include <functional>
 
+#include "engine/Component.h"
 #include "engine/Node.h"
 #include "engine/Routine.h"
 
@@ -15,6 +16,8 @@ struct RoutineTask {
   World* world = nullptr;
   Node* owner_raw = nullptr;
   Ref<Node> owner;
+  Component* by_raw = nullptr;
+  Ref<Component> by;
   std::coroutine_handle<Routine::promise_type> root;
   std::coroutine_handle<> leaf;
   Kind kind = Kind::NONE;

@@ -10,6 +10,18 @@ namespace engine {
 namespace {
 World* g_current = nullptr;
 constexpr double kTimeEpsilon = 1e-6;
+
+void ReportFailure(const RoutineTask& t) {
+  if (!t.root || !t.root.done() || !t.root.promise().error) return;
+  const std::string owner = t.owner ? t.owner->Path() : std::string("no node");
+  try {
+    std::rethrow_exception(t.root.promise().error);
+  } catch (const std::exception& e) {
+    Log::Error("routine of {} failed: {}", owner, e.what());
+  } catch (...) {
+    Log::Error("routine of {} failed with a non-standard exception", owner);
+  }
+}
 }  // namespace
 
 World::World() {
@@ -31,6 +43,7 @@ Node* World::AddRoot(std::unique_ptr<Node> root) {
   Node* raw = root.get();
   raw->parent_ = nullptr;
   roots_.push_back(std::move(root));
+  TreeChanged();
   raw->SetWorldRecursive(this);
   raw->UpdateActiveInHierarchy(true, true);
   return raw;
@@ -65,7 +78,7 @@ Node* World::ReplaceScene(std::unique_ptr<Node> scene) {
 }
 
 int World::AddHook(Phase phase, std::function<void(World&)> fn) {
-  hooks_.push_back({next_hook_, phase, std::move(fn)});
+  hooks_.push_back({next_hook_, phase, std::make_shared<std::function<void(World&)>>(std::move(fn))});
   return next_hook_++;
 }
 
@@ -75,27 +88,39 @@ void World::RemoveHook(int id) {
 }
 
 void World::RunHooks(Phase p) {
-  std::vector<std::function<void(World&)>> run;
+  // Hooks may add or remove hooks: run a snapshot (kept buffer, shared functions: no allocation).
+  auto run = std::move(hook_run_);
+  run.clear();
   for (const Hook& h : hooks_)
     if (h.phase == p) run.push_back(h.fn);
-  for (auto& fn : run) fn(*this);
+  for (auto& fn : run) (*fn)(*this);
+  run.clear();
+  hook_run_ = std::move(run);
 }
 
-void World::CollectLive(std::vector<Component*>& out) const {
-  out.clear();
-  std::vector<const Node*> stack;
-  for (auto it = roots_.rbegin(); it != roots_.rend(); ++it) stack.push_back(it->get());
-  while (!stack.empty()) {
-    const Node* n = stack.back();
-    stack.pop_back();
+const std::vector<Component*>& World::LiveComponents() {
+  const uint64_t version = tree_version_.load(std::memory_order_relaxed);
+  if (version == live_version_) return live_;
+  live_.clear();
+  walk_.clear();
+  for (auto it = roots_.rbegin(); it != roots_.rend(); ++it) walk_.push_back(it->get());
+  while (!walk_.empty()) {
+    const Node* n = walk_.back();
+    walk_.pop_back();
     if (!n->activeInHierarchy()) continue;
     for (const auto& c : n->components())
-      if (c->live_ && !c->destroyed_) out.push_back(c.get());
-    for (auto it = n->children_.rbegin(); it != n->children_.rend(); ++it) stack.push_back(it->get());
+      if (c->live_ && !c->destroyed_) live_.push_back(c.get());
+    for (auto it = n->children_.rbegin(); it != n->children_.rend(); ++it) walk_.push_back(it->get());
   }
+  live_version_ = version;
+  return live_;
 }
 
 void World::Step(float dt) {
+  if (in_frame_) {
+    Log::Error("World::Step called from inside a frame; ignored");
+    return;
+  }
   MakeCurrent();
   in_frame_ = true;
   time_.unscaledDeltaTime = dt;
@@ -107,22 +132,21 @@ void World::Step(float dt) {
   RunHooks(Phase::BEGIN_FRAME);
   messages_.Drain(*this);
 
-  std::vector<Component*> live;
-  CollectLive(live);
-  for (Component* c : live) {
+  // The list is refreshed only here, never while it is walked: what Start or Update change
+  // shows from the next refresh on, and the flags are checked again before each call.
+  for (Component* c : LiveComponents()) {
     if (!c->started_ && c->live_ && !c->destroyed_) {
       c->started_ = true;
       c->Start();
     }
   }
-  for (Component* c : live)
+  for (Component* c : live_)
     if (c->started_ && c->live_ && !c->destroyed_) c->Update();
 
   ResumeRoutines(false);
   RunHooks(Phase::AFTER_UPDATE);
 
-  CollectLive(live);
-  for (Component* c : live)
+  for (Component* c : LiveComponents())
     if (c->started_ && c->live_ && !c->destroyed_) c->LateUpdate();
 
   RunHooks(Phase::RENDER);
@@ -132,7 +156,7 @@ void World::Step(float dt) {
   in_frame_ = false;
 }
 
-RoutineHandle World::StartRoutine(Node* owner, Routine r) {
+RoutineHandle World::StartRoutine(Node* owner, Routine r, Component* by) {
   if (r.done()) return {};
   if (owner && !owner->activeInHierarchy()) {
     Log::Error("routine not started: node {} is inactive", owner->Path());
@@ -142,6 +166,8 @@ RoutineHandle World::StartRoutine(Node* owner, Routine r) {
   task->world = this;
   task->owner_raw = owner;
   task->owner = owner;
+  task->by_raw = by;
+  task->by = by;
   task->root = r.release();
   task->leaf = task->root;
   if (owner) ++owner->routine_count;
@@ -155,22 +181,19 @@ RoutineHandle World::StartRoutine(Node* owner, Routine r) {
   task->leaf.resume();
   task->running = false;
   cur = prev;
-  if (task->root.done() && task->root.promise().error) {
-    try {
-      std::rethrow_exception(task->root.promise().error);
-    } catch (const std::exception& e) {
-      Log::Error("routine failed: {}", e.what());
-    }
-  }
+  ReportFailure(*task);
   return handle;
 }
 
 void World::ResumeRoutines(bool end_of_frame) {
   using Kind = RoutineTask::Kind;
-  std::vector<std::shared_ptr<RoutineTask>> snapshot = tasks_;
+  // Routines started while resuming wait for the next pass; stopped ones stay alive here.
+  auto snapshot = std::move(task_run_);
+  snapshot.assign(tasks_.begin(), tasks_.end());
   for (auto& t : snapshot) {
     if (t->finished()) continue;
-    if (t->owner_raw && !t->owner) {
+    // Owner gone (node, or the component that started it): drop without resuming.
+    if ((t->owner_raw && !t->owner) || (t->by_raw && !t->by)) {
       t->stopped = true;
       continue;
     }
@@ -204,36 +227,34 @@ void World::ResumeRoutines(bool end_of_frame) {
     t->leaf.resume();
     t->running = false;
     cur = prev;
-    if (t->root.done() && t->root.promise().error) {
-      try {
-        std::rethrow_exception(t->root.promise().error);
-      } catch (const std::exception& e) {
-        Log::Error("routine failed: {}", e.what());
-      } catch (...) {
-        Log::Error("routine failed");
-      }
-    }
+    ReportFailure(*t);
   }
-  // Sweep finished tasks; their frames are destroyed with them.
-  std::vector<std::shared_ptr<RoutineTask>> done;
-  auto it = std::stable_partition(tasks_.begin(), tasks_.end(),
-                                  [](const auto& t) { return !(t->finished() && !t->running); });
-  done.assign(std::make_move_iterator(it), std::make_move_iterator(tasks_.end()));
-  tasks_.erase(it, tasks_.end());
-  for (auto& t : done)
-    if (Node* o = t->owner.get()) --o->routine_count;
+  snapshot.clear();
+  task_run_ = std::move(snapshot);
+  SweepFinished();
 }
 
 void World::StopRoutines(Node* owner) {
-  std::vector<std::shared_ptr<RoutineTask>> done;
   for (auto& t : tasks_)
     if (t->owner_raw == owner) t->stopped = true;
-  auto it = std::stable_partition(tasks_.begin(), tasks_.end(),
-                                  [](const auto& t) { return !(t->finished() && !t->running); });
-  done.assign(std::make_move_iterator(it), std::make_move_iterator(tasks_.end()));
-  tasks_.erase(it, tasks_.end());
+  SweepFinished();
+}
+
+void World::SweepFinished() {
+  std::vector<std::shared_ptr<RoutineTask>> done;
+  size_t keep = 0;
+  for (size_t i = 0; i < tasks_.size(); ++i) {
+    if (tasks_[i]->finished() && !tasks_[i]->running) {
+      done.push_back(std::move(tasks_[i]));
+    } else {
+      if (keep != i) tasks_[keep] = std::move(tasks_[i]);
+      ++keep;
+    }
+  }
+  tasks_.resize(keep);
   for (auto& t : done)
     if (Node* o = t->owner.get()) --o->routine_count;
+  // The frames go last, once tasks_ is consistent: their destructors may start or stop routines.
 }
 
 int World::RunningRoutineCount() const {

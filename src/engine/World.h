@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -59,7 +61,8 @@ class World {
   MessageQueue& messages() { return messages_; }
 
   // Routines.
-  RoutineHandle StartRoutine(Node* owner, Routine r);
+  // by: the component that started it, if any; the routine then also ends with that component.
+  RoutineHandle StartRoutine(Node* owner, Routine r, Component* by = nullptr);
   void StopRoutines(Node* owner);
   int RunningRoutineCount() const;
 
@@ -67,6 +70,9 @@ class World {
   void ScheduleDestroy(Node* n);
   void ScheduleDestroy(Component* c);
   bool InFrame() const { return in_frame_; }
+  // Something changed which components are live or their hierarchy order; the next frame
+  // collects them again instead of reusing the last list.
+  static void TreeChanged() { tree_version_.fetch_add(1, std::memory_order_relaxed); }
   // Per-type singletons hung on the world (tween manager, input, renderer...).
   template <typename T>
   T& Service() {
@@ -90,7 +96,8 @@ class World {
   };
 
   void RunHooks(Phase p);
-  void CollectLive(std::vector<Component*>& out) const;
+  const std::vector<Component*>& LiveComponents();
+  void SweepFinished();
   void ResumeRoutines(bool end_of_frame);
   void FlushDestroyed();
   void DeleteNode(Node* n);
@@ -102,7 +109,7 @@ class World {
   struct Hook {
     int id;
     Phase phase;
-    std::function<void(World&)> fn;
+    std::shared_ptr<std::function<void(World&)>> fn;
   };
   std::vector<Hook> hooks_;
   int next_hook_ = 1;
@@ -110,7 +117,13 @@ class World {
   std::vector<Ref<Node>> destroy_nodes_;
   std::vector<Ref<Component>> destroy_components_;
   std::map<std::string, std::shared_ptr<HolderBase>> services_;
-  std::vector<Component*> scratch_;
+  // Live components in hierarchy order, kept while the tree is unchanged.
+  std::vector<Component*> live_;
+  uint64_t live_version_ = ~uint64_t{0};
+  inline static std::atomic<uint64_t> tree_version_{0};
+  std::vector<const Node*> walk_;
+  std::vector<std::shared_ptr<std::function<void(World&)>>> hook_run_;
+  std::vector<std::shared_ptr<RoutineTask>> task_run_;
 };
 
 }  // namespace engine

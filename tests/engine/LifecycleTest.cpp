@@ -45,9 +45,9 @@ class LifecycleTest : public ::testing::Test {
   Recorder* Add(Node* n, const std::string& tag) { return n->AddComponent<Recorder>(&log, tag); }
   Events Take() { return std::exchange(log, {}); }
 
+  Events log;  // before the world: its teardown still reports OnDestroy here
   support::Harness h;
   engine::World& w = h.world();
-  Events log;
 };
 
 TEST_F(LifecycleTest, HooksRunInOrderOverAComponentsLife) {
