@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/NullRenderer.h"
+#include "engine/ComponentRegistry.h"
 #include "engine/Random.h"
 #include "engine/Resources.h"
 #include "engine/Sprite.h"
@@ -23,6 +24,8 @@ Harness::Harness(Options options)
   engine::Clock::Install(clock_);
   engine::PrefStore::Install(prefs_);
   engine::Random::Seed(options.seed);
+  // Templates in tests name the engine's own components.
+  engine::ComponentRegistry::RegisterBuiltins();
   world_->MakeCurrent();
   if (backend_ == Backend::NULL_RENDERER)
     renderer_ = std::make_shared<engine::NullRenderer>(options.width, options.height);
