@@ -1,6 +1,136 @@
+#include <CLI/CLI.hpp>
+#include <SDL.h>
+
+#include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <regex>
+
+#include "engine/App.h"
+#include "engine/Log.h"
+#include "engine/Random.h"
+#include "engine/Resources.h"
+#include "engine/Settings.h"
+#include "engine/Sprite.h"
+#include "engine/SqlitePrefStore.h"
+#include "engine/Template.h"
+
+namespace {
+
+struct Options {
+  std::string data_dir, assets, window, ads, install_source, screenshot;
+  bool fullscreen = false, headless = false;
+  std::optional<uint64_t> seed;
+  std::optional<int> frames, auto_digs;
+  std::optional<double> seconds;
+};
+
+int Usage(const std::string& message) {
+  std::fprintf(stderr, "delvora: %s\nRun with --help for more information.\n", message.c_str());
+  return 2;
+}
+
+// The game's start-up is wired here once it exists; until then the sample scene runs.
+bool StartGame(engine::App&) {
+  try {
+    return engine::Resources::LoadTemplateOrThrow("scenes/sample")->Instantiate(nullptr) != nullptr;
+  } catch (const engine::TemplateError& e) {
+    engine::Log::Error("cannot start: {}", e.what());
+    return false;
+  }
+}
+
+std::optional<std::filesystem::path> OpenDataDir(const std::string& flag) {
+  std::filesystem::path dir;
+  if (flag.empty()) {
+    char* pref = SDL_GetPrefPath("Pebblekit", "Delvora");
+    if (pref == nullptr) {
+      std::fprintf(stderr, "delvora: cannot create the data directory: %s\n", SDL_GetError());
+      return std::nullopt;
+    }
+    dir = pref;
+    SDL_free(pref);
+  } else {
+    dir = flag;
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    if (ec || !std::filesystem::is_directory(dir)) {
+      std::fprintf(stderr, "delvora: cannot create the data directory %s: %s\n", dir.c_str(),
+                   ec ? ec.message().c_str() : "not a directory");
+      return std::nullopt;
+    }
+  }
+  return dir;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-  std::puts("delvora: the game is being assembled");
+  Options o;
+  CLI::App cli{"Delvora: dig for treasure.", "delvora"};
+  cli.set_version_flag("--version", "delvora " DELVORA_VERSION);
+  cli.add_option("--data-dir", o.data_dir, "Folder for the save, the log and analytics (default: the per-user data dir)");
+  cli.add_option("--assets", o.assets, "Read the packaged resources from this folder")->check(CLI::ExistingDirectory);
+  cli.add_option("--window", o.window, "Window size, WxH (default 540x960)");
+  cli.add_flag("--fullscreen", o.fullscreen, "Start in fullscreen (F11 toggles)");
+  cli.add_option("--ads", o.ads, "Ads simulator: interactive, fill, no-fill or silent")
+      ->check(CLI::IsMember({"interactive", "fill", "no-fill", "silent"}));
+  cli.add_option("--install-source", o.install_source, "Reported install source: organic or non-organic")
+      ->check(CLI::IsMember({"organic", "non-organic"}));
+  cli.add_option("--seed", o.seed, "Seed of the random source");
+  cli.add_flag("--headless", o.headless, "No window, no audio device; frames run back to back");
+  auto* frames = cli.add_option("--frames", o.frames, "Run this many frames, then exit")->check(CLI::PositiveNumber);
+  auto* seconds = cli.add_option("--seconds", o.seconds, "Run this many seconds of game time, then exit")
+                      ->check(CLI::PositiveNumber);
+  frames->excludes(seconds);
+  cli.add_option("--auto-digs", o.auto_digs, "Play this many automatic digs and print a summary of each")
+      ->check(CLI::NonNegativeNumber);
+  cli.add_option("--screenshot", o.screenshot, "Write the last frame to this PNG file before exiting");
+  try {
+    cli.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    const int code = cli.exit(e);
+    return code == 0 ? 0 : 2;
+  }
+
+  engine::App::Config config;
+  if (!o.window.empty()) {
+    std::smatch m;
+    if (!std::regex_match(o.window, m, std::regex(R"((\d{2,5})x(\d{2,5}))")))
+      return Usage("--window: expected WxH, for example 540x960, got \"" + o.window + "\"");
+    config.width = std::stoi(m[1]);
+    config.height = std::stoi(m[2]);
+    if (config.width < 64 || config.height < 64 || config.width > 16384 || config.height > 16384)
+      return Usage("--window: each side must be between 64 and 16384 pixels");
+  }
+  if (o.auto_digs) return Usage("--auto-digs: automatic digs need the game scene, which is not in this build yet");
+  if (!o.ads.empty()) return Usage("--ads: the ads simulator is not in this build yet");
+  if (!o.install_source.empty()) return Usage("--install-source: the attribution client is not in this build yet");
+  if (!o.screenshot.empty() && std::filesystem::path(o.screenshot).extension() != ".png")
+    return Usage("--screenshot: the file must end in .png");
+
+  const auto data_dir = OpenDataDir(o.data_dir);
+  if (!data_dir) return 1;
+  engine::Log::OpenFile(data_dir->string());
+  if (!o.assets.empty()) {
+    engine::Resources::SetRoots({o.assets, DELVORA_GENERATED_DIR});
+    engine::Sprites::Clear();
+  }
+  engine::Settings::Load();
+  engine::PrefStore::Install(std::make_shared<engine::SqlitePrefStore>(*data_dir / "prefs.db"));
+  if (o.seed) engine::Random::Seed(*o.seed);
+
+  config.fullscreen = o.fullscreen;
+  config.headless = o.headless;
+  config.offscreen = o.headless && !o.screenshot.empty();
+  engine::App app(config);
+  if (!app.Init() || !StartGame(app)) return 1;
+  engine::Log::Info("delvora {} started, data in {}", DELVORA_VERSION, data_dir->string());
+
+  if (o.frames) app.RunFrames(*o.frames);
+  else if (o.seconds) app.RunFrames(static_cast<int>(std::ceil(*o.seconds / engine::App::kStep - 1e-6)));
+  else app.RunUntilQuit();
+  if (!o.screenshot.empty() && !app.SaveScreenshot(o.screenshot)) return 1;
   return 0;
 }

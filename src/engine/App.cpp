@@ -1,0 +1,230 @@
+#include "engine/App.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+
+#include "engine/ComponentRegistry.h"
+#include "engine/Log.h"
+#include "engine/NullRenderer.h"
+#include "engine/RenderSystem.h"
+#include "engine/SdlRenderer.h"
+
+#if __has_include("engine/Input.h")
+#include "engine/Input.h"
+#define DELVORA_HAS_INPUT 1
+#endif
+#if __has_include("engine/Audio.h")
+#include "engine/Audio.h"
+#define DELVORA_HAS_AUDIO 1
+#endif
+
+namespace engine {
+namespace {
+// More catch-up steps than this after a stall are dropped rather than run in a burst.
+constexpr int kMaxCatchUp = 4;
+}  // namespace
+
+App::App(Config config) : config_(std::move(config)), world_(std::make_unique<World>()) { world_->MakeCurrent(); }
+
+App::~App() {
+  world_.reset();
+  splash_.reset();
+  renderer_.reset();
+#ifdef DELVORA_HAS_AUDIO
+  AudioSystem::Get().Close();
+#endif
+  if (window_) SDL_DestroyWindow(window_);
+  if (sdl_) SDL_Quit();
+}
+
+bool App::Init() {
+  ComponentRegistry::RegisterBuiltins();
+  // Headless runs touch no display and no audio device; events still carry Ctrl-C as a quit.
+  const Uint32 systems = config_.headless ? SDL_INIT_EVENTS | SDL_INIT_TIMER : SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER;
+  if (SDL_Init(systems) != 0) {
+    Log::Error("cannot start SDL: {}", SDL_GetError());
+    return false;
+  }
+  sdl_ = true;
+  if (!config_.headless && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+    Log::Error("no audio device, playing silently: {}", SDL_GetError());
+#ifdef DELVORA_HAS_AUDIO
+  AudioSystem::Get().Open(5, config_.headless || !SDL_WasInit(SDL_INIT_AUDIO));
+#endif
+
+  if (config_.headless) {
+    if (config_.offscreen) renderer_ = SdlRenderer::CreateOffscreen(config_.width, config_.height);
+    else renderer_ = std::make_shared<NullRenderer>(config_.width, config_.height);
+    if (!renderer_) return false;
+  } else {
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (config_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    window_ = SDL_CreateWindow(config_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, config_.width,
+                               config_.height, flags);
+    if (window_ == nullptr) {
+      Log::Error("cannot open a {}x{} window: {}", config_.width, config_.height, SDL_GetError());
+      return false;
+    }
+    SDL_SetWindowMinimumSize(window_, 180, 320);
+    renderer_ = SdlRenderer::CreateWindowed(window_);
+    if (!renderer_) return false;
+  }
+  render().SetRenderer(renderer_);
+#ifdef DELVORA_HAS_INPUT
+  Input::Install(*world_);
+#endif
+  UpdateScreenSize();
+  return true;
+}
+
+RenderSystem& App::render() { return world_->Service<RenderSystem>(); }
+
+void App::UpdateScreenSize() {
+#ifdef DELVORA_HAS_INPUT
+  // Mouse events arrive in window coordinates, which differ from output pixels on HiDPI.
+  int w = config_.width, h = config_.height;
+  if (window_) SDL_GetWindowSize(window_, &w, &h);
+  Input::SetScreenSize(w, h);
+#endif
+}
+
+void App::PumpEvents() {
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) HandleEvent(e);
+}
+
+void App::HandleEvent(const SDL_Event& e) {
+  switch (e.type) {
+    case SDL_QUIT:
+      quit_ = true;
+      return;
+    case SDL_KEYDOWN:
+      if (e.key.keysym.sym == SDLK_F11 && !e.key.repeat) ToggleFullscreen();
+      break;
+    case SDL_WINDOWEVENT:
+      switch (e.window.event) {
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+        case SDL_WINDOWEVENT_MINIMIZED:
+          SetPaused(true);
+          break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+        case SDL_WINDOWEVENT_RESTORED:
+          SetPaused(false);
+          break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+          UpdateScreenSize();
+          break;
+        default:
+          break;
+      }
+      break;
+    default:
+      break;
+  }
+#ifdef DELVORA_HAS_INPUT
+  Input::HandleSdlEvent(e);
+#endif
+}
+
+void App::SetPaused(bool paused) {
+  if (paused == paused_) return;
+  paused_ = paused;
+  TimeState& t = world_->time();
+  if (paused) {
+    saved_time_scale_ = t.timeScale;
+    t.timeScale = 0;
+  } else {
+    t.timeScale = saved_time_scale_;
+  }
+#ifdef DELVORA_HAS_AUDIO
+  if (paused) AudioSystem::Get().PauseAll();
+  else AudioSystem::Get().ResumeAll();
+#endif
+  Log::Info(paused ? "paused (focus lost)" : "resumed");
+}
+
+void App::ToggleFullscreen() {
+  if (!window_) return;
+  const bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+  SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  UpdateScreenSize();
+}
+
+void App::Frame() {
+  PumpEvents();
+  world_->Step(kStep);
+  ++frames_;
+  DrawSplash();
+  renderer_->Present();
+}
+
+void App::RunFrames(int n) {
+  last_counter_ = SDL_GetPerformanceCounter();
+  lag_ = 0;
+  for (int i = 0; i < n && !quit_;) {
+    if (config_.headless) {
+      Frame();
+      ++i;
+      continue;
+    }
+    // Windowed: one step per 1/60 s of real time; vsync usually does the waiting.
+    const Uint64 now = SDL_GetPerformanceCounter();
+    lag_ += double(now - last_counter_) / double(SDL_GetPerformanceFrequency());
+    last_counter_ = now;
+    lag_ = std::min(lag_, double(kStep) * kMaxCatchUp);
+    if (lag_ + 1e-4 < kStep && i > 0) {
+      SDL_Delay(1);
+      continue;
+    }
+    lag_ = std::max(0.0, lag_ - kStep);
+    Frame();
+    ++i;
+  }
+}
+
+void App::RunUntilQuit() {
+  while (!quit_) RunFrames(1 << 30);
+}
+
+bool App::SaveScreenshot(const std::filesystem::path& png) {
+  render().Render();
+  DrawSplash();
+  const bool ok = renderer_->SaveFrame(png);
+  if (ok) Log::Info("screenshot written to {}", png.string());
+  return ok;
+}
+
+bool App::ShowSplash(const std::filesystem::path& image) {
+  SDL_Surface* s = IMG_Load(image.string().c_str());
+  if (s == nullptr) {
+    Log::Error("cannot load the splash image {}: {}", image.string(), IMG_GetError());
+    return false;
+  }
+  splash_ = renderer_->CreateTexture(s);
+  SDL_FreeSurface(s);
+  if (!splash_) return false;
+  // Shown at once: the first frame may be a while coming.
+  renderer_->Clear(Color::Black());
+  DrawSplash();
+  renderer_->Present();
+  return true;
+}
+
+void App::HideSplash() { splash_.reset(); }
+
+void App::DrawSplash() {
+  if (!splash_) return;
+  Renderer& r = *renderer_;
+  const float ow = float(r.OutputWidth()), oh = float(r.OutputHeight());
+  r.FillRect({0, 0, ow, oh}, Color::Black());
+  // Fit inside the output, aspect kept, centred.
+  const float k = std::min(ow / float(splash_->width()), oh / float(splash_->height()));
+  const float w = splash_->width() * k, h = splash_->height() * k;
+  r.DrawTexture(*splash_, nullptr, {(ow - w) * 0.5f, (oh - h) * 0.5f, w, h}, 0, {w * 0.5f, h * 0.5f}, false, false,
+                Color::White());
+}
+
+}  // namespace engine

@@ -1,0 +1,94 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "engine/World.h"
+
+union SDL_Event;
+struct SDL_Window;
+
+namespace engine {
+
+class Renderer;
+class RenderSystem;
+class Texture;
+
+// Owns SDL, the window (or the headless backend), the world and the main loop. The game
+// advances in fixed 1/60 s steps: paced by the real clock in a window, back to back headless.
+class App {
+ public:
+  static constexpr float kStep = 1.f / 60.f;
+
+  struct Config {
+    int width = 540;
+    int height = 960;
+    bool fullscreen = false;
+    bool headless = false;
+    // Headless only: draw into an offscreen software surface (for screenshots) instead of
+    // the null renderer.
+    bool offscreen = false;
+    std::string title = "Delvora";
+  };
+
+  explicit App(Config config);
+  ~App();
+  App(const App&) = delete;
+  App& operator=(const App&) = delete;
+
+  // SDL, window and renderer; false (and an error line) when they cannot be had.
+  bool Init();
+
+  World& world() { return *world_; }
+  Renderer& renderer() { return *renderer_; }
+  RenderSystem& render();
+  SDL_Window* window() const { return window_; }
+  const Config& config() const { return config_; }
+
+  // Runs n frames (stops early on a quit request).
+  void RunFrames(int n);
+  // Runs until the window closes or RequestQuit.
+  void RunUntilQuit();
+  // One frame: events, one game step, splash overlay, present.
+  void Frame();
+  void RequestQuit() { quit_ = true; }
+  bool quitRequested() const { return quit_; }
+  long long framesRun() const { return frames_; }
+
+  // Draws the current state once more and writes it to a PNG (a window's back buffer is
+  // only valid before presenting, so this never reads a presented frame).
+  bool SaveScreenshot(const std::filesystem::path& png);
+
+  // An image drawn over everything, from before the first frame until HideSplash.
+  bool ShowSplash(const std::filesystem::path& image);
+  void HideSplash();
+  bool splashShown() const { return splash_ != nullptr; }
+
+  // Focus loss and minimising pause the game (time scale 0) and the audio.
+  void SetPaused(bool paused);
+  bool paused() const { return paused_; }
+  void ToggleFullscreen();
+  // Handles one SDL event (the loop's pump; tests feed events directly).
+  void HandleEvent(const SDL_Event& e);
+
+ private:
+  void PumpEvents();
+  void DrawSplash();
+  void UpdateScreenSize();
+
+  Config config_;
+  bool sdl_ = false;
+  SDL_Window* window_ = nullptr;
+  std::shared_ptr<Renderer> renderer_;
+  std::unique_ptr<World> world_;
+  std::shared_ptr<Texture> splash_;
+  bool quit_ = false;
+  bool paused_ = false;
+  float saved_time_scale_ = 1;
+  long long frames_ = 0;
+  double lag_ = 0;
+  unsigned long long last_counter_ = 0;
+};
+
+}  // namespace engine
