@@ -1,0 +1,106 @@
+#include "engine/ui/Canvas.h"
+
+#include <algorithm>
+#include <array>
+
+#include "engine/ComponentRegistry.h"
+#include "engine/Input.h"
+#include "engine/World.h"
+#include "engine/ui/RectTransform.h"
+
+namespace engine {
+namespace {
+
+struct CanvasState {
+  int width = 1080, height = 1920;
+  std::vector<Canvas*> live;
+};
+
+CanvasState& State() {
+  static CanvasState s;
+  return s;
+}
+
+// Child indices from the root down, root index first; false when deeper than the buffer.
+int HierarchyPath(const Node* n, std::array<int, 64>& path) {
+  int depth = 0;
+  for (const Node* p = n; p && depth < int(path.size()); p = p->parent()) path[depth++] = p->SiblingIndex();
+  const Node* root = n;
+  while (root->parent()) root = root->parent();
+  if (root->world() && depth > 0) {
+    const auto& roots = root->world()->roots();
+    for (size_t i = 0; i < roots.size(); ++i)
+      if (roots[i].get() == root) path[depth - 1] = int(i);
+  }
+  std::reverse(path.begin(), path.begin() + depth);
+  return depth;
+}
+
+bool HierarchyLess(const Canvas* a, const Canvas* b) {
+  std::array<int, 64> pa{}, pb{};
+  const int na = HierarchyPath(a->node(), pa), nb = HierarchyPath(b->node(), pb);
+  return std::lexicographical_compare(pa.begin(), pa.begin() + na, pb.begin(), pb.begin() + nb);
+}
+
+}  // namespace
+
+void Canvas::SetOutputSize(int width, int height) {
+  CanvasState& s = State();
+  if (width <= 0 || height <= 0 || (s.width == width && s.height == height)) return;
+  s.width = width;
+  s.height = height;
+  for (Canvas* c : s.live) c->Fit();
+}
+
+Vec2 Canvas::OutputSize() { return {float(State().width), float(State().height)}; }
+
+Vec2 Canvas::Size() { return {kWidth, kWidth * float(State().height) / float(State().width)}; }
+
+float Canvas::PixelScale() { return float(State().width) / kWidth; }
+
+Canvas* Canvas::RootOf(const Node* node) {
+  Canvas* found = nullptr;
+  for (const Node* n = node; n; n = n->parent())
+    if (auto* c = n->GetComponent<Canvas>()) found = c;
+  return found;
+}
+
+bool Canvas::isRootCanvas() const { return node() && RootOf(node()) == this; }
+
+void Canvas::RootCanvases(const World& world, std::vector<Canvas*>& out) {
+  out.clear();
+  for (Canvas* c : State().live)
+    if (c->node()->world() == &world && c->isRootCanvas()) out.push_back(c);
+  if (out.size() > 1) std::stable_sort(out.begin(), out.end(), HierarchyLess);
+}
+
+void Canvas::Fit() {
+  if (!rt_ || !isRootCanvas()) return;
+  const Vec2 s = Size();
+  rt_->anchorMin = rt_->anchorMax = rt_->pivot = {0.5f, 0.5f};
+  rt_->sizeDelta = s;
+  Node* n = node();
+  n->SetLocalEulerAngles({});
+  n->SetLocalScale(Vec3::One());
+  n->SetPosition({s.x * 0.5f, s.y * 0.5f, n->position().z});
+}
+
+void Canvas::Awake() {
+  rt_ = node()->GetComponent<RectTransform>();
+  if (rt_ == nullptr) rt_ = node()->AddComponent<RectTransform>();
+  if (World* w = node()->world()) Input::Install(*w);
+}
+
+void Canvas::OnEnable() {
+  State().live.push_back(this);
+  Fit();
+}
+
+void Canvas::OnDisable() {
+  auto& v = State().live;
+  v.erase(std::remove(v.begin(), v.end(), this), v.end());
+}
+
+}  // namespace engine
+
+DELVORA_COMPONENT(engine::Canvas, "Canvas")

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+
+typedef struct _TTF_Font TTF_Font;
+
+namespace engine {
+
+// The house UI font, found with fontconfig: Comfortaa (bold or regular), else DejaVu Sans.
+// One TTF_Font per (weight, pixel size, outline): changing a font's size or outline in place
+// throws its glyph cache away, which costs far more than a second open font.
+class Font {
+ public:
+  // nullptr (and one error line) when no font file can be found or opened.
+  static TTF_Font* Get(bool bold, int pixel_size, int outline = 0);
+  // The font file used for the weight; empty when there is none.
+  static const std::string& File(bool bold);
+  // Closes every font (tests, shutdown).
+  static void CloseAll();
+};
+
+}  // namespace engine

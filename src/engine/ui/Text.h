@@ -1,0 +1,71 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/ui/Graphic.h"
+
+typedef struct _TTF_Font TTF_Font;
+
+namespace engine {
+
+class Renderer;
+class Texture;
+
+// A label in the house font, wrapped to its rectangle's width, aligned left, centred or right
+// and centred vertically, with an optional outline. The text is rasterised once per change
+// (string, size, colour, outline, wrap width) and the texture reused every frame after; alpha
+// (its own and the canvas groups') is applied when drawing, so fades do not re-rasterise.
+class Text : public Graphic {
+ public:
+  enum class Alignment { LEFT, CENTER, RIGHT };
+
+  std::string text;
+  // Canvas units.
+  float fontSize = 40.f;
+  Alignment alignment = Alignment::CENTER;
+  bool bold = true;
+  Color outlineColor = Color::Black();
+  // Canvas units; 0 = no outline.
+  float outlineWidth = 0.f;
+
+  // Labels let the pointer through unless a template asks otherwise.
+  Text() { raycastTarget = false; }
+
+  // Times this text was rasterised, and the total over all texts (tests, measurements).
+  int renderCount() const { return render_count_; }
+  static int64_t TotalRenderCount();
+  // Size in output pixels of the last rasterised texture; zero before the first draw.
+  int textureWidth() const { return cache_.w; }
+  int textureHeight() const { return cache_.h; }
+  // Lines of the last rasterised text.
+  int lineCount() const { return cache_.lines; }
+
+  // Splits text into the lines it shows at most max_width pixels wide in font (max_width <= 0:
+  // only at line breaks). Words wider than the line are broken between characters.
+  static void Wrap(TTF_Font* font, const std::string& text, int max_width, std::vector<std::string>& out);
+
+  void Draw(UiPainter& painter, const UiNode& at) override;
+  void Load(const nlohmann::json& fields, TemplateContext& ctx) override;
+
+ private:
+  struct Cache {
+    const Renderer* renderer = nullptr;
+    std::string text;
+    int px = 0, outline_px = 0, wrap_px = 0;
+    bool bold = true;
+    Alignment alignment = Alignment::CENTER;
+    uint32_t rgb = 0, outline_rgba = 0;
+    std::shared_ptr<Texture> texture;
+    int w = 0, h = 0, lines = 0;
+  };
+  bool Matches(const Renderer* r, int px, int opx, int wrap, uint32_t rgb, uint32_t orgba) const;
+  void Rasterise(Renderer& r, int px, int opx, int wrap, uint32_t rgb, uint32_t orgba);
+
+  Cache cache_;
+  int render_count_ = 0;
+};
+
+}  // namespace engine
