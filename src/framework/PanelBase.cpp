@@ -1,0 +1,123 @@
+#include "framework/PanelBase.h"
+
+#include <stdexcept>
+
+#include "engine/ui/Button.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Image.h"
+#include "engine/Log.h"
+#include "engine/ui/Text.h"
+#include "engine/Tween.h"
+#include "framework/UICenter.h"
+
+namespace Pebblekit {
+namespace {
+
+std::function<void(const std::string&)>& SoundPlayer() {
+  static std::function<void(const std::string&)> player;
+  return player;
+}
+
+constexpr float kPressSeconds = 0.05f;
+constexpr float kPressScale = 1.2f;
+
+engine::Node* NodeAt(engine::Node* parent, const char* path) {
+  if (parent == nullptr) throw std::invalid_argument("no parent node");
+  if (path == nullptr) return parent;
+  engine::Node* n = parent->Find(path);
+  if (n == nullptr) throw std::invalid_argument("no node \"" + std::string(path) + "\" under " + parent->Path());
+  return n;
+}
+
+}  // namespace
+
+void PanelBase::SetSoundPlayer(std::function<void(const std::string&)> player) { SoundPlayer() = std::move(player); }
+
+void PanelBase::Awake() { Initialise(); }
+
+void PanelBase::UICenterInitPanel() { Initialise(); }
+
+void PanelBase::Initialise() {
+  cg = node()->GetComponent<engine::CanvasGroup>();
+  if (isInit) return;
+  RegisterPanel();
+  isInit = true;
+  InitPanel();
+}
+
+void PanelBase::RegisterPanel() {
+  if (UICenter::instance == nullptr) {
+    engine::Log::Error("panel {} has no navigator to register with", node()->name());
+    return;
+  }
+  UICenter::instance->RegisterPanel(node()->name(), this);
+}
+
+engine::Button* PanelBase::BindButton(engine::Node* parent, const char* path, Callback cb, bool isAnim,
+                                      bool autoOpenClick) {
+  try {
+    engine::Node* n = NodeAt(parent, path);
+    auto* button = n->GetComponent<engine::Button>();
+    if (button == nullptr) throw std::invalid_argument("node " + n->Path() + " has no Button");
+    engine::Ref<PanelBase> self(this);
+    auto gate = [self] { return self && self->isClick; };
+    if (isAnim) {
+      const engine::Vec3 rest = n->localScale();
+      engine::Ref<engine::Node> target(n);
+      button->Clicks().Where(gate).Subscribe([self, target, rest, cb, autoOpenClick] {
+        if (self && target) self->PlayPress(target.get(), rest, cb, autoOpenClick);
+      });
+    } else {
+      button->Clicks().Where(gate).Subscribe([self, cb, autoOpenClick] {
+        if (!self) return;
+        self->isClick = false;
+        if (cb) cb();
+        if (cb && !autoOpenClick) return;
+        if (self) self->isClick = true;
+      });
+    }
+    return button;
+  } catch (const std::exception& e) {
+    engine::Log::Error("绑定按键失败!");
+    engine::Log::Error(e.what());
+    return nullptr;
+  }
+}
+
+void PanelBase::PlayPress(engine::Node* button, engine::Vec3 rest, Callback cb, bool autoOpenClick) {
+  if (SoundPlayer()) SoundPlayer()("Ui1");
+  isClick = false;
+  engine::Ref<PanelBase> self(this);
+  engine::Ref<engine::Node> target(button);
+  engine::tw::Scale(button, rest * kPressScale, kPressSeconds)->OnComplete([self, target, rest, cb, autoOpenClick] {
+    if (!target) return;
+    engine::tw::Scale(target.get(), rest, kPressSeconds)->OnComplete([self, cb, autoOpenClick] {
+      if (cb) cb();
+      if (cb && !autoOpenClick) return;
+      if (self) self->isClick = true;
+    });
+  });
+}
+
+engine::Image* PanelBase::BindImage(engine::Node* parent, const char* path) {
+  try {
+    return NodeAt(parent, path)->GetComponent<engine::Image>();
+  } catch (const std::exception&) {
+    return nullptr;
+  }
+}
+
+engine::Text* PanelBase::BindText(engine::Node* parent, const char* path, std::optional<std::string> content) {
+  try {
+    engine::Node* n = NodeAt(parent, path);
+    auto* text = n->GetComponent<engine::Text>();
+    if (text == nullptr) throw std::invalid_argument("node " + n->Path() + " has no Text");
+    if (content) text->text = *content;
+    return text;
+  } catch (const std::exception& e) {
+    engine::Log::Error("Bind text err!!!\n{}", e.what());
+    return nullptr;
+  }
+}
+
+}  // namespace Pebblekit

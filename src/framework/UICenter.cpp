@@ -1,0 +1,209 @@
+#include "framework/UICenter.h"
+
+#include "engine/ui/CanvasGroup.h"
+#include "engine/Log.h"
+#include "engine/Resources.h"
+#include "engine/Template.h"
+#include "engine/Tween.h"
+
+namespace Pebblekit {
+namespace {
+
+// The canvas is laid out 1080 units wide whatever the window, so slides are too.
+constexpr int kCanvasWidth = 1080;
+constexpr engine::Vec3 kZero{0, 0, 0};
+
+}  // namespace
+
+void UICenter::Awake() {
+  instance = this;
+  screen_width = static_cast<float>(kCanvasWidth + 4);
+  mask = node()->Find("mask");
+}
+
+void UICenter::OnDestroy() {
+  if (instance == this) instance = nullptr;
+}
+
+PanelBase* UICenter::Registered(const std::string& name) const {
+  const engine::Ref<PanelBase>* p = panel_dict.TryGet(name);
+  return p ? p->get() : nullptr;
+}
+
+void UICenter::RegisterPanel(const std::string& name, PanelBase* panel) {
+  if (panel_dict.ContainsKey(name)) {
+    panel_dict.Set(name, panel);
+    return;
+  }
+  if (!current_panel) current_panel = name;
+  panel_dict.Add(name, panel);
+}
+
+void UICenter::LogoutPanel(const std::string& name) { panel_dict.Remove(name); }
+
+void UICenter::CallPanelMethod(const std::string& name, int method, const PanelArgs& data) {
+  if (PanelBase* p = Registered(name)) p->CallPanelMethod(method, data);
+}
+
+PanelBase* UICenter::FindPanel(const std::string& name) {
+  engine::Node* n = nullptr;
+  for (int i = 0; i < node()->ChildCount() && n == nullptr; ++i)
+    if (node()->GetChild(i)->name() == name) n = node()->GetChild(i);
+  if (n == nullptr) {
+    auto tpl = engine::Resources::LoadTemplate("UIPanel/" + name);
+    if (tpl == nullptr) {
+      engine::Log::Error("UICenter: no panel \"{}\": neither a child of {} nor a template UIPanel/{}", name,
+                         node()->name(), name);
+      return nullptr;
+    }
+    n = tpl->Instantiate(node());
+    if (n == nullptr) return nullptr;
+    n->SetName(name);
+    // Below the mask, so a running switch still covers it.
+    if (mask && mask->parent() == node()) n->SetSiblingIndex(mask->SiblingIndex());
+  }
+  return n->GetComponent<PanelBase>();
+}
+
+void UICenter::OpenPanel(const std::string& panel_name, UIAnimType anim) {
+  PanelBase* from = current_panel ? Registered(*current_panel) : nullptr;
+  if (current_panel && panel_name == *current_panel) return;
+  PanelBase* to = Registered(panel_name);
+  if (to == nullptr) {
+    to = FindPanel(panel_name);
+    if (to == nullptr) return;
+    to->UICenterInitPanel();
+  }
+  RunSwitch(from, to, anim);
+}
+
+bool UICenter::ReturnPrevPanel(UIAnimType anim) {
+  if (!last_panel) return false;
+  PanelBase* from = current_panel ? Registered(*current_panel) : nullptr;
+  PanelBase* to = Registered(*last_panel);
+  if (to == nullptr) {
+    to = FindPanel(*last_panel);
+    if (to == nullptr) return false;
+    panel_dict.Set(*last_panel, to);
+  }
+  RunSwitch(from, to, anim);
+  last_panel.reset();
+  return true;
+}
+
+void UICenter::RunSwitch(PanelBase* from, PanelBase* to, UIAnimType anim) {
+  switch (anim) {
+    case UIAnimType::NONE: NoneAnim(from, to); break;
+    case UIAnimType::SUPERIMPOSED: Superimposed(from, to); break;
+    case UIAnimType::LEFTTORIGHT: Slide(from, to, 1.f); break;
+    case UIAnimType::RIGHTTOLEFT: Slide(from, to, -1.f); break;
+    case UIAnimType::MINTOMAX: MinToMax(from, to); break;
+    case UIAnimType::ALPHA: AlphaShow(from, to); break;
+    default: break;
+  }
+}
+
+void UICenter::Bookkeeping(PanelBase* to) {
+  last_panel = current_panel;
+  current_panel = to->node()->name();
+}
+
+void UICenter::ShowMask(bool on) {
+  if (mask) mask->SetActive(on);
+}
+
+void UICenter::Finish(PanelBase* to) {
+  to->OpenClick();
+  ShowMask(false);
+}
+
+void UICenter::NoneAnim(PanelBase* from, PanelBase* to) {
+  ShowMask(true);
+  if (from) {
+    from->CloseClick();
+    from->node()->SetActive(false);
+  }
+  to->node()->SetLocalPosition(kZero);
+  to->node()->SetActive(true);
+  Bookkeeping(to);
+  Finish(to);
+}
+
+void UICenter::Superimposed(PanelBase* from, PanelBase* to) {
+  ShowMask(true);
+  if (from) from->CloseClick();
+  to->node()->SetActive(true);
+  to->node()->SetLocalPosition(kZero);
+  Bookkeeping(to);
+  Finish(to);
+}
+
+// direction +1: the new panel comes in from the left and the old one leaves to the right.
+void UICenter::Slide(PanelBase* from, PanelBase* to, float direction) {
+  ShowMask(true);
+  if (from) from->CloseClick();
+  to->CloseClick();
+  engine::Node* in = to->node();
+  in->SetLocalPosition({-direction * screen_width, 0, 0});
+  in->SetActive(true);
+  engine::Ref<PanelBase> old(from), now(to);
+  engine::Ref<UICenter> self(this);
+  engine::tw::LocalMove(in, kZero, kSwitchSeconds)->OnComplete([self, old, now] {
+    if (PanelBase* o = old.get()) {
+      engine::tw::Kill(o->node());
+      o->node()->SetLocalPosition(kZero);
+      o->node()->SetActive(false);
+    }
+    if (self && now) self->Finish(now.get());
+  });
+  if (from) engine::tw::LocalMove(from->node(), {direction * screen_width, 0, 0}, kSwitchSeconds);
+  Bookkeeping(to);
+}
+
+void UICenter::MinToMax(PanelBase* from, PanelBase* to) {
+  ShowMask(true);
+  if (from) from->CloseClick();
+  to->CloseClick();
+  engine::Node* in = to->node();
+  in->SetLocalScale(kZero);
+  in->SetActive(true);
+  engine::Ref<PanelBase> old(from), now(to);
+  engine::Ref<UICenter> self(this);
+  engine::tw::Scale(in, engine::Vec3::One(), kSwitchSeconds)->OnComplete([self, old, now] {
+    if (PanelBase* o = old.get()) {
+      engine::tw::Kill(o->node());
+      o->node()->SetLocalScale(engine::Vec3::One());
+      o->node()->SetActive(false);
+    }
+    if (self && now) self->Finish(now.get());
+  });
+  if (from) engine::tw::Scale(from->node(), kZero, kSwitchSeconds);
+  Bookkeeping(to);
+}
+
+void UICenter::AlphaShow(PanelBase* from, PanelBase* to) {
+  ShowMask(true);
+  if (from) from->CloseClick();
+  to->CloseClick();
+  if (from == nullptr || from->GetCanvasGroup() == nullptr || to->GetCanvasGroup() == nullptr) {
+    NoneAnim(from, to);
+    return;
+  }
+  to->GetCanvasGroup()->alpha = 0;
+  to->node()->SetLocalScale(engine::Vec3::One());
+  to->node()->SetActive(true);
+  engine::Ref<PanelBase> old(from), now(to);
+  engine::Ref<UICenter> self(this);
+  engine::tw::Fade(from->GetCanvasGroup(), 0.f, kSwitchSeconds)->OnComplete([self, old, now] {
+    if (PanelBase* o = old.get()) {
+      engine::tw::Kill(o->node());
+      o->node()->SetActive(false);
+      if (o->GetCanvasGroup()) o->GetCanvasGroup()->alpha = 1;
+    }
+    if (self && now) self->Finish(now.get());
+  });
+  engine::tw::Fade(to->GetCanvasGroup(), 1.f, kSwitchSeconds);
+  Bookkeeping(to);
+}
+
+}  // namespace Pebblekit
