@@ -1,0 +1,47 @@
+#pragma once
+
+#include <memory>
+
+#include "engine/Component.h"
+#include "framework/AndroidTools.h"
+#include "framework/SceneID.h"
+
+namespace engine {
+class Image;
+class SceneLoader;
+}  // namespace engine
+
+namespace Pebblekit {
+
+// The gate scene's loading controller: shows the splash, runs the one-time initialisation and
+// loads the game scene in the background, then switches to it and goes away.
+class LoadingScene : public engine::Component {
+ public:
+  static inline SceneID sceneID = SceneID::GAMESCENE;
+  // The one-time initialisation has finished; set only by InitGame.
+  static inline bool isInit = false;
+
+  std::shared_ptr<engine::SceneLoader> async;
+  // "ProgressBar": its fill is the loaded fraction.
+  engine::Image* progressBar = nullptr;
+  std::unique_ptr<AndroidTools> at;
+
+  // Creation: 60 frames a second and the host's splash.
+  void Awake() override;
+  // First frame: the bar, survival across the switch, the loading routine, then InitGame.
+  void Start() override;
+
+  // Tables, words, profile, item lists, templates and icons, once per process.
+  static void InitGame();
+  engine::Routine LoadScene();
+  // Up to 100 sets the fill to value / 100; above 100 leaves it.
+  void SetLoadingPercentage(int virtualProgress);
+
+  // Tests: as at process start.
+  static void ResetForTests() { isInit = false; sceneID = SceneID::GAMESCENE; }
+
+ private:
+  static void LoadItemTemplates();
+};
+
+}  // namespace Pebblekit

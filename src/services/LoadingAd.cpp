@@ -1,0 +1,36 @@
+#include "services/LoadingAd.h"
+
+#include <string>
+
+#include "engine/ui/Text.h"
+#include "services/SDKManager.h"
+
+void LoadingAd::Awake() {
+  engine::Node* count = node()->Find("count");
+  text = count ? count->GetComponent<engine::Text>() : node()->GetComponentInChildren<engine::Text>();
+}
+
+void LoadingAd::OnEnable() {
+  second = kSeconds;
+  Show();
+  StartCoroutine(JISHI());
+}
+
+void LoadingAd::Show() {
+  if (text) text->text = std::to_string(second);
+}
+
+engine::Routine LoadingAd::JISHI() {
+  while (second > 0) {
+    co_await engine::Wait(1.f);
+    second -= 1;
+    Show();
+  }
+  co_await engine::Wait(kGrace);
+  if (SDKManager::instance) SDKManager::instance->RewardVideoFailed();
+}
+
+void LoadingAd::CloseLoading() {
+  StopAllCoroutines();
+  node()->SetActive(false);
+}

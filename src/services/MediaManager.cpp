@@ -1,0 +1,48 @@
+#include "services/MediaManager.h"
+
+#include "data/PlayerDataManager.h"
+#include "engine/Audio.h"
+#include "engine/Log.h"
+#include "engine/Resources.h"
+#include "engine/World.h"
+#include "framework/PanelBase.h"
+
+void MediaManager::Start() {
+  intance = this;
+  atools = std::make_unique<Pebblekit::AndroidTools>();
+  audio_list.clear();
+  for (int i = 1; i <= kPlayers; ++i) {
+    if (node()->Find("audio" + std::to_string(i)) == nullptr) {
+      engine::Log::Error("MediaManager: no player node audio{}", i);
+      continue;
+    }
+    audio_list.push_back(i - 1);
+  }
+  audio_dict.Clear();
+  for (const std::string& path : engine::Resources::ListFolder("audio")) {
+    const std::string name = path.substr(path.rfind('/') + 1);
+    if (!audio_dict.ContainsKey(name)) audio_dict.Add(name, path);
+  }
+  Pebblekit::PanelBase::SetSoundPlayer([](const std::string& name) {
+    if (MediaManager::intance) MediaManager::intance->PlayAudio(name);
+  });
+}
+
+void MediaManager::OnDestroy() {
+  if (intance != this) return;
+  intance = nullptr;
+  Pebblekit::PanelBase::SetSoundPlayer(nullptr);
+}
+
+void MediaManager::PlayAudio(const std::string& audio_name) {
+  if (!PlayerDataManager::isAudio || audio_list.empty()) return;
+  const std::string* clip = audio_dict.TryGet(audio_name);
+  if (clip == nullptr) return;
+  engine::AudioSystem::Get().Play(audio_list[index], *clip);
+  index += 1;
+  if (index >= static_cast<int32_t>(audio_list.size())) index = 0;
+}
+
+void MediaManager::OnVibrate(int time) {
+  if (PlayerDataManager::isVibrate && atools) atools->Shake(time);
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "services/CallAndroidBase.h"
+
+using SCallback = std::function<void()>;
+using FCallback = std::function<void()>;
+
+// The bridge to advertising and analytics. Lives on the node "SDKManager", which survives scene
+// loads and receives the host's callbacks by name.
+class SDKManager : public CallAndroidBase {
+ public:
+  static inline SDKManager* instance = nullptr;
+  // The node name the host calls back; part of the host contract.
+  static constexpr const char* kNodeName = "SDKManager";
+  static constexpr const char* kBannerScene = "Fire_ba";
+
+  bool isBanner = false;
+  bool isLoadPage = false;
+  SCallback video_success;
+  FCallback video_failed;
+  std::optional<std::string> current_scene;
+
+  // Creation: survives scene loads and becomes the instance.
+  void Awake() override;
+  // Before the first frame: the attribution client, then the analytics client.
+  void Start() override;
+  void OnDestroy() override;
+  bool OnMessage(const std::string& method, const std::string& arg) override;
+
+  void ShowVideoAd(const std::string& scene, SCallback success = nullptr, FCallback failed = nullptr);
+  bool ShowPage(const std::string& page_scene);
+  void LoadPage();
+  void ShowBanner();
+  void CloseBanner();
+  void SetLevel();
+
+  // Host callbacks.
+  void RewardVideoFinish();
+  void RewardVideoFailed();
+  void RewardVideoClose();
+  void PageOpen();
+  void PageClose();
+  // The attribution client's answer: opens the cash event for a paid install.
+  void OnConversionData(const std::string& json);
+
+  // The analytics event of a finished video's scene; none for a scene outside the table.
+  static std::optional<std::string> EventOf(const std::string& scene, int dollar_scene);
+
+ private:
+  void SendEvent(const std::string& name);
+};
