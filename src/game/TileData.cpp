@@ -1,0 +1,141 @@
+#include "game/TileData.h"
+
+#include <string>
+
+#include "engine/Log.h"
+#include "engine/Random.h"
+#include "engine/SpriteRenderer.h"
+#include "game/DepthBands.h"
+#include "game/DigHost.h"
+#include "game/GroundManager.h"
+#include "game/ObjectPool.h"
+#include "game/PlayerManager.h"
+#include "game/TileContents.h"
+
+namespace {
+bool Lucky() { return PlayerManager::instance && PlayerManager::instance->isLucky; }
+}  // namespace
+
+engine::SpriteRenderer* TileData::Renderer() {
+  if (sr == nullptr) sr = node()->GetComponent<engine::SpriteRenderer>();
+  return sr;
+}
+
+int TileData::sortingOrder() { return Renderer() ? Renderer()->sortingOrder : 0; }
+
+void TileData::OnDisable() {
+  item = nullptr;
+  item_id = 0;
+}
+
+void TileData::DropItem() {
+  if (item && ObjectPool::instance) ObjectPool::instance->ReturnObject(item.get());
+  item = nullptr;
+}
+
+void TileData::Turn(int lo, int hi) {
+  if (item) item->SetLocalEulerAngles({0, 0, static_cast<float>(engine::Random::Range(lo, hi))});
+}
+
+void TileData::Grow(float lo, float hi) {
+  const float s = engine::Random::Range(lo, hi);
+  if (item) item->SetLocalScale({s, s, s});
+}
+
+void TileData::Init(int index, int order, int tile_hp) {
+  // Whatever the tile's last use left under it (its item, a crack effect) goes back first.
+  while (node()->ChildCount() > 0 && ObjectPool::instance) ObjectPool::instance->ReturnObject(node()->GetChild(0));
+  item = nullptr;
+  item_id = 0;
+  if (Renderer()) Renderer()->sortingOrder = order;
+  hp = tile_hp;
+  if (tile_hp <= 1) CreateItem(index);
+}
+
+void TileData::CreateItem(int index) {
+  int a = engine::Random::Range(1, 100);
+  if (Lucky()) a += TileContents::kLuckBonus;
+  switch (TileContents::ChooseBury(a, DigHost::Get()->GarbageProbability(index))) {
+    case TileContents::Bury::ITEM:
+      CreateItems(index);
+      if (item_id != 0) ChangeOutlineColor(index);
+      break;
+    case TileContents::Bury::GARBAGE:
+      CreateGarbage(index);
+      break;
+    case TileContents::Bury::NOTHING:
+      break;
+  }
+}
+
+void TileData::CreateItems(int index) {
+  const std::vector<int32_t>* list = DigHost::Get()->ItemCreateList(index);
+  const int k = list ? TileContents::DrawListIndex(*list) : -1;
+  if (k < 0) {
+    engine::Log::Error("TileData: no item list for depth index {}", index);
+    return;
+  }
+  item_id = (*list)[k];
+  const int b = engine::Random::Range(1, 100);
+  const bool rare = TileContents::IsRare(b, Lucky(), DigHost::Get()->RareProbabilityAt(index));
+  if (rare) item_id += TileContents::kRareOffset;
+  if (ObjectPool::instance) {
+    const std::string key = std::to_string(item_id);
+    item = rare ? ObjectPool::instance->CreateRareItem(key, node()) : ObjectPool::instance->CreateNormalItem(key, node());
+  }
+  if (!item) {
+    engine::Log::Error("TileData: no template for item {}", item_id);
+    item_id = 0;
+    return;
+  }
+  Turn(-85, 85);
+  Grow(1.0f, 1.3f);
+}
+
+void TileData::CreateGarbage(int index) {
+  item_id = engine::Random::Range(101, 103);
+  if (ObjectPool::instance) item = ObjectPool::instance->CreateNormalItem(std::to_string(item_id), node());
+  if (!item) {
+    engine::Log::Error("TileData: no template for garbage {}", item_id);
+    item_id = 0;
+    return;
+  }
+  Turn(-85, 85);
+  Grow(0.8f, 1.1f);
+}
+
+void TileData::ChangeOutlineColor(int index) {
+  if (!item || GroundManager::instance == nullptr) return;
+  // The outline picture when the item has one, else the item's own picture.
+  engine::Node* pic = item->Find("outline");
+  if (pic == nullptr) pic = item->Find("item");
+  if (pic == nullptr) pic = item.get();
+  if (auto* r = pic->GetComponent<engine::SpriteRenderer>())
+    r->color = GroundManager::instance->DepthColor(DepthBands::OutlineColorIndex(index));
+}
+
+void TileData::ChangeDollar() {
+  DropItem();
+  item_id = 1;
+  if (ObjectPool::instance) item = ObjectPool::instance->CreateNormalItem("1", node());
+  if (!item) engine::Log::Error("TileData: no template for the cash item");
+}
+
+void TileData::ChangeBaoXiang() {
+  DropItem();
+  item_id = 2;
+  if (ObjectPool::instance) item = ObjectPool::instance->CreateNormalItem("2", node());
+  if (!item) engine::Log::Error("TileData: no template for the box");
+  Turn(-85, 85);
+}
+
+void TileData::ChangeRareItem(int index, int _item) {
+  if (item_id == 1) return;
+  if (!DigHost::Get()->RareItemTemplate(std::to_string(_item))) return;
+  DropItem();
+  item_id = _item;
+  if (ObjectPool::instance) item = ObjectPool::instance->CreateRareItem(std::to_string(_item), node());
+  Turn(-85, 85);
+  Grow(1.0f, 1.3f);
+  ChangeOutlineColor(index);
+}

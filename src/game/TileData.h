@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+
+#include "engine/Component.h"
+#include "engine/Node.h"
+
+namespace engine {
+class SpriteRenderer;
+}
+
+// One ground tile: how many hits it still takes and the one thing buried in it.
+class TileData : public engine::Component {
+ public:
+  engine::SpriteRenderer* sr = nullptr;
+  engine::Ref<engine::Node> item;
+  int32_t item_id = 0;
+  int32_t hp = 1;
+
+  // A tile just placed in a new row: drawing order, hardness, and (hardness 1 only) its burial.
+  void Init(int index, int order, int tile_hp);
+  void CreateItem(int index);
+  void CreateItems(int index);
+  void CreateGarbage(int index);
+  void ChangeOutlineColor(int index);
+  void ChangeDollar();
+  void ChangeBaoXiang();
+  void ChangeRareItem(int index, int _item);
+
+  int sortingOrder();
+
+  void OnDisable() override;
+
+ private:
+  engine::SpriteRenderer* Renderer();
+  void DropItem();
+  void Turn(int lo, int hi);
+  void Grow(float lo, float hi);
+};
