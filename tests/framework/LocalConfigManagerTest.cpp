@@ -1,6 +1,7 @@
 #include "framework/LocalConfigManager.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -158,7 +159,7 @@ TEST_F(LocalConfigManagerTest, MalformedOrMissingFileLogsAndGivesNoRows) {
 }
 
 TEST_F(LocalConfigManagerTest, LoadReadsTheTextAssetOfTheRowClass) {
-  const auto dir = std::filesystem::temp_directory_path() / "delvora_local_config_test";
+  const auto dir = std::filesystem::temp_directory_path() / ("delvora_local_config_test_" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir / "Config");
   std::ofstream(dir / "Config" / "Config_Sample.xml")
       << R"(<Table><Config_Sample id="12" scale="0.5" label="x" big="1"/></Table>)";
