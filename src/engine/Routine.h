@@ -4,6 +4,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <type_traits>
 #include <utility>
 
 namespace engine {
@@ -89,9 +90,20 @@ inline WaitAwaiter Wait(float seconds) { return {seconds, false}; }
 inline WaitAwaiter WaitRealtime(float seconds) { return {seconds, true}; }
 inline FrameAwaiter NextFrame() { return {false}; }
 inline FrameAwaiter EndOfFrame() { return {true}; }
-inline UntilAwaiter Until(std::function<bool()> pred) { return {std::move(pred)}; }
-inline UntilAwaiter While(std::function<bool()> pred) {
-  return {[p = std::move(pred)] { return !p(); }};
+// GCC 12 destroys a temporary that has a destructor inside a co_await expression twice (once
+// at the wrong address), so a predicate that owns something (a shared_ptr, a string) must be
+// a named variable: `auto ready = [op] { return op->isDone(); }; co_await Until(ready);`.
+template <typename F>
+UntilAwaiter Until(F&& pred) {
+  static_assert(std::is_lvalue_reference_v<F> || std::is_trivially_destructible_v<std::remove_cvref_t<F>>,
+                "name a predicate that owns something before co_await Until/While (GCC 12 coroutine bug)");
+  return {std::function<bool()>(std::forward<F>(pred))};
+}
+template <typename F>
+UntilAwaiter While(F&& pred) {
+  static_assert(std::is_lvalue_reference_v<F> || std::is_trivially_destructible_v<std::remove_cvref_t<F>>,
+                "name a predicate that owns something before co_await Until/While (GCC 12 coroutine bug)");
+  return {[p = std::function<bool()>(std::forward<F>(pred))] { return !p(); }};
 }
 
 // Runs fn after seconds of game time; owner may be null (then it runs regardless of any node).

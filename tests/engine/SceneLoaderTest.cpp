@@ -19,10 +19,11 @@ namespace {
 using namespace std::chrono_literals;
 
 engine::Routine AwaitReady(std::shared_ptr<SceneLoader> op, std::vector<float>* seen, bool* ready) {
-  co_await engine::Until([op, seen] {
+  auto loaded = [op, seen] {
     seen->push_back(op->progress());
     return op->progress() >= 0.9f;
-  });
+  };
+  co_await engine::Until(loaded);
   *ready = true;
 }
 
