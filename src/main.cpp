@@ -15,6 +15,16 @@
 #include "engine/Sprite.h"
 #include "engine/SqlitePrefStore.h"
 #include "engine/Template.h"
+#include "framework/FrameworkComponents.h"
+#include "framework/LoadingScene.h"
+#include "game/DigComponents.h"
+#include "game/GameComponents.h"
+#include "platform/AdsNetwork.h"
+#include "platform/DesktopAttribution.h"
+#include "platform/DesktopHost.h"
+#include "screens/ScreenComponents.h"
+#include "services/AndroidHost.h"
+#include "services/ServiceComponents.h"
 
 namespace {
 
@@ -31,12 +41,28 @@ int Usage(const std::string& message) {
   return 2;
 }
 
-// The game's start-up is wired here once it exists; until then the sample scene runs.
-bool StartGame(engine::App&) {
+// The game's start-up: component types, the desktop host behind the host interface, the
+// one-time initialisation (so broken tables stop here with their file named), then the gate scene.
+bool StartGame(engine::App& app, const Options& o, const std::filesystem::path& data_dir) {
   try {
-    return engine::Resources::LoadTemplateOrThrow("scenes/sample")->Instantiate(nullptr) != nullptr;
-  } catch (const engine::TemplateError& e) {
+    Pebblekit::RegisterFrameworkComponents();
+    RegisterGameComponents();
+    RegisterDigComponents();
+    RegisterServiceComponents();
+    RegisterScreenComponents();
+    const std::string ads = o.ads.empty() ? engine::Settings::Get("ads", "interactive") : o.ads;
+    const auto mode = AdsNetwork::ParseMode(ads);
+    if (!mode) throw std::invalid_argument("ads setting \"" + ads + "\" is not interactive, fill, no-fill or silent");
+    const std::string source =
+        o.install_source.empty() ? engine::Settings::Get("install_source", "organic") : o.install_source;
+    if (!DesktopAttribution::IsValidSource(source))
+      throw std::invalid_argument("install_source setting \"" + source + "\" is not organic or non-organic");
+    AndroidHost::Install(std::make_shared<DesktopHost>(DesktopHost::Options{*mode, source, data_dir, &app}));
+    Pebblekit::LoadingScene::InitGame();
+    return engine::Resources::LoadTemplateOrThrow("scenes/gate")->Instantiate(nullptr) != nullptr;
+  } catch (const std::exception& e) {
     engine::Log::Error("cannot start: {}", e.what());
+    std::fprintf(stderr, "delvora: cannot start: %s\n", e.what());
     return false;
   }
 }
@@ -105,8 +131,6 @@ int main(int argc, char** argv) {
       return Usage("--window: each side must be between 64 and 16384 pixels");
   }
   if (o.auto_digs) return Usage("--auto-digs: automatic digs need the game scene, which is not in this build yet");
-  if (!o.ads.empty()) return Usage("--ads: the ads simulator is not in this build yet");
-  if (!o.install_source.empty()) return Usage("--install-source: the attribution client is not in this build yet");
   if (!o.screenshot.empty() && std::filesystem::path(o.screenshot).extension() != ".png")
     return Usage("--screenshot: the file must end in .png");
 
@@ -125,7 +149,7 @@ int main(int argc, char** argv) {
   config.headless = o.headless;
   config.offscreen = o.headless && !o.screenshot.empty();
   engine::App app(config);
-  if (!app.Init() || !StartGame(app)) return 1;
+  if (!app.Init() || !StartGame(app, o, *data_dir)) return 1;
   engine::Log::Info("delvora {} started, data in {}", DELVORA_VERSION, data_dir->string());
 
   if (o.frames) app.RunFrames(*o.frames);

@@ -132,7 +132,8 @@ engine::Routine LoadingScene::LoadScene() {
   async->allowSceneActivation = true;
   // The load dies with its handle: keep this object until the switch has happened.
   std::shared_ptr<engine::SceneLoader> op = async;
-  co_await engine::Until([op] { return op->isDone(); });
+  auto switched = [op] { return op->isDone(); };
+  co_await engine::Until(switched);
   if (op->failed()) engine::Log::Error("LoadingScene: {}", op->error());
   engine::Node::Destroy(node());
 }

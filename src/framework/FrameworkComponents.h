@@ -1,0 +1,9 @@
+#pragma once
+
+namespace Pebblekit {
+
+// Registers the framework's component types for templates (the loading controller, the
+// navigator and the plain panel). Idempotent.
+void RegisterFrameworkComponents();
+
+}  // namespace Pebblekit

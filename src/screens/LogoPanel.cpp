@@ -1,0 +1,51 @@
+#include "screens/LogoPanel.h"
+
+#include <nlohmann/json.hpp>
+
+#include "engine/Camera.h"
+#include "engine/Template.h"
+#include "engine/Tween.h"
+#include "framework/UICenter.h"
+#include "game/GameManager.h"
+
+void LogoPanel::Load(const nlohmann::json& fields, engine::TemplateContext& ctx) {
+  if (!fields.contains("cloud")) return;
+  const std::string path = fields["cloud"].get<std::string>();
+  ctx.Later([this, &ctx, path] {
+    cloud = ctx.Find(path);
+    if (cloud == nullptr) ctx.Fail("LogoPanel: no cloud node at \"" + path + "\"");
+  });
+}
+
+void LogoPanel::InitPanel() {
+  logo = node()->Find("logo");
+  if (engine::Camera* cam = engine::Camera::main(); cam && GameManager::instance)
+    cam->orthographicSize = GameManager::instance->screen_size / 2.f;
+  BindButton(node(), "btn_start", [this] { OnStartClick(); });
+}
+
+void LogoPanel::OnStartClick() {
+  engine::Ref<LogoPanel> self(this);
+  auto drop = [self] {
+    engine::Camera* cam = engine::Camera::main();
+    if (!self || cam == nullptr) return;
+    const float size = GameManager::instance ? GameManager::instance->screen_size - 2.f : cam->orthographicSize;
+    engine::tw::CameraSize(cam, size, kZoomSeconds);
+    engine::tw::MoveY(cam->node(), 0.f, kDropSeconds)->OnComplete([self] {
+      if (self) self->OnLanded();
+    });
+  };
+  if (logo)
+    engine::tw::Scale(logo, engine::Vec3{0, 0, 0}, kShrinkSeconds)->OnComplete(drop);
+  else
+    drop();
+}
+
+void LogoPanel::OnLanded() {
+  if (engine::Camera* cam = engine::Camera::main()) {
+    engine::tw::Kill(cam->node());
+    cam->node()->SetPosition({0, 0, -5});
+  }
+  if (Pebblekit::UICenter::instance) Pebblekit::UICenter::instance->OpenPanel("StartPanel", Pebblekit::UIAnimType::ALPHA);
+  if (cloud) cloud->SetActive(false);
+}

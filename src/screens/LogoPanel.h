@@ -1,0 +1,23 @@
+#pragma once
+
+#include "framework/PanelBase.h"
+
+// The title panel shown when the game scene starts: the logo and the start button, then the
+// camera drops to the surface and the home screen fades in.
+class LogoPanel : public Pebblekit::PanelBase {
+ public:
+  engine::Node* logo = nullptr;
+  // Set in the layout ("cloud": a path below the panel); hidden when the title hands over.
+  engine::Node* cloud = nullptr;
+
+  void InitPanel() override;
+  void Load(const nlohmann::json& fields, engine::TemplateContext& ctx) override;
+
+  static constexpr float kShrinkSeconds = 0.3f;
+  static constexpr float kZoomSeconds = 0.3f;
+  static constexpr float kDropSeconds = 1.f;
+
+ private:
+  void OnStartClick();
+  void OnLanded();
+};

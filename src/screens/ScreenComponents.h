@@ -1,0 +1,4 @@
+#pragma once
+
+// Registers the panels' component types for templates. Idempotent.
+void RegisterScreenComponents();

@@ -1,0 +1,4 @@
+#pragma once
+
+// Registers the device services' component types for templates. Idempotent.
+void RegisterServiceComponents();
