@@ -11,8 +11,9 @@ class Camera;
 }
 
 // Straight timed changes of a node, with the default out-quad ease, as routine steps:
-// `co_await Motion::Move(node, to, 0.3f);` resumes in the frame the node arrives. A node that
-// goes away mid-way ends the step early.
+// `auto move = Motion::Move(node, to, 0.3f); co_await move;` resumes in the frame the node
+// arrives. A node that goes away mid-way ends the step early. Pass named handles: a temporary
+// with a destructor inside a co_await expression is not safe with GCC 12.
 class Motion {
  public:
   static float OutQuad(float t) { return 1.f - (1.f - t) * (1.f - t); }
@@ -25,8 +26,4 @@ class Motion {
 
   // Runs one of the above on its own, owned by owner, and calls done on arrival.
   static void Start(engine::Node* owner, engine::Routine step, std::function<void()> done = {});
-
- private:
-  // Calls apply(k) with the eased fraction each frame until seconds have passed.
-  static engine::Routine Over(engine::Ref<engine::Node> alive, float seconds, std::function<void(float)> apply);
 };

@@ -136,17 +136,27 @@ void PlayerManager::ReadDrag() {
 // The keys hold the pad's buttons like a finger would, without the one-finger rule.
 void PlayerManager::ReadKeys() {
   const bool now[3] = {Held(kKeysDown), Held(kKeysLeft), Held(kKeysRight)};
-  void (PlayerManager::*enter[3])() = {&PlayerManager::OnDownEnter, &PlayerManager::OnLeftEnter, &PlayerManager::OnRightEnter};
-  void (PlayerManager::*exit[3])() = {&PlayerManager::OnDownExit, &PlayerManager::OnLeftExit, &PlayerManager::OnRightExit};
   for (int i = 0; i < 3; ++i) {
     if (now[i] == keys_held_[i]) continue;
     keys_held_[i] = now[i];
-    if (i == 0 && now[i]) {
-      isDown = true;
-      isLeft = isRight = false;
-      if (auto* b = DigHost::Get()->PanelNode("btn_down")) b->SetLocalScale(engine::Vec3::One());
-    } else {
-      (this->*(now[i] ? enter[i] : exit[i]))();
+    switch (i) {
+      case 0:
+        if (!now[i]) {
+          OnDownExit();
+          break;
+        }
+        isDown = true;
+        isLeft = isRight = false;
+        if (auto* b = DigHost::Get()->PanelNode("btn_down")) b->SetLocalScale(engine::Vec3::One());
+        break;
+      case 1:
+        if (now[i]) OnLeftEnter();
+        else OnLeftExit();
+        break;
+      default:
+        if (now[i]) OnRightEnter();
+        else OnRightExit();
+        break;
     }
   }
 }
@@ -231,7 +241,11 @@ bool PlayerManager::Step(Coordinates delta, engine::Node* particle, engine::Vec3
   return true;
 }
 
-engine::Routine PlayerManager::Glide(engine::Vec3 to, float seconds) { co_await Motion::Move(node(), to, seconds); }
+engine::Routine PlayerManager::Glide(engine::Vec3 to, float seconds) {
+  engine::Ref<engine::Node> self = node();
+  engine::Routine move = Motion::Move(self, to, seconds);
+  co_await move;
+}
 
 void PlayerManager::CheckLuck() {
   if (DrillerRules::MakesLucky(DigHost::Get()->LineLengthLevel(), CURRENT_OIL)) isLucky = true;
@@ -259,7 +273,8 @@ engine::Routine PlayerManager::MoveFunction(engine::Node* particle, engine::Vec3
     ShowGameProcess();
     PlayClip(anim_2_name);
     CheckLuck();
-    co_await Glide(next, non_stone_time);
+    engine::Routine into = Glide(next, non_stone_time);
+    co_await into;
     PlayClip("01");
     StepEnded(false);
     co_return;
@@ -271,16 +286,19 @@ engine::Routine PlayerManager::MoveFunction(engine::Node* particle, engine::Vec3
   engine::Ref<engine::Node> dust = particle;
   if (dust) dust->SetActive(true);
   CheckLuck();
-  co_await Glide(next + offset, first_stone_time);
+  engine::Routine approach = Glide(next + offset, first_stone_time);
+  co_await approach;
   if (td && HitTile(td.get(), dust.get(), dir, next)) {
     player_pos = last_pos;
-    co_await Glide(GroundManager::GetPlayerPos(last_pos), first_stone_time);
+    engine::Routine back = Glide(GroundManager::GetPlayerPos(last_pos), first_stone_time);
+    co_await back;
     StepEnded(false);
     co_return;
   }
   if (!td && dust) dust->SetActive(false);
   ShowGameProcess();
-  co_await Glide(next, second_stone_time);
+  engine::Routine through = Glide(next, second_stone_time);
+  co_await through;
   if (golden_rush_) co_return;  // the rush frees the driller when its third row has turned
   StepEnded(true);
 }

@@ -209,7 +209,8 @@ engine::Routine PlayerManager::SprintRoutine() {
     ChangeParticle();
     const engine::Vec3 next = GroundManager::GetPlayerPos(player_pos);
     engine::Ref<TileData> td = GroundManager::instance ? GroundManager::instance->JudgeGroundTitle(player_pos) : nullptr;
-    co_await Glide(next + engine::Vec3(0, 2.6f, 0), first_stone_time);
+    engine::Routine approach = Glide(next + engine::Vec3(0, 2.6f, 0), first_stone_time);
+    co_await approach;
     host.PlayAudio("Crush02");
     if (td) {
       if (td->item) {
@@ -223,7 +224,8 @@ engine::Routine PlayerManager::SprintRoutine() {
       MakeEffect(stone_particle, next, host.ControllerNode());
       if (GroundManager::instance) GroundManager::instance->DestroyGroundTile(player_pos);
     }
-    co_await Glide(next, second_stone_time);
+    engine::Routine through = Glide(next, second_stone_time);
+    co_await through;
   } while (auto_count <= half_length);
   if (s_p) s_p->SetActive(false);
   SetTimings(StepTimings::Manual());
@@ -250,7 +252,8 @@ engine::Routine PlayerManager::GoldenRush(int y, int32_t item) {
     const engine::Vec3 from = marker ? CanvasToWorld(marker->position().xy()) : node()->position();
     engine::Ref<engine::Node> flyer = MakeEffect("gold_change_1", from, node()->parent());
     const engine::Vec3 cell = GroundManager::GetPlayerPos({0, y + k});
-    co_await Motion::Move(flyer, cell, kFlyerTime);
+    engine::Routine fly = Motion::Move(flyer, cell, kFlyerTime);
+    co_await fly;
     if (k == 3) host.ShowRareProcess();
     if (flyer && ObjectPool::instance) ObjectPool::instance->ReturnObject(flyer.get());
     MakeEffect("gold_change_2", cell, node()->parent());

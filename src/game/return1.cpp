@@ -19,6 +19,8 @@ void return1::Load(const nlohmann::json& fields, engine::TemplateContext& ctx) {
 engine::Routine return1::Play() {
   // A burst that swells from small to a little past full size.
   node()->SetLocalScale({0.3f, 0.3f, 1});
-  co_await Motion::Scale(node(), {1.2f, 1.2f, 1}, duration);
+  engine::Ref<engine::Node> self = node();
+  engine::Routine swell = Motion::Scale(self, {1.2f, 1.2f, 1}, duration);
+  co_await swell;
   PlayerCallReturn();
 }

@@ -80,7 +80,7 @@ TEST_F(ObjectPoolTest, ItemsSitLowAndSlightlyOffCentre) {
   EXPECT_EQ(w.pool->FreeCount("1001"), 1);  // one object served all thirty
 }
 
-TEST_F(ObjectPoolTest, ScenePlacedChildrenJoinThePoolAfterHalfASecond) {
+TEST(ObjectPoolSceneTest, ScenePlacedChildrenJoinThePoolAfterHalfASecond) {
   support::DigWorld fresh;
   fresh.pool->node()->CreateChild("fish_icon");
   fresh.pool->node()->CreateChild("fish_icon");

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "engine/Camera.h"
+#include "engine/Input.h"
 #include "engine/Node.h"
 #include "engine/SpriteRenderer.h"
 #include "game/DigComponents.h"
@@ -21,6 +22,8 @@ class DigWorld {
  public:
   explicit DigWorld(uint64_t seed = 1) : h(Harness::Options{.seed = seed}) {
     RegisterDigComponents();
+    engine::Input::Reset();
+    engine::Input::Install(h.world());
     for (int k = 0; k < 10; ++k) {
       host.item_lists.push_back({1001 + k, 1001 + k});
       host.probability.push_back({10, 30});
@@ -60,6 +63,14 @@ class DigWorld {
     host.panel_nodes["rare_process"] = ui->CreateChild("gold_process");
     pad->SetLocalPosition({0, -570, 0});
     host.dir_btn_orginal_pos = {0, 0, 0};
+  }
+
+  ~DigWorld() { engine::Input::Reset(); }
+
+  // Starts a dig the way the game controller does.
+  void StartDig() {
+    host.on_dig = true;
+    player->StartGame();
   }
 
   // Runs the first frames: every Start, then the fresh layout after its short wait.
