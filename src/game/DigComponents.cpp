@@ -5,6 +5,7 @@
 #include "game/ObRotate.h"
 #include "game/ObjectPool.h"
 #include "game/PlayerManager.h"
+#include "game/SceneDigHost.h"
 #include "game/SelfDestroy.h"
 #include "game/TileData.h"
 #include "game/return1.h"
@@ -18,4 +19,5 @@ void RegisterDigComponents() {
   ComponentRegistry::Register<GroundManager>("GroundManager");
   ComponentRegistry::Register<ObjectPool>("ObjectPool");
   ComponentRegistry::Register<PlayerManager>("PlayerManager");
+  ComponentRegistry::Register<SceneDigHost>("SceneDigHost");
 }

@@ -16,15 +16,17 @@ class Template;
 
 // Everything the ground and the driller ask of the rest of the game scene: tables, item
 // lists and templates, the profile, the game controller, the in-game screen and the sounds.
-// The scene installs one that talks to the real singletons; tests install their own. The
-// defaults answer "nothing there" so a partly wired scene still runs.
+// The scene's SceneDigHost talks to the real singletons; tests set their own. The defaults
+// below answer "nothing there" so a partly wired scene still runs.
 class DigHost {
  public:
   virtual ~DigHost() = default;
 
+  // The host set with Set, else the default (the scene's), else one that answers nothing.
   static DigHost* Get();
-  // Takes effect for every later call; nullptr goes back to the do-nothing host.
   static void Set(DigHost* host);
+  static void SetDefault(DigHost* host);
+  static DigHost* Default();
 
   // Item lists and tables.
   virtual const std::vector<int32_t>* ItemCreateList(int index) { return nullptr; }
