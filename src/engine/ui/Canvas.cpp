@@ -71,7 +71,8 @@ void Canvas::RootCanvases(const World& world, std::vector<Canvas*>& out) {
   out.clear();
   for (Canvas* c : State().live)
     if (c->node()->world() == &world && c->isRootCanvas()) out.push_back(c);
-  if (out.size() > 1) std::stable_sort(out.begin(), out.end(), HierarchyLess);
+  // Paths are distinct, so the order is total: no need for a (buffer-allocating) stable sort.
+  if (out.size() > 1) std::sort(out.begin(), out.end(), HierarchyLess);
 }
 
 void Canvas::Fit() {

@@ -42,7 +42,12 @@ bool UiPainter::DrawLocal(const Texture& tex, const Rect* src, const Rect& r, co
   }
   const float k = scale_;
   const Vec2 p{(xf.pos.x + half_canvas_.x) * k, (half_canvas_.y - xf.pos.y) * k};
-  const Rect dst{p.x + l.x * sx * k, p.y - (l.y + l.h) * sy * k, l.w * sx * k, l.h * sy * k};
+  Rect dst{p.x + l.x * sx * k, p.y - (l.y + l.h) * sy * k, l.w * sx * k, l.h * sy * k};
+  if (xf.angle == 0.f) {
+    // Whole-pixel edges: parts of one image meet without seams, and text lands 1:1 on pixels.
+    const float x0 = std::round(dst.x), y0 = std::round(dst.y);
+    dst = {x0, y0, std::round(dst.x + dst.w) - x0, std::round(dst.y + dst.h) - y0};
+  }
   if (dst.w < 0.01f || dst.h < 0.01f) return false;
   const Vec2 pivot{p.x - dst.x, p.y - dst.y};
   if (xf.angle == 0.f) {
