@@ -76,7 +76,8 @@ class World {
   // Per-type singletons hung on the world (tween manager, input, renderer...).
   template <typename T>
   T& Service() {
-    auto key = typeid(T).name();
+    // A transparent lookup: no std::string is built per call (services are looked up per frame).
+    const std::string_view key = typeid(T).name();
     auto it = services_.find(key);
     if (it == services_.end()) it = services_.emplace(key, std::make_shared<Holder<T>>(*this)).first;
     return static_cast<Holder<T>*>(it->second.get())->value;
@@ -116,7 +117,7 @@ class World {
   std::vector<std::shared_ptr<RoutineTask>> tasks_;
   std::vector<Ref<Node>> destroy_nodes_;
   std::vector<Ref<Component>> destroy_components_;
-  std::map<std::string, std::shared_ptr<HolderBase>> services_;
+  std::map<std::string, std::shared_ptr<HolderBase>, std::less<>> services_;
   // Live components in hierarchy order, kept while the tree is unchanged.
   std::vector<Component*> live_;
   uint64_t live_version_ = ~uint64_t{0};
