@@ -3,11 +3,44 @@ import math
 import random
 from svglib import *
 
-T = 360
+T = 360   # the tile face: one 3.6-unit cell
+TH = 500  # the whole picture: face plus the front lip that hangs over the row below
+LIP = TH - T
+
+
+def face_path(r, y1=T):
+    """Top face: round top corners, tight bottom corners where it folds into the lip."""
+    q = 12
+    return ("M4 %s Q4 4 %s 4 H%s Q356 4 356 %s V%s Q356 %s %s %s H%s Q4 %s 4 %s Z" % (
+        f(4 + r), f(4 + r), f(356 - r), f(4 + r), f(y1 - q), f(y1), f(356 - q), f(y1), f(4 + q), f(y1), f(y1 - q)))
+
+
+def lip(s, base, edge, seed, r=34, hard=False):
+    """Front face below the top face: darker, lit less, with a few vertical grooves."""
+    rnd = random.Random(5000 + seed)
+    front = darken(base, 0.32)
+    s.rect(4, 4, T - 8, TH - 8, r, s.lin([(0, lighten(front, 0.1)), (0.55, front), (1, darken(front, 0.35))],
+                                       0, T - 20, 0, TH), darken(edge, 0.1), 7)
+    # a soft shade right under the fold, a darker foot, light on the left edge
+    s.rect(10, T, T - 20, 26, 8, darken(front, 0.3), None, 0, 0.35)
+    s.path("M20 %s V%s" % (f(T + 24), f(TH - 40)), "none", lighten(front, 0.3), 6, 0.35)
+    s.path("M%s %s Q340 %s 350 %s" % (f(40), f(TH - 12), f(TH - 12), f(TH - 40)), "none", darken(front, 0.45), 8, 0.5)
+    if hard:
+        return front
+    for _ in range(4):
+        x = rnd.uniform(50, 310)
+        y0 = T + rnd.uniform(26, 46)
+        s.path("M%s %s q%s %s %s %s" % (f(x), f(y0), f(rnd.uniform(-8, 8)), f(30), f(rnd.uniform(-10, 10)),
+                                        f(rnd.uniform(50, TH - 30 - y0))), "none", darken(front, 0.3), 5, 0.6)
+    for _ in range(3):
+        x, y, rr = rnd.uniform(50, 310), rnd.uniform(T + 50, TH - 40), rnd.uniform(8, 14)
+        s.path(blob(x, y, rr, 6, rnd.random(), 0.2), lighten(front, 0.12), darken(front, 0.35), 3)
+    return front
 
 
 def tile_base(s, base, edge, seed, rim=0.3):
-    s.rect(4, 4, T - 8, T - 8, 34, s.lin([(0, lighten(base, 0.18)), (0.5, base), (1, darken(base, 0.22))], 0, 0, T, T),
+    lip(s, base, edge, seed)
+    s.path(face_path(34), s.lin([(0, lighten(base, 0.18)), (0.5, base), (1, darken(base, 0.22))], 0, 0, T, T),
            darken(edge, 0.1), 7)
     # lit rim top-left, shade bottom-right
     s.path("M30 22 H330", "none", lighten(base, 0.45), 8, rim)
@@ -116,7 +149,7 @@ def grass_top(s, rnd, flowers=False):
 
 
 def make_tile(kind):
-    s = Svg(T, T)
+    s = Svg(T, TH)
     rnd = random.Random(1000 + kind)
     if kind in (1, 2, 3):
         base = ["#b8773f", "#ad6d38", "#c07f45"][kind - 1]
@@ -202,7 +235,13 @@ def make_tile(kind):
                 s.circle(x - r * 0.3, y - r * 0.3, r * 0.3, "#ffffff", None, 0, 0.6)
     elif kind in (18, 19):
         base = "#8a8f99" if kind == 18 else "#6d7380"
-        s.rect(4, 4, T - 8, T - 8, 26, s.lin([(0, lighten(base, 0.3)), (0.5, base), (1, darken(base, 0.35))], 0, 0, T, T),
+        front = lip(s, base, "#262a33", kind, 26, hard=True)
+        for x in (90, 180, 270):  # block seams of the front face
+            s.line(x, T + 30, x, TH - 30, darken(front, 0.4), 6, 0.7)
+        if kind == 19:
+            for x in (45, 135, 225, 315):
+                s.circle(x, T + 70, 9, lighten(front, 0.35), "#262a33", 4)
+        s.path(face_path(26), s.lin([(0, lighten(base, 0.3)), (0.5, base), (1, darken(base, 0.35))], 0, 0, T, T),
                "#262a33", 9)
         # chunky bevel
         s.path("M20 40 Q20 20 40 20 H320 Q340 20 340 40 L300 80 H80 Q60 80 60 100 Z", lighten(base, 0.35), None, 0, 0.5)
