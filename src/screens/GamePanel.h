@@ -1,0 +1,222 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/Math.h"
+#include "framework/LotteryItem.h"
+#include "framework/PanelBase.h"
+
+namespace engine {
+class Button;
+class CanvasGroup;
+class Image;
+class RectTransform;
+class Sprite;
+class Text;
+}  // namespace engine
+class Config_GameLottery;
+
+// Method codes of the in-game screen.
+enum GamePanelMethod : int32_t {
+  CALCGOLD = 0,
+  REFRESHGOLDEN = 1,
+  OPENGOLDTIME = 2,
+  CLOSEGOLDTIME = 3,
+  OPENBIGTIME = 4,
+  CLOSEBIGTIME = 5,
+  SHOWDOLLAR = 6,
+  JUDGETUNTABLE = 7,
+};
+
+// The in-game screen: the dig's heads-up display, the pre-dig wheel, the revive and box
+// pop-ups and the dig results. Its code is split by concern: GamePanel.cpp (binding, show,
+// HUD), GamePanelResults.cpp, GamePanelLottery.cpp, GamePanelPopups.cpp.
+class GamePanel : public Pebblekit::PanelBase {
+ public:
+  static inline GamePanel* instance = nullptr;
+
+  engine::Text* get_gold_text = nullptr;
+  engine::RectTransform* get_gold_width = nullptr;
+  engine::Node* get_gold_icon = nullptr;
+  float get_gold_max_width = 0;
+  engine::Text* multiple_text = nullptr;
+  engine::Vec3 start_fish_icon;
+  engine::CanvasGroup* coin_settlement = nullptr;
+  engine::Text* coin_text = nullptr;
+  std::vector<engine::Node*> coins;
+  std::vector<Pebblekit::LotteryItem> item_list;
+  int32_t anglar = 90;
+  int64_t temp_coin_count = 0;
+  engine::Node* turntable = nullptr;
+  engine::Node* turntable_body = nullptr;
+  engine::Image* turntable_tlit = nullptr;
+  engine::Node* lottery_rare = nullptr;
+  engine::Node* lottery_garbage = nullptr;
+  engine::Node* lottery_income = nullptr;
+  engine::Node* gold_time = nullptr;
+  std::vector<engine::Vec3> item_pos_list;
+  engine::Node* item_oil_up = nullptr;
+  engine::Node* item_weight_up = nullptr;
+  engine::Node* item_gold_drill = nullptr;
+  engine::Node* big_fish_panel = nullptr;
+  engine::Node* big_fish_timer = nullptr;
+  engine::Node* dollar_icon = nullptr;
+  engine::Text* dollar_text = nullptr;
+  engine::Vec3 dollar_pos;
+  engine::Node* game_process = nullptr;
+  engine::Text* game_oil = nullptr;
+  engine::Text* game_weight = nullptr;
+  std::vector<engine::Node*> rare_process_list;
+  engine::Node* rare_process = nullptr;
+  engine::Node* btn_dir = nullptr;
+  engine::Node* btn_down = nullptr;
+  engine::Node* btn_left = nullptr;
+  engine::Node* btn_right = nullptr;
+  engine::Vec3 dir_btn_orginal_pos;
+  engine::Button* btn_multiple_get = nullptr;
+  engine::Button* btn_normal_get = nullptr;
+  engine::Node* btn_get_text = nullptr;
+  engine::Text* depth_text = nullptr;
+  engine::Node* depth_best = nullptr;
+  engine::Node* depth_rainbow = nullptr;
+  engine::Node* coin_best = nullptr;
+  engine::Node* get_box = nullptr;
+  engine::Node* box_close = nullptr;
+  engine::Image* box_award_icon = nullptr;
+  engine::Node* box_anim = nullptr;
+  std::shared_ptr<engine::Sprite> role_2, role_3, role_4;
+  engine::Vec3 box_award_icon_pos;
+  engine::Node* revive_panel = nullptr;
+  engine::Node* revive_bg = nullptr;
+  engine::Node* revive_close = nullptr;
+  engine::Node* depth_process = nullptr;
+  engine::Node* depth_process_arrow = nullptr;
+  engine::Node* depth_process_best = nullptr;
+  engine::RectTransform* depth_process_fill = nullptr;
+  engine::Button* teach1 = nullptr;
+  engine::Node* teach1_close = nullptr;
+  int32_t video_mutiple = 1;
+  int32_t coin_multiple = 1;
+  // Set in the layout ("coin_icon": a path below the panel).
+  engine::Node* coin_icon = nullptr;
+  // Set in the layout ("wheel_frame": a path below the panel): the wheel's fixed pointer and
+  // frame, shown and scaled with the spinning disc, which cannot carry them.
+  engine::Node* wheel_frame = nullptr;
+
+  // Codes of the home screen this panel sends.
+  static constexpr int kStartPanelShowCoin = 2;
+  static constexpr int kStartPanelShowShopPoint = 9;
+
+  // ---- panel contract ----
+  void InitPanel() override;
+  void CallPanelMethod(int method, const Pebblekit::PanelArgs& data) override;
+  // Layout fields: "coin_icon", "wheel_frame" (paths), "role_2".."role_4" (sprite paths).
+  void Load(const nlohmann::json& fields, engine::TemplateContext& ctx) override;
+  // Every show resets the HUD and starts the pre-dig wheel 0.3 s later.
+  void OnEnable() override;
+  void LateUpdate() override;
+  void OnDestroy() override;
+
+  // ---- heads-up display (GamePanel.cpp) ----
+  void SetDepthProcess(int value);
+  void ShowRareProcess();
+  void ShowCoin(bool isAnime = false, Pebblekit::Callback callback = nullptr);
+  void ShowDollar(engine::Vec3 start_pos);
+  void OpenGoldTime();
+  void CloseGoldTime();
+  void OpenBigTime();
+  // The booster icons packed into the slots, left to right.
+  void ShowBoosters();
+
+  // ---- results (GamePanelResults.cpp) ----
+  engine::Routine ClacGold(std::vector<int32_t> normal_list, std::vector<int32_t> rare_list);
+  void OnBtnGetClick(bool isClear = false);
+  void OnBtnMutipleGetClick();
+  void ShowGetCoinText(int64_t value);
+
+  // ---- pre-dig wheel (GamePanelLottery.cpp) ----
+  void JudgeTuntable();
+  void ShowLottery();
+  void LotteryBeforeGame();
+  void GetLotteryAward(int id);
+
+  // ---- revive and box (GamePanelPopups.cpp) ----
+  void InitRevive();
+  void ShowRevive();
+  void HideRevive(bool isRevive = false);
+  void InitBoxPanel();
+  void ShowBoxPanel();
+  void HideBoxPanel();
+  void GetBoxAward();
+  void BoxAnim();
+
+  // ---- rules, kept pure for the tests ----
+  // Canvas units of the depth gauge for a row: 6 per row to row 100, then 0.05 per row, at most 698.
+  static float DepthGaugeLength(int row);
+  // The best-depth marker's drop for a best depth in metres; at most 698.
+  static float BestMarkerLength(int best_depth);
+  // x of the coin icon beside a coin total.
+  static float CoinIconX(int64_t coin);
+  // The bounds of the cash pick-up draw in cents; none when the balance is exactly 6.00.
+  static std::optional<std::pair<int, int>> DollarDrawRange(float current_dollar);
+  // Sectors of the wheel from the prize table: every row with the cash-event weights, or all
+  // rows but the last with the ordinary ones.
+  static std::vector<Pebblekit::LotteryItem> BuildItemList(const std::vector<const Config_GameLottery*>& rows,
+                                                           bool dollar);
+  // The first sector whose range holds v (a boundary belongs to the earlier one); null if none.
+  static const Pebblekit::LotteryItem* FindSector(const std::vector<Pebblekit::LotteryItem>& list, int32_t v);
+  // The wheel's drawn value for the profile's state: forced or excluded cash sector, tutorial override.
+  int32_t DrawLotteryValue() const;
+  // The disc's rest angle for a sector and an offset.
+  static float LandingAngle(int32_t anglar, int32_t index, int32_t offset) {
+    return static_cast<float>(anglar * index + offset - 1800);
+  }
+
+  // Pace of the results count-up.
+  struct Pace {
+    float wait = 0.08f;
+    float flight = 0.15f;
+  };
+  static Pace StartPace(int total_count);
+  // After counted went up: the last four items of a dig of 11 or more slow down.
+  static void SlowDown(Pace& pace, int total_count, int counted);
+  // Price of a collected item, checked: a missing row is logged and priced by row 1001.
+  static int64_t ItemPrice(int32_t item_id, bool rare);
+
+  // The running results; exposed for the tests.
+  int results_in_flight() const { return in_flight_; }
+  bool results_running() const { return results_running_; }
+  // The prize of the last wheel and the sector it landed on.
+  int last_prize() const { return last_prize_; }
+  int last_sector() const { return last_sector_; }
+
+ private:
+  void BindHud();
+  void BindResults();
+  void WirePad();
+  void PlayAudio(const std::string& name);
+  void OnVibrate(int time);
+  void FlyItemIcon(int32_t item_id, bool rare, float flight);
+  void BadgePop(engine::Node* badge);
+  void AfterCollectButtons();
+  void FountainCoin(int k);
+  void OnFirstCoinHome();
+  void SpinTo(int32_t index, int32_t prize);
+  void AfterSpin(int32_t index, int32_t prize);
+  void PlaceGameProcess(int32_t prize);
+  void SetBoxOpen(bool open);
+  static engine::Vec3 WorldToCanvas(engine::Vec3 world);
+
+  int in_flight_ = 0;
+  bool results_running_ = false;
+  bool first_coin_home_ = false;
+  float tick_timer_ = 0;
+  int ticks_ = 0;
+  int last_prize_ = 0;
+  int last_sector_ = -1;
+};

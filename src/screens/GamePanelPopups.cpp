@@ -1,0 +1,213 @@
+#include "data/PlayerDataManager.h"
+#include "engine/Log.h"
+#include "engine/Tween.h"
+#include "engine/ui/Image.h"
+#include "framework/UICenter.h"
+#include "game/PlayerManager.h"
+#include "screens/GamePanel.h"
+#include "services/SDKManager.h"
+
+namespace {
+
+// A rewarded video through the bridge; without one the request fails at once.
+void RequestVideo(const std::string& scene, std::function<void()> success, std::function<void()> failed) {
+  if (SDKManager::instance == nullptr) {
+    engine::Log::Error("GamePanel: no ads bridge for \"{}\"", scene);
+    if (failed) failed();
+    return;
+  }
+  SDKManager::instance->ShowVideoAd(scene, std::move(success), std::move(failed));
+}
+
+}  // namespace
+
+// ---- revive ----
+
+void GamePanel::InitRevive() {
+  revive_panel = node()->Find("revive");
+  if (revive_panel == nullptr) {
+    engine::Log::Error("GamePanel: no revive pop-up");
+    return;
+  }
+  revive_bg = revive_panel->Find("bg");
+  revive_close = revive_panel->Find("btn_close");
+  if (revive_close) revive_close->SetActive(false);
+  revive_panel->SetActive(false);
+  engine::Ref<GamePanel> self(this);
+  BindButton(revive_bg, "btn_revive", [self] {
+    if (!self) return;
+    RequestVideo(
+        "gold*4",
+        [self] {
+          if (!self) return;
+          self->HideRevive(true);
+          self->OpenClick();
+        },
+        [self] {
+          if (self) self->OpenClick();
+        });
+  });
+  if (revive_close) BindButton(revive_close, nullptr, [self] {
+      if (self) self->HideRevive(false);
+    });
+}
+
+void GamePanel::ShowRevive() {
+  CloseClick();
+  if (revive_panel == nullptr) {
+    HideRevive(false);
+    return;
+  }
+  revive_panel->SetActive(true);
+  if (revive_close) revive_close->SetActive(false);
+  engine::Ref<GamePanel> self(this);
+  auto shown = [self] {
+    if (!self) return;
+    self->OpenClick();
+    if (self->revive_close) self->revive_close->SetActive(true);
+  };
+  if (revive_bg == nullptr) {
+    shown();
+    return;
+  }
+  revive_bg->SetLocalScale({0, 0, 0});
+  engine::tw::Scale(revive_bg, engine::Vec3::One(), 0.3f)->OnComplete(shown);
+}
+
+void GamePanel::HideRevive(bool isRevive) {
+  engine::Ref<GamePanel> self(this);
+  auto hidden = [self, isRevive] {
+    if (!self) return;
+    self->OpenClick();
+    if (PlayerManager::instance) {
+      if (isRevive)
+        PlayerManager::instance->Revive();
+      else
+        PlayerManager::instance->NoneRevive();
+    }
+    if (self->revive_close) self->revive_close->SetActive(false);
+    if (self->revive_panel) self->revive_panel->SetActive(false);
+  };
+  if (revive_bg == nullptr) {
+    hidden();
+    return;
+  }
+  engine::tw::Scale(revive_bg, engine::Vec3{0, 0, 0}, 0.3f)->OnComplete(hidden);
+}
+
+// ---- box ----
+
+void GamePanel::InitBoxPanel() {
+  get_box = node()->Find("get_box");
+  if (get_box == nullptr) {
+    engine::Log::Error("GamePanel: no box pop-up");
+    return;
+  }
+  get_box->SetLocalScale({0, 0, 0});
+  get_box->SetActive(false);
+  box_anim = get_box->Find("box");
+  box_award_icon = BindImage(get_box, "box/top_open/icon");
+  if (box_award_icon) box_award_icon_pos = box_award_icon->node()->localPosition();
+  box_close = get_box->Find("btn_close");
+  engine::Ref<GamePanel> self(this);
+  BindButton(get_box, "btn_close", [self] {
+    if (self) self->HideBoxPanel();
+  });
+  BindButton(get_box, "btn_get", [self] {
+    if (!self) return;
+    RequestVideo(
+        "character",
+        [self] {
+          if (self) self->GetBoxAward();
+        },
+        [self] {
+          if (self) self->OpenClick();
+        });
+  });
+  SetBoxOpen(false);
+}
+
+void GamePanel::ShowBoxPanel() {
+  CloseClick();
+  if (box_close) box_close->SetActive(false);
+  if (get_box == nullptr) {
+    HideBoxPanel();
+    return;
+  }
+  get_box->SetActive(true);
+  engine::Ref<GamePanel> self(this);
+  engine::tw::Scale(get_box, engine::Vec3::One(), 0.4f)->OnComplete([self] {
+    if (self) self->OpenClick();
+  });
+  Invoke(1.f, [self] {
+    if (self && self->box_close) self->box_close->SetActive(true);
+  });
+}
+
+void GamePanel::GetBoxAward() {
+  struct Robot {
+    bool owned;
+    std::shared_ptr<engine::Sprite> picture;
+    void (*award)();
+  };
+  const Robot robots[] = {{PlayerDataManager::has_golden_robot, role_2, &PlayerDataManager::GetRole2},
+                          {PlayerDataManager::has_boom_robot, role_3, &PlayerDataManager::GetRole3},
+                          {PlayerDataManager::has_wind_robot, role_4, &PlayerDataManager::GetRole4}};
+  for (const Robot& r : robots) {
+    if (r.owned) continue;
+    if (box_award_icon && r.picture) box_award_icon->sprite = r.picture;
+    r.award();
+    break;
+  }
+  SetBoxOpen(true);
+  if (Pebblekit::UICenter::instance)
+    Pebblekit::UICenter::instance->CallPanelMethod("StartPanel", kStartPanelShowShopPoint, {});
+  PlayAudio("get_new_fish");
+  Invoke(1.2f, [this] { BoxAnim(); });
+}
+
+void GamePanel::BoxAnim() {
+  if (box_award_icon == nullptr) {
+    HideBoxPanel();
+    return;
+  }
+  engine::Node* icon = box_award_icon->node();
+  engine::Ref<GamePanel> self(this);
+  engine::Ref<engine::Node> ref(icon);
+  const float rest_y = box_award_icon_pos.y;
+  engine::tw::LocalMoveY(icon, rest_y + 140.f, 0.5f)->OnComplete([self, ref, rest_y] {
+    if (!ref) return;
+    engine::tw::LocalMoveY(ref.get(), rest_y + 120.f, 1.f)->OnComplete([self] {
+      if (self) self->HideBoxPanel();
+    });
+  });
+}
+
+void GamePanel::HideBoxPanel() {
+  engine::Ref<GamePanel> self(this);
+  auto closed = [self] {
+    if (!self) return;
+    self->OpenClick();
+    if (self->box_award_icon) self->box_award_icon->node()->SetLocalPosition(self->box_award_icon_pos);
+    if (PlayerManager::instance) PlayerManager::instance->CalcGold();
+    self->SetBoxOpen(false);
+  };
+  if (get_box == nullptr) {
+    closed();
+    return;
+  }
+  engine::tw::Scale(get_box, engine::Vec3{0, 0, 0}, 0.4f)->OnComplete([self, closed] {
+    closed();
+    if (self && self->get_box) self->get_box->SetActive(false);
+  });
+}
+
+// The box's two states: the closed chest, or the open one with the award rising out of it.
+void GamePanel::SetBoxOpen(bool open) {
+  if (box_anim == nullptr) return;
+  if (engine::Node* shut = box_anim->Find("top_close")) shut->SetActive(!open);
+  if (engine::Node* lid = box_anim->Find("top_open")) lid->SetActive(open);
+  if (!open) return;
+  box_anim->SetLocalScale({1.1f, 1.1f, 1});
+  engine::tw::Scale(box_anim, engine::Vec3::One(), 0.3f)->SetEase(engine::Ease::OUT_BACK);
+}

@@ -1,0 +1,282 @@
+#include <cmath>
+#include <string>
+
+#include "data/Config_Resources.h"
+#include "data/GameLanguage.h"
+#include "data/LoadConfigData.h"
+#include "data/PlayerDataManager.h"
+#include "engine/Log.h"
+#include "engine/Random.h"
+#include "engine/Tween.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "framework/UICenter.h"
+#include "game/GameManager.h"
+#include "game/GroundManager.h"
+#include "game/ObjectPool.h"
+#include "screens/GamePanel.h"
+#include "services/SDKManager.h"
+
+namespace {
+constexpr int kPaceThreshold = 10;
+constexpr int kFallbackRow = 1001;
+constexpr float kIconTop = 300.f;
+}  // namespace
+
+GamePanel::Pace GamePanel::StartPace(int total_count) {
+  if (total_count <= kPaceThreshold) return {0.1f, 0.4f};
+  return {0.08f, 0.15f};
+}
+
+void GamePanel::SlowDown(Pace& pace, int total_count, int counted) {
+  if (total_count >= kPaceThreshold + 1 && counted > total_count - 4) {
+    pace.wait += 0.1f;
+    pace.flight += 0.15f;
+  }
+}
+
+int64_t GamePanel::ItemPrice(int32_t item_id, bool rare) {
+  const auto& table = LoadConfigData::_Config_ResourcesManager;
+  const int32_t row_id = rare ? item_id - 9000 : item_id;
+  const Config_Resources* row = table.GetData(row_id);
+  if (row == nullptr) {
+    engine::Log::Error("{}", row_id);
+    row = table.GetData(kFallbackRow);
+    if (row == nullptr) return 0;
+  }
+  return rare ? row->rare_price : row->normal_price;
+}
+
+engine::Routine GamePanel::ClacGold(std::vector<int32_t> normal_list, std::vector<int32_t> rare_list) {
+  results_running_ = true;
+  if (get_gold_text) get_gold_text->node()->SetActive(true);
+  if (depth_text) depth_text->node()->SetActive(true);
+  const int total = static_cast<int>(normal_list.size() + rare_list.size());
+  Pace pace = StartPace(total);
+  in_flight_ = total;
+  int counted = 0;
+  coin_multiple = PlayerDataManager::GetGoldenDrillCount() ? 2 : 1;
+  int32_t depth = 0;
+  if (GameManager::instance) {
+    depth = GameManager::instance->depth;
+    GameManager::instance->depth = 0;
+  }
+  if (depth_text) depth_text->text = GameLanguage::GetWords(81) + "\n" + std::to_string(depth) + "m";
+  PlayAudio("over");
+  if (coin_settlement) coin_settlement->node()->SetActive(true);
+  const bool new_best_depth = PlayerDataManager::SetBestDepth(depth);
+  if (coin_settlement) {
+    engine::Ref<GamePanel> self(this);
+    engine::tw::Fade(coin_settlement, 1.f, 1.f)->OnComplete([self, new_best_depth] {
+      if (!self || !new_best_depth) return;
+      self->PlayAudio("zhang");
+      if (self->depth_rainbow) self->depth_rainbow->SetActive(true);
+      self->BadgePop(self->depth_best);
+    });
+  }
+  co_await engine::Wait(new_best_depth ? 1.8f : 1.f);
+  for (int32_t id : normal_list) {
+    co_await engine::Wait(pace.wait);
+    SlowDown(pace, total, ++counted);
+    FlyItemIcon(id, false, pace.flight);
+  }
+  if (depth_rainbow) depth_rainbow->SetActive(false);
+  for (int32_t id : rare_list) {
+    co_await engine::Wait(pace.wait);
+    SlowDown(pace, total, ++counted);
+    FlyItemIcon(id, true, pace.flight);
+  }
+  if (GameManager::instance) GameManager::instance->RegisterNewFish();
+  while (in_flight_ > 0) co_await engine::Wait(0.1f);
+  PlayerDataManager::ChangeCoin(temp_coin_count * coin_multiple);
+  if (PlayerDataManager::SetBestCoin(temp_coin_count)) {
+    PlayAudio("zhang");
+    if (depth_rainbow) depth_rainbow->SetActive(true);
+    BadgePop(coin_best);
+    co_await engine::Wait(0.8f);
+  } else {
+    co_await engine::NextFrame();
+  }
+  if (btn_multiple_get) {
+    engine::Node* b = btn_multiple_get->node();
+    b->SetActive(true);
+    b->SetLocalScale({0, 0, 0});
+    engine::Ref<GamePanel> self(this);
+    engine::tw::Scale(b, engine::Vec3::One(), 0.3f)->OnComplete([self] {
+      if (self) self->AfterCollectButtons();
+    });
+  } else {
+    AfterCollectButtons();
+  }
+  results_running_ = false;
+}
+
+void GamePanel::FlyItemIcon(int32_t item_id, bool rare, float flight) {
+  OnVibrate(50);
+  const int64_t price = ItemPrice(item_id, rare);
+  temp_coin_count += price;
+  PlayAudio("mouseOver");
+  engine::Node* icon = ObjectPool::instance ? ObjectPool::instance->CreateObject("fish_icon", start_fish_icon, node())
+                                            : nullptr;
+  engine::Ref<GamePanel> self(this);
+  auto landed = [self] {
+    if (!self) return;
+    self->ShowGetCoinText(self->temp_coin_count);
+    --self->in_flight_;
+  };
+  if (icon == nullptr) {
+    engine::Log::Error("GamePanel: no fish_icon for item {}", item_id);
+    Invoke(flight, landed);
+    return;
+  }
+  icon->SetLocalScale(engine::Vec3::One());
+  if (auto* image = icon->GetComponent<engine::Image>()) {
+    if (auto sprite = PlayerDataManager::GetItemIcon(item_id)) image->sprite = sprite;
+  }
+  if (engine::Node* t = icon->Find("Text"))
+    if (auto* text = t->GetComponent<engine::Text>()) text->text = "+" + std::to_string(price);
+  engine::Ref<engine::Node> ref(icon);
+  engine::tw::LocalMoveY(icon, kIconTop, flight)->OnComplete([ref, landed] {
+    if (ref && ObjectPool::instance) ObjectPool::instance->ReturnObject(ref.get());
+    landed();
+  });
+}
+
+void GamePanel::BadgePop(engine::Node* badge) {
+  if (badge == nullptr) return;
+  badge->SetActive(true);
+  badge->SetLocalScale({5, 5, 1});
+  engine::tw::Scale(badge, engine::Vec3::One(), 0.3f);
+}
+
+void GamePanel::AfterCollectButtons() {
+  if (btn_normal_get) engine::tw::Scale(btn_normal_get->node(), engine::Vec3::One(), 0.3f);
+  if (coin_multiple != 2) return;
+  CloseClick();
+  video_mutiple += 2;
+  engine::Ref<GamePanel> self(this);
+  auto finish = [self] {
+    if (!self) return;
+    self->ShowGetCoinText(self->temp_coin_count);
+    if (self->multiple_text) self->multiple_text->text = "X" + std::to_string(self->video_mutiple);
+    if (self->btn_get_text) self->btn_get_text->SetActive(true);
+    self->OpenClick();
+  };
+  if (item_gold_drill == nullptr || btn_multiple_get == nullptr) {
+    finish();
+    return;
+  }
+  item_gold_drill->SetActive(true);
+  engine::tw::Move(item_gold_drill, btn_multiple_get->node()->position(), 0.6f)->OnComplete([self, finish] {
+    if (!self) return;
+    if (self->item_gold_drill) {
+      self->item_gold_drill->SetActive(false);
+      if (self->lottery_rare) self->item_gold_drill->SetPosition(self->lottery_rare->position());
+    }
+    if (self->btn_multiple_get == nullptr) {
+      finish();
+      return;
+    }
+    engine::Node* b = self->btn_multiple_get->node();
+    engine::Ref<engine::Node> button(b);
+    engine::tw::Scale(b, engine::Vec3{1.2f, 1.2f, 1}, 0.25f)->OnComplete([button, finish] {
+      if (!button) return;
+      engine::tw::Scale(button.get(), engine::Vec3::One(), 0.25f)->OnComplete(finish);
+    });
+  });
+}
+
+void GamePanel::ShowGetCoinText(int64_t value) {
+  const std::string digits = std::to_string(value);
+  const float w = 80.f * static_cast<float>(digits.size());
+  if (get_gold_max_width > w) {
+    if (get_gold_width) get_gold_width->sizeDelta = {w, 240};
+    if (get_gold_icon) get_gold_icon->SetLocalPosition({-w * 0.5f - 65.f, 0, 0});
+    if (coin_best) coin_best->SetLocalPosition({w * 0.5f, 50, 0});
+  }
+  if (get_gold_text) get_gold_text->text = digits;
+}
+
+void GamePanel::OnBtnMutipleGetClick() {
+  engine::Ref<GamePanel> self(this);
+  auto success = [self] {
+    if (!self) return;
+    const int64_t extra = self->temp_coin_count * static_cast<int64_t>(self->video_mutiple - self->coin_multiple);
+    PlayerDataManager::ChangeCoin(extra);
+    self->OnBtnGetClick(true);
+  };
+  auto failed = [self] {
+    if (self) self->OpenClick();
+  };
+  if (SDKManager::instance == nullptr) {
+    engine::Log::Error("GamePanel: no ads bridge for the video multiple");
+    failed();
+    return;
+  }
+  SDKManager::instance->ShowVideoAd("gold*2", success, failed);
+}
+
+void GamePanel::OnBtnGetClick(bool isClear) {
+  if (GroundManager::instance) GroundManager::instance->OnRefreshGround();
+  temp_coin_count = 0;
+  if (coin_settlement) engine::tw::Fade(coin_settlement, 0.f, 0.5f);
+  if (get_gold_text) get_gold_text->node()->SetActive(false);
+  if (depth_text) depth_text->node()->SetActive(false);
+  first_coin_home_ = false;
+  for (int k = 0; k < static_cast<int>(coins.size()); ++k) FountainCoin(k);
+  PlayerDataManager::RefreshCoinMutiple(isClear);
+}
+
+void GamePanel::FountainCoin(int k) {
+  engine::Node* coin = coins[k];
+  const float r = engine::Random::Range(-10.f, 10.1f);
+  const float theta = (36.f * (k + 1) - r) * 0.01744f;
+  const engine::Vec3 here = node()->localPosition();
+  const float z = coin->localPosition().z;
+  coin->SetActive(true);
+  engine::Ref<GamePanel> self(this);
+  engine::Ref<engine::Node> ref(coin);
+  const engine::Vec3 out{here.x + 400.f * std::cos(theta), here.y + 400.f * std::sin(theta), z};
+  engine::tw::LocalMove(coin, out, 0.2f)->OnComplete([self, ref, z] {
+    if (!ref) return;
+    // The engine draws in 2D: the half turn about y shows as the coin's width flipping.
+    engine::tw::LocalRotate(ref.get(), {0, -180, 0}, 0.3f, engine::RotateMode::FAST_BEYOND_360)
+        ->OnUpdate([ref] {
+          if (!ref) return;
+          const float c = std::cos(ref->localEulerAngles().y * 0.0174533f);
+          ref->SetLocalScale({c, 1, 1});
+        })
+        ->OnComplete([self, ref, z] {
+          if (!ref || !self) return;
+          const engine::Vec3 target = self->coin_text ? self->coin_text->node()->position() : ref->position();
+          engine::tw::Move(ref.get(), target, 0.3f)->OnComplete([self, ref, z] {
+            if (!ref) return;
+            ref->SetActive(false);
+            ref->SetLocalPosition({0, 0, z});
+            ref->SetLocalEulerAngles({0, 0, 0});
+            ref->SetLocalScale(engine::Vec3::One());
+            if (self && !self->first_coin_home_) {
+              self->first_coin_home_ = true;
+              self->OnFirstCoinHome();
+            }
+          });
+        });
+  });
+}
+
+void GamePanel::OnFirstCoinHome() {
+  if (Pebblekit::UICenter::instance)
+    Pebblekit::UICenter::instance->CallPanelMethod("StartPanel", kStartPanelShowCoin, {});
+  PlayAudio("gold");
+  engine::Ref<GamePanel> self(this);
+  ShowCoin(true, [self] {
+    if (!self) return;
+    self->ShowGetCoinText(0);
+    if (self->coin_settlement) self->coin_settlement->node()->SetActive(false);
+    if (Pebblekit::UICenter::instance)
+      Pebblekit::UICenter::instance->OpenPanel("StartPanel", Pebblekit::UIAnimType::LEFTTORIGHT);
+  });
+}

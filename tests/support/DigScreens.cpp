@@ -1,0 +1,44 @@
+#include "support/DigScreens.h"
+
+#include "engine/Node.h"
+#include "engine/World.h"
+#include "engine/ui/Button.h"
+#include "framework/UICenter.h"
+#include "screens/GamePanel.h"
+
+namespace support {
+
+DigScreens::DigScreens(AdsNetwork::Mode ads) : boot(ads) {}
+
+bool DigScreens::IsCurrent(const std::string& name) const {
+  return Pebblekit::UICenter::instance && Pebblekit::UICenter::instance->IsCurrent(name);
+}
+
+bool DigScreens::ToHome(int max_frames) {
+  if (!boot.Boot(max_frames)) return false;
+  engine::Node* start = boot.h().world().Find("GameManager/UIManager/LogoPanel/btn_start");
+  if (start == nullptr) return false;
+  auto* button = start->GetComponent<engine::Button>();
+  if (button == nullptr || !button->SimulateClick()) return false;
+  return StepUntil([this] { return IsCurrent("StartPanel"); }, max_frames);
+}
+
+GamePanel* DigScreens::OpenGamePanel() {
+  if (Pebblekit::UICenter::instance == nullptr) return nullptr;
+  Pebblekit::UICenter::instance->OpenPanel("GamePanel", Pebblekit::UIAnimType::ALPHA);
+  return panel();
+}
+
+GamePanel* DigScreens::panel() const { return GamePanel::instance; }
+
+engine::Node* DigScreens::Find(const std::string& path) const {
+  return GamePanel::instance ? GamePanel::instance->node()->Find(path) : nullptr;
+}
+
+bool DigScreens::Click(const std::string& path) {
+  engine::Node* n = Find(path);
+  auto* button = n ? n->GetComponent<engine::Button>() : nullptr;
+  return button && button->SimulateClick();
+}
+
+}  // namespace support
