@@ -392,9 +392,8 @@ def i1036(s):  # star core
 ITEMS = {1000 + k: globals()["i%d" % (1000 + k)] for k in range(1, 37)}
 
 
-def save_item(iid, fn, golden):
-    s = Svg(S, S)
-    if golden:
+def golden(fn):
+    def draw(s):
         s.circle(120, 120, 118, s.rad([(0, "#fff2a8", 0.85), (0.55, "#ffc83a", 0.35), (1, "#ffb000", 0)], 120, 120, 118))
         with gold_mode():
             fn(s)
@@ -402,9 +401,33 @@ def save_item(iid, fn, golden):
         for x, y, r in ((200, 40, 20), (36, 70, 13), (196, 196, 14), (112, 18, 9)):
             s.sparkle(x, y, r * 1.6, "#ffd23a", 0.5)
             s.sparkle(x, y, r, "#ffffff", 1)
-    else:
-        fn(s)
-    s.save("items/%d.svg" % (iid + (9000 if golden else 0)))
+    return draw
+
+
+PAD, HALO = 10, 20  # solid ring and soft halo of the outline picture, px at item size
+OS = S + 2 * HALO
+
+
+def save_outline(name, fn):
+    """White silhouette of the drawing, grown by PAD with a faint HALO, centred on a larger canvas."""
+    s = Svg(OS, OS)
+
+    def layers():
+        with silhouette(HALO, 0.3):
+            fn(s)
+        with silhouette(PAD):
+            fn(s)
+    s.group("translate(%d %d)" % (HALO, HALO), layers)
+    s.save("items/outline/%s.svg" % name)
+
+
+def save_item(iid, fn, is_golden):
+    s = Svg(S, S)
+    draw = golden(fn) if is_golden else fn
+    draw(s)
+    name = str(iid + (9000 if is_golden else 0))
+    s.save("items/%s.svg" % name)
+    save_outline(name, draw)
 
 
 # garbage, cash, box ---------------------------------------------------------

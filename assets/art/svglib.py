@@ -6,6 +6,7 @@ opacity, and gradients in user space only.
 import colorsys
 import math
 import os
+import re
 
 INK = "#2c1e16"      # outline of world sprites
 UI_INK = "#23284a"   # outline of UI pieces
@@ -63,6 +64,22 @@ def col(c):
     return gold_of(c) if _gold_mode[0] else c
 
 
+# When set to (pad, opacity), shapes are drawn as a white silhouette grown by pad px: the
+# outline picture behind an item, tinted by the game. Glows and faint highlights drop out.
+_sil = [None]
+
+
+class silhouette:
+    def __init__(self, pad, op=1.0):
+        self.v = (pad, op)
+
+    def __enter__(self):
+        _sil[0] = self.v
+
+    def __exit__(self, *a):
+        _sil[0] = None
+
+
 class gold_mode:
     def __enter__(self):
         _gold_mode[0] = True
@@ -82,6 +99,7 @@ class Svg:
         self.defs = []
         self.body = []
         self.n = 0
+        self.glows = set()  # gradients fading to transparent: soft glows
 
     # gradients -----------------------------------------------------------
     def lin(self, stops, x1, y1, x2, y2):
@@ -89,6 +107,10 @@ class Svg:
         gid = "g%d" % self.n
         s = "".join('<stop offset="%s" stop-color="%s"%s/>' % (
             f(o), col(c), (' stop-opacity="%s"' % f(a)) if a < 1 else "") for o, c, a in _stops(stops))
+        if any(a < 1 for _, _, a in _stops(stops)):
+            self.glows.add("url(#%s)" % gid)
+        if _sil[0]:
+            return "url(#%s)" % gid
         self.defs.append('<linearGradient id="%s" gradientUnits="userSpaceOnUse" x1="%s" y1="%s" x2="%s" y2="%s">%s</linearGradient>'
                          % (gid, f(x1), f(y1), f(x2), f(y2), s))
         return "url(#%s)" % gid
@@ -98,6 +120,10 @@ class Svg:
         gid = "g%d" % self.n
         s = "".join('<stop offset="%s" stop-color="%s"%s/>' % (
             f(o), col(c), (' stop-opacity="%s"' % f(a)) if a < 1 else "") for o, c, a in _stops(stops))
+        if any(a < 1 for _, _, a in _stops(stops)):
+            self.glows.add("url(#%s)" % gid)
+        if _sil[0]:
+            return "url(#%s)" % gid
         self.defs.append('<radialGradient id="%s" gradientUnits="userSpaceOnUse" cx="%s" cy="%s" r="%s">%s</radialGradient>'
                          % (gid, f(cx), f(cy), f(r), s))
         return "url(#%s)" % gid
@@ -108,7 +134,20 @@ class Svg:
         return self.lin([(0, lighten(base, light)), (0.55, base), (1, darken(base, dark))], x0, y0, x1, y1)
 
     # shapes ----------------------------------------------------------------
+    def _sil_style(self, fill, stroke, sw, op, extra):
+        pad, sop = _sil[0]
+        if op < 0.5 or fill in self.glows or stroke in self.glows:
+            return None
+        solid = fill is not None and fill != "none"
+        out = ' fill="%s" stroke="#ffffff" stroke-width="%s" stroke-linejoin="round" stroke-linecap="round"' % (
+            "#ffffff" if solid else "none", f((sw if stroke else 0) + 2 * pad))
+        if sop < 1:
+            out += ' opacity="%s"' % f(sop)
+        return out + re.sub(r' stroke-dasharray="[^"]*"', "", extra)
+
     def _style(self, fill, stroke, sw, op, extra):
+        if _sil[0]:
+            return self._sil_style(fill, stroke, sw, op, extra)
         fill = fill if fill and fill.startswith("url") else col(fill or "none")
         out = ' fill="%s"' % fill
         if stroke:
@@ -118,19 +157,27 @@ class Svg:
         return out + extra
 
     def path(self, d, fill=None, stroke=None, sw=0, op=1.0, extra=""):
-        self.body.append('<path d="%s"%s/>' % (d, self._style(fill, stroke, sw, op, extra)))
+        st = self._style(fill, stroke, sw, op, extra)
+        if st is not None:
+            self.body.append('<path d="%s"%s/>' % (d, st))
 
     def circle(self, cx, cy, r, fill=None, stroke=None, sw=0, op=1.0):
-        self.body.append('<circle cx="%s" cy="%s" r="%s"%s/>' % (f(cx), f(cy), f(r), self._style(fill, stroke, sw, op, "")))
+        st = self._style(fill, stroke, sw, op, "")
+        if st is not None:
+            self.body.append('<circle cx="%s" cy="%s" r="%s"%s/>' % (f(cx), f(cy), f(r), st))
 
     def ellipse(self, cx, cy, rx, ry, fill=None, stroke=None, sw=0, op=1.0, rot=0):
         t = ' transform="rotate(%s %s %s)"' % (f(rot), f(cx), f(cy)) if rot else ""
-        self.body.append('<ellipse cx="%s" cy="%s" rx="%s" ry="%s"%s/>' % (f(cx), f(cy), f(rx), f(ry), self._style(fill, stroke, sw, op, t)))
+        st = self._style(fill, stroke, sw, op, t)
+        if st is not None:
+            self.body.append('<ellipse cx="%s" cy="%s" rx="%s" ry="%s"%s/>' % (f(cx), f(cy), f(rx), f(ry), st))
 
     def rect(self, x, y, w, h, r=0, fill=None, stroke=None, sw=0, op=1.0, rot=0):
         t = ' transform="rotate(%s %s %s)"' % (f(rot), f(x + w / 2), f(y + h / 2)) if rot else ""
-        self.body.append('<rect x="%s" y="%s" width="%s" height="%s" rx="%s" ry="%s"%s/>' % (
-            f(x), f(y), f(w), f(h), f(r), f(r), self._style(fill, stroke, sw, op, t)))
+        st = self._style(fill, stroke, sw, op, t)
+        if st is not None:
+            self.body.append('<rect x="%s" y="%s" width="%s" height="%s" rx="%s" ry="%s"%s/>' % (
+                f(x), f(y), f(w), f(h), f(r), f(r), st))
 
     def poly(self, pts, fill=None, stroke=None, sw=0, op=1.0, closed=True):
         d = "M" + " L".join("%s %s" % (f(x), f(y)) for x, y in pts) + (" Z" if closed else "")
