@@ -23,7 +23,11 @@ using Pebblekit::Coordinates;
 class DigTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(boot.Boot());
+    // The scene parses on a background thread; headless frames can outrun it on a cold cache.
+    bool up = boot.Boot();
+    for (int i = 0; i < 100 && !up; ++i)
+      up = boot.StepUntil([] { return Pebblekit::UICenter::instance && Pebblekit::UICenter::instance->IsCurrent("LogoPanel"); }, 900);
+    ASSERT_TRUE(up);
     ASSERT_NE(PlayerManager::instance, nullptr);
     ASSERT_NE(GroundManager::instance, nullptr);
     ASSERT_NE(ObjectPool::instance, nullptr);
@@ -65,6 +69,9 @@ TEST_F(DigTest, SceneGroundAndDrillerAreReadyAtTheSurface) {
 TEST_F(DigTest, AutomaticDigRunsToTheSurfaceWithItsHaul) {
   PlayerManager& p = *PlayerManager::instance;
   GameManager& gm = *GameManager::instance;
+  // A long dig, so the measurement is of digging rather than of the start and the return.
+  PlayerDataManager::fish_line_length = 150;
+  PlayerDataManager::fish_line_strength = 60;
   p.isAuto = true;
   const double game_start = engine::Time::time();
   const auto wall_start = std::chrono::steady_clock::now();

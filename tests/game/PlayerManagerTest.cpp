@@ -73,8 +73,15 @@ TEST_F(PlayerManagerTest, StepIntoATileAndIntoAnEmptyCell) {
   EXPECT_EQ(w.ground->current_index, 8);
   EXPECT_EQ(w.host.depth_process.back(), 1);
   EXPECT_EQ(w.host.vibrations, 1);
+  // The camera and the gauge follow the driller while it moves.
+  w.h.Step(18);
+  const engine::Vec3 at = w.player_node->position();
+  EXPECT_NEAR(w.camera->node()->position().y, at.y - 2.6f, 1e-4);
+  EXPECT_EQ(w.camera->node()->position().z, -5);
+  EXPECT_NEAR(w.host.panel_nodes["game_process"]->localPosition().x,
+              (w.camera->WorldToScreen(at).x - 540) * 0.75f, 1e-3);
   // 0.2 s drilling, 0.2 s up to the tile, 0.1 s into the cell.
-  const int solid = UntilIdle();
+  const int solid = 18 + UntilIdle();
   EXPECT_NEAR(solid / 60.0, 0.5, 2.5 / 60) << solid;
   EXPECT_EQ(Tile(0, 1), nullptr);
   EXPECT_NEAR(w.player_node->position().y, GroundManager::GetPlayerPos({0, 1}).y, 1e-4);
