@@ -57,7 +57,6 @@ TEST_F(DelvoraBinaryTest, BadArgumentsExitWithTwoAndSayWhy) {
       {"--no-such-flag", "no-such-flag"},
       {"--screenshot shot.bmp --headless --frames 1", ".png"},
       {"--auto-digs 3", "not in this build yet"},
-      {"--ads fill", "not in this build yet"},
   };
   for (const Case& c : cases) {
     const RunResult r = Delvora(std::string(c.args) + " --data-dir " + data_.string());
@@ -95,7 +94,7 @@ TEST_F(DelvoraBinaryTest, HeadlessRunKeepsTheLogAndTheSaveInTheDataDir) {
 // The sample scene: the robot sprite in the middle, a title text at the top, a button below.
 TEST_F(DelvoraBinaryTest, HeadlessScreenshotShowsTheSampleScene) {
   const fs::path png = data_ / "shot.png";
-  const RunResult r = Delvora("--headless --frames 3 --screenshot " + png.string() + " --data-dir " + data_.string());
+  const RunResult r = Delvora("--headless --scene sample --frames 3 --screenshot " + png.string() + " --data-dir " + data_.string());
   ASSERT_EQ(r.code, 0) << r.output;
   SDL_Surface* loaded = IMG_Load(png.c_str());
   ASSERT_NE(loaded, nullptr) << IMG_GetError();
