@@ -106,12 +106,14 @@ void TileData::CreateGarbage(int index) {
 
 void TileData::ChangeOutlineColor(int index) {
   if (!item || GroundManager::instance == nullptr) return;
-  // The outline picture when the item has one, else the item's own picture.
-  engine::Node* pic = item->Find("outline");
-  if (pic == nullptr) pic = item->Find("item");
-  if (pic == nullptr) pic = item.get();
-  if (auto* r = pic->GetComponent<engine::SpriteRenderer>())
-    r->color = GroundManager::instance->DepthColor(DepthBands::OutlineColorIndex(index));
+  // The item's own picture is its outline silhouette on the root; the drawing on the child
+  // "item" keeps its colours.
+  auto* r = item->GetComponent<engine::SpriteRenderer>();
+  if (r == nullptr) {
+    engine::Log::Error("TileData: item {} has no outline picture", item_id);
+    return;
+  }
+  r->color = GroundManager::instance->DepthColor(DepthBands::OutlineColorIndex(index));
 }
 
 void TileData::ChangeDollar() {

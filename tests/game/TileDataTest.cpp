@@ -59,6 +59,7 @@ class TileDataTest : public ::testing::Test {
  protected:
   void SetUp() override { w.Settle(); }
   TileData* Tile(int x, int y) { return w.ground->JudgeGroundTitle(x, y); }
+  engine::Color OutlineColor(TileData* td) { return td->item->GetComponent<engine::SpriteRenderer>()->color; }
   engine::Color PictureColor(TileData* td) {
     return td->item->Find("item")->GetComponent<engine::SpriteRenderer>()->color;
   }
@@ -72,7 +73,8 @@ TEST_F(TileDataTest, RareItemsAreOutlinedByDepth) {
     TileData* td = Tile(0, 2);
     td->ChangeRareItem(index, 10004);
     ASSERT_TRUE(td->item);
-    EXPECT_EQ(PictureColor(td), colour) << index;
+    EXPECT_EQ(OutlineColor(td), colour) << index;
+    EXPECT_EQ(PictureColor(td), engine::Color::White()) << index;
     EXPECT_GE(td->item->localScale().x, 1.0f);
     EXPECT_LE(td->item->localScale().x, 1.3f);
     EXPECT_LE(std::abs(td->item->localEulerAngles().z), 85.f);
