@@ -29,7 +29,7 @@
 namespace {
 
 struct Options {
-  std::string data_dir, assets, window, ads, install_source, screenshot;
+  std::string data_dir, assets, window, ads, install_source, screenshot, scene = "gate";
   bool fullscreen = false, headless = false;
   std::optional<uint64_t> seed;
   std::optional<int> frames, auto_digs;
@@ -42,7 +42,8 @@ int Usage(const std::string& message) {
 }
 
 // The game's start-up: component types, the desktop host behind the host interface, the
-// one-time initialisation (so broken tables stop here with their file named), then the gate scene.
+// one-time initialisation (so broken tables stop here with their file named), then the first
+// scene: the gate, or the one named by --scene (the art gallery, a test scene).
 bool StartGame(engine::App& app, const Options& o, const std::filesystem::path& data_dir) {
   try {
     Pebblekit::RegisterFrameworkComponents();
@@ -59,7 +60,7 @@ bool StartGame(engine::App& app, const Options& o, const std::filesystem::path& 
       throw std::invalid_argument("install_source setting \"" + source + "\" is not organic or non-organic");
     AndroidHost::Install(std::make_shared<DesktopHost>(DesktopHost::Options{*mode, source, data_dir, &app}));
     Pebblekit::LoadingScene::InitGame();
-    return engine::Resources::LoadTemplateOrThrow("scenes/gate")->Instantiate(nullptr) != nullptr;
+    return engine::Resources::LoadTemplateOrThrow("scenes/" + o.scene)->Instantiate(nullptr) != nullptr;
   } catch (const std::exception& e) {
     engine::Log::Error("cannot start: {}", e.what());
     std::fprintf(stderr, "delvora: cannot start: %s\n", e.what());
@@ -113,6 +114,7 @@ int main(int argc, char** argv) {
   cli.add_option("--auto-digs", o.auto_digs, "Play this many automatic digs and print a summary of each")
       ->check(CLI::NonNegativeNumber);
   cli.add_option("--screenshot", o.screenshot, "Write the last frame to this PNG file before exiting");
+  cli.add_option("--scene", o.scene, "Start in this scene of assets/scenes instead of the gate (e.g. gallery)");
   try {
     cli.parse(argc, argv);
   } catch (const CLI::ParseError& e) {

@@ -183,4 +183,65 @@ TEST(ArtTest, EveryTemplateSpriteExists) {
   }
 }
 
+// Alpha of an RGBA32 surface at (x, y); 0 outside it.
+int AlphaAt(SDL_Surface* s, int x, int y) {
+  if (x < 0 || y < 0 || x >= s->w || y >= s->h) return 0;
+  return static_cast<const Uint8*>(s->pixels)[y * s->pitch + 4 * x + 3];
+}
+
+SDL_Surface* RasteriseRgba(const fs::path& p, int w, int h) {
+  SDL_Surface* s = Rasterise(p, w, h);
+  if (!s) return nullptr;
+  SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
+  SDL_FreeSurface(s);
+  return rgba;
+}
+
+// The depth tint goes on the root's picture: for items a white outline one order below the
+// picture in the child "item", covering the picture with a ring to spare. Garbage, the cash item
+// and the box keep their colour, so they have none.
+TEST(ArtTest, ItemOutlinesSitUnderTheirItemsAndFollowTheirShape) {
+  int checked = 0;
+  for (const char* folder : {"normal_item", "rare_item"}) {
+    for (const auto& e : fs::directory_iterator(kAssets / folder)) {
+      if (e.path().extension() != ".json") continue;
+      const auto j = nlohmann::json::parse(ReadFile(e.path()), nullptr, false);
+      ASSERT_FALSE(j.is_discarded()) << e.path();
+      const std::string id = j.value("name", "");
+      ASSERT_FALSE(j["components"].empty()) << id << " has no outline on its root";
+      const auto& outline = j["components"][0];
+      EXPECT_EQ(outline.value("type", ""), "SpriteRenderer") << id;
+      EXPECT_EQ(outline.value("sprite", ""), "art/items/outline/" + id) << id;
+      const auto& item = j["children"][0];
+      ASSERT_EQ(item.value("name", ""), "item") << id;
+      EXPECT_EQ(outline.value("sortingOrder", 0), item["components"][0].value("sortingOrder", 0) - 1) << id;
+
+      // At file size the outline (280 px) is centred on the picture (240 px).
+      SDL_Surface* pic = RasteriseRgba(kAssets / "art/items" / (id + ".svg"), 240, 240);
+      SDL_Surface* out = RasteriseRgba(kAssets / "art/items/outline" / (id + ".svg"), 280, 280);
+      ASSERT_TRUE(pic && out) << id;
+      long solid = 0, uncovered = 0, ring = 0;
+      for (int y = 0; y < 280; ++y)
+        for (int x = 0; x < 280; ++x) {
+          const int a = AlphaAt(pic, x - 20, y - 20), o = AlphaAt(out, x, y);
+          // Solid paint is opaque; glows and halos fade out and need no outline under them.
+          if (a > 240) ++solid, uncovered += o < 200;
+          if (a < 100 && o > 200) ++ring;
+        }
+      SDL_FreeSurface(pic);
+      SDL_FreeSurface(out);
+      ASSERT_GT(solid, 0) << id;
+      EXPECT_LT(uncovered, solid / 200 + 1) << id << ": the outline leaves parts of the picture bare";
+      EXPECT_GT(ring, solid / 20) << id << ": no ring shows around the picture";
+      ++checked;
+    }
+  }
+  EXPECT_EQ(checked, 72);
+  for (const char* t : {"Garbage/101", "Garbage/102", "Garbage/103", "Prefabs/2"}) {
+    const auto j = nlohmann::json::parse(ReadFile(kAssets / (std::string(t) + ".json")), nullptr, false);
+    ASSERT_FALSE(j.is_discarded()) << t;
+    EXPECT_TRUE(j["components"].empty()) << t << " keeps its colour: no picture on its root";
+  }
+}
+
 }  // namespace
