@@ -15,7 +15,10 @@ bool DigScreens::IsCurrent(const std::string& name) const {
 }
 
 bool DigScreens::ToHome(int max_frames) {
-  if (!boot.Boot(max_frames)) return false;
+  // The scene parses on a background thread; headless frames can outrun it on a cold cache.
+  bool up = boot.Boot(max_frames);
+  for (int i = 0; i < 100 && !up; ++i) up = StepUntil([this] { return IsCurrent("LogoPanel"); }, max_frames);
+  if (!up) return false;
   engine::Node* start = boot.h().world().Find("GameManager/UIManager/LogoPanel/btn_start");
   if (start == nullptr) return false;
   auto* button = start->GetComponent<engine::Button>();
