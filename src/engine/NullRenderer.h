@@ -23,6 +23,7 @@ class NullRenderer final : public Renderer {
   int OutputWidth() const override { return width_; }
   int OutputHeight() const override { return height_; }
   bool Draws() const override { return false; }
+  bool ObservesDrawCalls() const override { return recording_; }
   std::shared_ptr<Texture> CreateTexture(SDL_Surface* surface) override;
   void Clear(Color c) override;
   void DrawTexture(const Texture& tex, const Rect* src, const Rect& dst, float angle_deg, Vec2 pivot, bool flip_x,

@@ -67,7 +67,9 @@ void RenderSystem::Render() {
   r.Clear(cam ? cam->backgroundColor : Color::Black());
   last_sprites_ = 0;
   const float ow = float(r.OutputWidth()), oh = float(r.OutputHeight());
-  if (cam && oh > 0 && cam->orthographicSize > 0) {
+  // Headless runs at full speed: nobody sees the world sprites, so do not sort and cull them.
+  // The UI pass still runs, since it also fits the canvas to the output.
+  if (cam && oh > 0 && cam->orthographicSize > 0 && r.ObservesDrawCalls()) {
     cam->aspect = ow / oh;
     Collect();
     const float ppu = oh / (2.f * cam->orthographicSize);

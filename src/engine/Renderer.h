@@ -27,6 +27,9 @@ class Renderer {
   virtual int OutputHeight() const = 0;
   // True when draw calls produce pixels (false for the null backend: skip rasterising).
   virtual bool Draws() const = 0;
+  // True when someone looks at the draw calls even if no pixels come of them (a recording
+  // null renderer in tests). When false and Draws() is false, the world pass is skipped.
+  virtual bool ObservesDrawCalls() const { return Draws(); }
   // Copies the surface's pixels; the caller keeps the surface.
   virtual std::shared_ptr<Texture> CreateTexture(SDL_Surface* surface) = 0;
   virtual void Clear(Color c) = 0;
