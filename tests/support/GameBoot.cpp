@@ -3,6 +3,7 @@
 #include "data/LoadConfigData.h"
 #include "data/PlayerDataManager.h"
 #include "engine/Resources.h"
+#include "engine/SceneLoader.h"
 #include "engine/Template.h"
 #include "engine/Time.h"
 #include "engine/World.h"
@@ -48,6 +49,12 @@ GameBoot::~GameBoot() {
   ResetGameState();
   std::error_code ec;
   std::filesystem::remove_all(data_dir_, ec);
+}
+
+void GameBoot::SettleBackgroundLoad() {
+  engine::Node* gate = h_.world().Find("GameGate");
+  auto* loading = gate ? gate->GetComponent<Pebblekit::LoadingScene>() : nullptr;
+  if (loading && loading->async) loading->async->WaitForBackground(std::chrono::seconds(60));
 }
 
 void GameBoot::StartGate() { engine::Resources::LoadTemplateOrThrow("scenes/gate")->Instantiate(nullptr); }

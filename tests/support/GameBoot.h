@@ -20,6 +20,9 @@ class GameBoot {
   ~GameBoot();
 
   Harness& h() { return h_; }
+  // The game scene loads on a thread in real time while the test counts frames: let a running
+  // load finish before the next frame so a busy machine cannot change what the frames see.
+  void SettleBackgroundLoad();
   DesktopHost& host() { return *host_; }
   const std::filesystem::path& dataDir() const { return data_dir_; }
 
@@ -32,6 +35,7 @@ class GameBoot {
   bool StepUntil(Pred pred, int max_frames) {
     for (int i = 0; i < max_frames; ++i) {
       if (pred()) return true;
+      SettleBackgroundLoad();
       h_.Step();
     }
     return pred();
