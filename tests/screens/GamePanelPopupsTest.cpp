@@ -1,0 +1,145 @@
+#include <gtest/gtest.h>
+
+#include "data/PlayerDataManager.h"
+#include "engine/Node.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Image.h"
+#include "framework/UICenter.h"
+#include "game/GameManager.h"
+#include "game/PlayerManager.h"
+#include "screens/GamePanel.h"
+#include "support/DigScreens.h"
+
+namespace {
+
+// The revive and box pop-ups in the real scene, during a dig started by the wheel, with the ads
+// network filling every video or none.
+class PopupsTest : public ::testing::TestWithParam<AdsNetwork::Mode> {
+ protected:
+  PopupsTest() : s(GetParam()) {}
+  void SetUp() override {
+    ASSERT_TRUE(s.ToHome());
+    PlayerDataManager::teach_process = 10;
+    PlayerDataManager::fish_line_length_level = 5;
+    p = s.OpenGamePanel();
+    ASSERT_NE(p, nullptr);
+    ASSERT_TRUE(s.StepUntil([] { return GameManager::instance->isOnDig; }, 60 * 6));
+    // The first step down is under way; the driller then waits for input.
+    ASSERT_TRUE(s.StepUntil([] { return PlayerManager::instance->isMove; }, 60 * 3));
+  }
+  bool fill() const { return GetParam() == AdsNetwork::Mode::FILL; }
+  bool ResultsStarted() {
+    return s.StepUntil([this] { return p->results_running(); }, 60 * 12);
+  }
+
+  support::DigScreens s;
+  GamePanel* p = nullptr;
+};
+
+TEST_P(PopupsTest, ReviveByVideoOrDeclined) {
+  PlayerManager& pm = *PlayerManager::instance;
+  ASSERT_TRUE(pm.isCanRevive);
+  pm.GameOver();  // a step ended with the oil used up
+  EXPECT_TRUE(p->revive_panel->activeSelf());
+  EXPECT_FALSE(p->isClick);
+  s.Seconds(0.4f);
+  EXPECT_TRUE(p->isClick);
+  EXPECT_TRUE(p->revive_close->activeSelf());
+  const int game_oil = pm.GAME_OIL, game_weight = pm.GAME_WEIGHT;
+  ASSERT_TRUE(s.Click("revive/bg/btn_revive"));
+  s.Seconds(0.6f);
+  if (fill()) {
+    EXPECT_FALSE(p->revive_panel->activeSelf());
+    EXPECT_TRUE(p->isClick);
+    EXPECT_EQ(pm.CURRENT_OIL, game_oil / 2);
+    EXPECT_EQ(pm.CURRENT_WEIGHT, game_weight / 2);
+    EXPECT_TRUE(GameManager::instance->isOnDig);
+    return;
+  }
+  // No video: the pop-up stays with its gate open; closing it ends the dig and the results follow.
+  EXPECT_TRUE(p->revive_panel->activeSelf());
+  EXPECT_TRUE(p->isClick);
+  ASSERT_TRUE(s.Click("revive/btn_close"));
+  s.Seconds(0.4f);
+  EXPECT_FALSE(p->revive_panel->activeSelf());
+  EXPECT_FALSE(GameManager::instance->isOnDig);
+  // The dig hands over to the results, or first to the box when its first step found one.
+  ASSERT_TRUE(s.StepUntil([this] { return p->results_running() || p->get_box->activeSelf(); }, 60 * 12));
+  if (p->get_box->activeSelf()) {
+    ASSERT_TRUE(PlayerManager::instance->isGetBox);
+    s.Seconds(1.1f);
+    ASSERT_TRUE(s.Click("get_box/btn_close"));
+  }
+  EXPECT_TRUE(ResultsStarted());
+}
+
+TEST_P(PopupsTest, BoxOpenedByVideoGivesAFragmentThenTheResults) {
+  PlayerDataManager::golden_robot_count = 3;
+  p->ShowBoxPanel();
+  EXPECT_FALSE(p->isClick);
+  s.Seconds(0.5f);
+  EXPECT_TRUE(p->isClick);
+  EXPECT_FALSE(p->box_close->activeSelf());
+  s.Seconds(0.6f);
+  EXPECT_TRUE(p->box_close->activeSelf());
+  ASSERT_TRUE(s.Click("get_box/btn_get"));
+  s.Seconds(0.3f);
+  if (!fill()) {
+    EXPECT_EQ(PlayerDataManager::golden_robot_count, 3);
+    EXPECT_TRUE(p->isClick);
+    ASSERT_TRUE(s.Click("get_box/btn_close"));
+    EXPECT_TRUE(ResultsStarted());
+    EXPECT_FALSE(p->get_box->activeSelf());
+    return;
+  }
+  EXPECT_EQ(PlayerDataManager::golden_robot_count, 4);
+  EXPECT_EQ(p->box_award_icon->sprite, p->role_2);
+  EXPECT_TRUE(p->get_box->Find("box/top_open")->activeSelf());
+  EXPECT_TRUE(ResultsStarted());
+  EXPECT_FALSE(p->get_box->Find("box/top_open")->activeSelf());
+  EXPECT_EQ(p->box_award_icon->node()->localPosition(), p->box_award_icon_pos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ads, PopupsTest, ::testing::Values(AdsNetwork::Mode::FILL, AdsNetwork::Mode::NO_FILL),
+                         [](const auto& info) { return info.param == AdsNetwork::Mode::FILL ? "fill" : "nofill"; });
+
+// The piece goes to the first robot of golden, boom, wind not owned yet; none once all three are.
+class BoxAwardTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(s.ToHome());
+    p = s.OpenGamePanel();
+    ASSERT_NE(p, nullptr);
+    s.h().Step();
+  }
+  support::DigScreens s;
+  GamePanel* p = nullptr;
+};
+
+TEST_F(BoxAwardTest, AwardOrderIsGoldenBoomWind) {
+  struct Case {
+    bool golden, boom, wind;
+    int which;  // 2, 3, 4 or 0 for none
+  } cases[] = {{false, false, false, 2}, {true, false, false, 3}, {false, true, false, 2},
+               {true, true, false, 4},   {true, false, true, 3},  {true, true, true, 0}};
+  for (const Case& c : cases) {
+    PlayerDataManager::golden_robot_count = PlayerDataManager::boom_robot_count = 0;
+    PlayerDataManager::wind_robot_count = 0;
+    PlayerDataManager::has_golden_robot = c.golden;
+    PlayerDataManager::has_boom_robot = c.boom;
+    PlayerDataManager::has_wind_robot = c.wind;
+    p->box_award_icon->sprite = nullptr;
+    p->GetBoxAward();
+    EXPECT_EQ(PlayerDataManager::golden_robot_count, c.which == 2 ? 1 : 0) << c.which;
+    EXPECT_EQ(PlayerDataManager::boom_robot_count, c.which == 3 ? 1 : 0) << c.which;
+    EXPECT_EQ(PlayerDataManager::wind_robot_count, c.which == 4 ? 1 : 0) << c.which;
+    const std::shared_ptr<engine::Sprite> want = c.which == 2 ? p->role_2 : c.which == 3 ? p->role_3
+                                                 : c.which == 4 ? p->role_4 : nullptr;
+    EXPECT_EQ(p->box_award_icon->sprite, want) << c.which;
+    // Even with nothing to give the box opens.
+    EXPECT_TRUE(p->get_box->Find("box/top_open")->activeSelf());
+    s.Seconds(3.f);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,179 @@
+#include <gtest/gtest.h>
+
+#include <any>
+#include <vector>
+
+#include "data/LoadConfigData.h"
+#include "data/PlayerDataManager.h"
+#include "engine/Node.h"
+#include "engine/Time.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Text.h"
+#include "framework/UICenter.h"
+#include "game/GameManager.h"
+#include "screens/GamePanel.h"
+#include "support/DigScreens.h"
+
+namespace {
+
+// The results of a dig in the real scene: the in-game screen is shown, its wheel has started the
+// dig, and the haul message arrives as the driller would send it.
+class ResultsTest : public ::testing::Test {
+ protected:
+  explicit ResultsTest(AdsNetwork::Mode ads = AdsNetwork::Mode::FILL) : s(ads) {}
+  void SetUp() override {
+    ASSERT_TRUE(s.ToHome());
+    PlayerDataManager::teach_process = 10;
+    PlayerDataManager::best_depth = 5000;
+    PlayerDataManager::level_coin_mutiple = 3;
+    PlayerDataManager::level_coin_mutiple_progress = 0;
+    p = s.OpenGamePanel();
+    ASSERT_NE(p, nullptr);
+    ASSERT_TRUE(s.StepUntil([] { return GameManager::instance->isOnDig; }, 60 * 6));
+  }
+  static int64_t Price(int32_t id) { return GamePanel::ItemPrice(id, id > 10000); }
+  static int64_t Haul(const std::vector<int32_t>& normal, const std::vector<int32_t>& rare) {
+    int64_t sum = 0;
+    for (int32_t id : normal) sum += Price(id);
+    for (int32_t id : rare) sum += Price(id);
+    return sum;
+  }
+  void Send(const std::vector<int32_t>& normal, const std::vector<int32_t>& rare, int depth = 230) {
+    GameManager::instance->depth = depth;
+    Pebblekit::UICenter::instance->CallPanelMethod("GamePanel", CALCGOLD, {std::any(normal), std::any(rare)});
+  }
+  // Frames until both buttons are up and the gate is open.
+  bool ButtonsUp() {
+    return s.StepUntil(
+        [this] {
+          return !p->results_running() && p->isClick && p->btn_normal_get->node()->localScale().x == 1.f &&
+                 p->btn_multiple_get->node()->localScale().x == 1.f;
+        },
+        60 * 20);
+  }
+  bool Home() {
+    // Current at once; the slide that hides this panel ends 0.3 s later.
+    return s.StepUntil([this] { return s.IsCurrent("StartPanel") && !p->node()->activeSelf(); }, 60 * 5);
+  }
+
+  support::DigScreens s;
+  GamePanel* p = nullptr;
+};
+
+TEST_F(ResultsTest, ElevenItemsCountAtTheFastPaceAndSlowDownOnTheLastFour) {
+  std::vector<int32_t> normal;
+  for (int32_t id = 1001; id <= 1011; ++id) normal.push_back(id);
+  Send(normal, {});
+  const double start = engine::Time::time();
+  std::vector<double> counted, landed;
+  int64_t last_count = 0;
+  int last_flight = static_cast<int>(normal.size());
+  for (int i = 0; i < 60 * 10 && static_cast<int>(landed.size()) < 11; ++i) {
+    s.h().Step();
+    if (p->temp_coin_count != last_count) counted.push_back(engine::Time::time() - start);
+    last_count = p->temp_coin_count;
+    for (; last_flight > p->results_in_flight(); --last_flight) landed.push_back(engine::Time::time() - start);
+  }
+  ASSERT_EQ(counted.size(), 11u);
+  ASSERT_EQ(landed.size(), 11u);
+  const double frame = 1.0 / 60;
+  // The depth shows for 1 s, then waits of 0.08 s and 0.18, 0.28, 0.38 s before the last three.
+  EXPECT_NEAR(counted[0], 1.0 + 0.08, 2 * frame);
+  const double waits[] = {0.08, 0.08, 0.08, 0.08, 0.08, 0.08, 0.08, 0.18, 0.28, 0.38};
+  for (int i = 1; i < 11; ++i) EXPECT_NEAR(counted[i] - counted[i - 1], waits[i - 1], 2 * frame) << i;
+  // Flights of 0.15 s, the last four 0.30, 0.45, 0.60 and 0.75 s.
+  const double flights[] = {0.15, 0.15, 0.15, 0.15, 0.15, 0.15, 0.15, 0.30, 0.45, 0.60, 0.75};
+  for (int i = 0; i < 11; ++i) EXPECT_NEAR(landed[i] - counted[i], flights[i], 2 * frame) << i;
+  EXPECT_EQ(p->temp_coin_count, Haul(normal, {}));
+  EXPECT_EQ(p->get_gold_text->text, std::to_string(Haul(normal, {})));
+}
+
+TEST_F(ResultsTest, AnEmptyDigShowsTheButtonsAfterTheDepthPause) {
+  const int64_t coins = PlayerDataManager::coin;
+  Send({}, {}, 0);
+  s.Seconds(0.9f);
+  EXPECT_FALSE(p->btn_multiple_get->node()->activeSelf());
+  ASSERT_TRUE(ButtonsUp());
+  EXPECT_LT(engine::Time::time(), 1e9);  // (the clock is the harness's)
+  EXPECT_EQ(PlayerDataManager::coin, coins);
+  // A haul of 0 does not beat a best of 0, and a depth of 0 is no new best either.
+  EXPECT_FALSE(p->coin_best->activeSelf());
+  EXPECT_FALSE(p->depth_best->activeSelf());
+  EXPECT_EQ(p->depth_text->text, "Depth\n0m");
+}
+
+TEST_F(ResultsTest, MultiplesWithAndWithoutAGoldenDrill) {
+  struct Case {
+    int drills;
+    bool video;
+    int64_t times;   // how many times the haul is credited in all
+    int shown;       // the multiple on the video button
+  } cases[] = {{0, false, 1, 3}, {0, true, 3, 3}, {1, false, 2, 5}, {1, true, 5, 5}};
+  const std::vector<int32_t> normal = {1001, 1002, 1003}, rare = {10002};
+  const int64_t haul = Haul(normal, rare);
+  ASSERT_GT(haul, 0);
+  for (const Case& c : cases) {
+    if (!s.IsCurrent("GamePanel")) {
+      PlayerDataManager::level_coin_mutiple_progress = 0;
+      GameManager::instance->isOnDig = false;
+      Pebblekit::UICenter::instance->OpenPanel("GamePanel", Pebblekit::UIAnimType::ALPHA);
+      ASSERT_TRUE(s.StepUntil([] { return GameManager::instance->isOnDig; }, 60 * 6));
+    }
+    PlayerDataManager::item_golden_drill_count = c.drills;
+    const int64_t before = PlayerDataManager::coin;
+    Send(normal, rare);
+    ASSERT_TRUE(ButtonsUp()) << c.drills << c.video;
+    EXPECT_EQ(PlayerDataManager::item_golden_drill_count, 0);
+    EXPECT_EQ(p->coin_multiple, c.drills ? 2 : 1);
+    EXPECT_EQ(p->video_mutiple, c.shown);
+    EXPECT_EQ(p->multiple_text->text, "X" + std::to_string(c.shown));
+    EXPECT_EQ(p->btn_get_text->activeSelf(), c.drills > 0);
+    // Credited before either button is pressed.
+    EXPECT_EQ(PlayerDataManager::coin, before + haul * (c.drills ? 2 : 1));
+    ASSERT_TRUE(s.Click(c.video ? "Get/btn_multiple_get" : "Get/btn_get"));
+    ASSERT_TRUE(Home()) << c.drills << c.video;
+    EXPECT_EQ(PlayerDataManager::coin, before + haul * c.times) << c.drills << c.video;
+    EXPECT_EQ(p->temp_coin_count, 0);
+    EXPECT_EQ(PlayerDataManager::level_coin_mutiple_progress, 1);
+    EXPECT_FALSE(p->coin_settlement->node()->activeSelf());
+    // The fountain's coins are all back at rest.
+    for (engine::Node* coin : p->coins) EXPECT_FALSE(coin->activeSelf());
+  }
+}
+
+TEST_F(ResultsTest, RecordsShowTheirBadges) {
+  PlayerDataManager::best_depth = 100;
+  PlayerDataManager::best_coin = 0;
+  Send({1001}, {}, 230);
+  ASSERT_TRUE(ButtonsUp());
+  EXPECT_TRUE(p->depth_best->activeSelf());
+  EXPECT_TRUE(p->coin_best->activeSelf());
+  EXPECT_EQ(PlayerDataManager::best_depth, 230);
+  EXPECT_EQ(PlayerDataManager::best_coin, Price(1001));
+  EXPECT_EQ(p->depth_text->text, "Depth\n230m");
+}
+
+// The video of the results not filled: the results stay with both buttons and the plain collect works.
+class ResultsNoFillTest : public ResultsTest {
+ protected:
+  ResultsNoFillTest() : ResultsTest(AdsNetwork::Mode::NO_FILL) {}
+};
+
+TEST_F(ResultsNoFillTest, AFailedVideoLeavesTheResultsOpen) {
+  const int64_t before = PlayerDataManager::coin;
+  const int64_t haul = Haul({1001, 1002}, {});
+  Send({1001, 1002}, {});
+  ASSERT_TRUE(ButtonsUp());
+  ASSERT_TRUE(s.Click("Get/btn_multiple_get"));
+  ASSERT_TRUE(s.StepUntil([this] { return p->isClick; }, 60));
+  s.Seconds(0.5f);
+  EXPECT_TRUE(s.IsCurrent("GamePanel"));
+  EXPECT_TRUE(p->coin_settlement->node()->activeSelf());
+  EXPECT_EQ(PlayerDataManager::coin, before + haul);
+  ASSERT_TRUE(s.Click("Get/btn_get"));
+  ASSERT_TRUE(Home());
+  EXPECT_EQ(PlayerDataManager::coin, before + haul);
+}
+
+}  // namespace
