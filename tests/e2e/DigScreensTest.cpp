@@ -2,12 +2,15 @@
 
 #include <SDL.h>
 
+#include <chrono>
+#include <cstdio>
 #include <set>
 #include <vector>
 
 #include "data/PlayerDataManager.h"
 #include "engine/Input.h"
 #include "engine/Node.h"
+#include "engine/Time.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "framework/Tools.h"
@@ -96,7 +99,12 @@ class DigScreensTest : public ::testing::Test {
 
 TEST_F(DigScreensTest, AutomaticDigFromTheWheelToTheHomeScreen) {
   PlayerManager::instance->isAuto = true;
+  const double game_start = engine::Time::time();
+  const auto wall_start = std::chrono::steady_clock::now();
   ASSERT_TRUE(Dig([] {}));
+  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_start).count();
+  const double game = engine::Time::time() - game_start;
+  std::printf("screens dig: %.1f s of game time in %.3f s wall (%.0fx)\n", game, wall, game / wall);
   EXPECT_FALSE(PlayerManager::instance->normal_list.empty() && PlayerManager::instance->rare_list.empty());
   CheckProfile();
 }
