@@ -1,0 +1,128 @@
+#include <cstdio>
+
+#include "data/PlayerDataManager.h"
+#include "engine/Tween.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
+#include "framework/UICenter.h"
+#include "game/GameManager.h"
+#include "screens/StartPanel.h"
+
+using Pebblekit::UIAnimType;
+using PD = PlayerDataManager;
+
+namespace {
+
+constexpr float kCollectPop = 1.3f;
+// A cash-event window is counted as a rating prompt from this many digs on.
+constexpr int32_t kDigsBeforeRating = 5;
+
+void SetShown(engine::Node* n, bool on) {
+  if (n) n->SetActive(on);
+}
+
+void OpenOverlay(const std::string& panel) {
+  if (Pebblekit::UICenter::instance) Pebblekit::UICenter::instance->OpenPanel(panel, UIAnimType::SUPERIMPOSED);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- the first pop-up of a show
+
+StartPanel::Popup StartPanel::FirstPopup(bool isDollar, float get_dollar, bool has_new, int32_t non_rate_count) {
+  if (isDollar && get_dollar > 0) return Popup::DOLLAR;
+  if (has_new) return Popup::NEW_FISH;
+  if (isDollar && non_rate_count >= kDigsBeforeRating) return Popup::RATE;
+  return Popup::NONE;
+}
+
+void StartPanel::ShowFirstPopup() {
+  GameManager* gm = GameManager::instance;
+  const Popup p = FirstPopup(PD::isDollar, gm ? gm->get_dollar : 0.f, gm && gm->JudgeHasNew(), PD::non_rate_count);
+  switch (p) {
+    case Popup::DOLLAR: Invoke(kOpenerDelay, [this] { OpenDollarPanel(); }); break;
+    case Popup::NEW_FISH: Invoke(kOpenerDelay, [this] { OpenNewFishPanel(); }); break;
+    case Popup::RATE: Invoke(kOpenerDelay, [this] { OpenRatePanel(); }); break;
+    case Popup::NONE:
+      SetShown(mark, false);
+      isStart = true;
+      break;
+  }
+}
+
+void StartPanel::OpenDollarPanel() {
+  SetShown(mark, false);
+  isStart = true;
+  OpenOverlay("GetDollarPanel");
+}
+
+void StartPanel::OpenNewFishPanel() {
+  SetShown(mark, false);
+  isStart = true;
+  OpenOverlay("NewFishPanel");
+}
+
+void StartPanel::OpenRatePanel() {
+  SetShown(mark, false);
+  isStart = true;
+  PD::SetNonRateCount(0);
+  OpenOverlay("EvaluationPanel");
+}
+
+void StartPanel::ShowCollectNew() {
+  if (btn_collection == nullptr) return;
+  engine::Node* b = btn_collection->node();
+  engine::tw::Kill(b);
+  engine::Ref<StartPanel> self(this);
+  engine::Ref<engine::Node> ref(b);
+  engine::tw::Scale(b, kCollectPop, 0.2f)->OnComplete([self, ref] {
+    if (!self || !ref) return;
+    SetShown(self->collection_new, true);
+    engine::tw::Scale(ref.get(), 1.f, 0.1f);
+  });
+}
+
+// ---------------------------------------------------------------- cash-event nodes
+
+std::string StartPanel::DollarText(float value) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "$%.2f", static_cast<double>(value));
+  return buf;
+}
+
+void StartPanel::JudgeDollar() {
+  if (!PD::isDollar || btn_dollar != nullptr) return;
+  engine::Node* root = node();
+  btn_dollar = BindButton(root, "btn_dollar", [this] {
+    if (PD::teach_process == 8) FinishTeachStep(teach_8);
+    OpenOverlay("DollarPanel");
+  });
+  if (btn_dollar == nullptr) return;
+  // The share button's action comes with sharing; here it is found and shown with the cash button.
+  btn_share = root->Find("btn_share");
+  if (PD::teach_process > 6) {
+    btn_dollar->node()->SetActive(true);
+    SetShown(btn_share, true);
+  }
+  const GameManager* gm = GameManager::instance;
+  text_dollar_timer = BindText(root, "btn_dollar/timer", gm ? gm->dollar_timer_text.value_or("") : "");
+  text_dollar = BindText(root, "btn_dollar/current_dollar", DollarText(PD::current_dollar));
+  share_dollar_icon = root->Find("btn_share/Image");
+}
+
+void StartPanel::ChangeDollarTimer() {
+  if (btn_dollar == nullptr || text_dollar_timer == nullptr || GameManager::instance == nullptr) return;
+  text_dollar_timer->text = GameManager::instance->dollar_timer_text.value_or("");
+}
+
+void StartPanel::DollarOver() {
+  if (btn_dollar) btn_dollar->node()->SetActive(false);
+}
+
+void StartPanel::ShowDollar() {
+  if (btn_dollar && text_dollar) text_dollar->text = DollarText(PD::current_dollar);
+}
+
+void StartPanel::ShowCashButton(bool on) {
+  if (PD::isDollar && btn_dollar) btn_dollar->node()->SetActive(on);
+}

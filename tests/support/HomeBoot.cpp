@@ -1,0 +1,130 @@
+#include "support/HomeBoot.h"
+
+#include <cstdint>
+
+#include "data/LoadConfigData.h"
+#include "data/PlayerDataManager.h"
+#include "engine/Input.h"
+#include "engine/Resources.h"
+#include "engine/Template.h"
+#include "engine/Time.h"
+#include "engine/World.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/RectTransform.h"
+#include "framework/FrameworkComponents.h"
+#include "framework/LoadingScene.h"
+#include "framework/UICenter.h"
+#include "game/DigComponents.h"
+#include "game/GameComponents.h"
+#include "platform/DesktopHost.h"
+#include "screens/ScreenComponents.h"
+#include "screens/StartPanel.h"
+#include "services/AndroidHost.h"
+#include "services/ServiceComponents.h"
+
+namespace support {
+namespace {
+
+void ResetGameState() {
+  Pebblekit::LoadingScene::ResetForTests();
+  PlayerDataManager::ResetForTests();
+  LoadConfigData::ResetForTests();
+}
+
+Harness::Options HarnessOptions(const HomeBoot::Options& o) {
+  Harness::Options h;
+  h.seed = o.seed;
+  h.backend = o.backend;
+  return h;
+}
+
+}  // namespace
+
+HomeBoot::HomeBoot() : HomeBoot(Options{}) {}
+
+HomeBoot::HomeBoot(Options options) : h_(HarnessOptions(options)) {
+  ResetGameState();
+  Pebblekit::RegisterFrameworkComponents();
+  RegisterGameComponents();
+  RegisterDigComponents();
+  RegisterServiceComponents();
+  RegisterScreenComponents();
+  engine::Input::Reset();
+  engine::Input::SetScreenSize(540, 960);
+  engine::Input::Install(h_.world());
+  data_dir_ = std::filesystem::temp_directory_path() /
+              ("delvora-home-" + std::to_string(reinterpret_cast<uintptr_t>(this)));
+  std::filesystem::remove_all(data_dir_);
+  std::filesystem::create_directories(data_dir_);
+  host_ = std::make_shared<DesktopHost>(
+      DesktopHost::Options{options.ads, std::move(options.install_source), data_dir_, nullptr});
+  AndroidHost::Install(host_);
+}
+
+HomeBoot::~HomeBoot() {
+  engine::Resources::ClearTemplates();
+  engine::Time::SetTimeScale(1);
+  engine::Input::Reset();
+  AndroidHost::Install(nullptr);
+  ResetGameState();
+  std::error_code ec;
+  std::filesystem::remove_all(data_dir_, ec);
+}
+
+bool HomeBoot::BootToTitle() {
+  engine::Resources::LoadTemplateOrThrow("scenes/gate")->Instantiate(nullptr);
+  engine::World& w = h_.world();
+  auto up = [&w] {
+    return Pebblekit::UICenter::instance && Pebblekit::UICenter::instance->IsCurrent("LogoPanel") &&
+           w.Find("GameGate") == nullptr;
+  };
+  // The scene parses on a background thread; a cold cache can take longer than a few frames.
+  for (int tries = 0; tries < 50; ++tries)
+    if (StepUntil(up, 600)) return true;
+  return false;
+}
+
+bool HomeBoot::TitleToHome() {
+  engine::Node* title = Pebblekit::UICenter::instance->node()->Find("LogoPanel");
+  if (title == nullptr) return false;
+  auto* start = title->Find("btn_start")->GetComponent<engine::Button>();
+  if (start == nullptr || !start->SimulateClick()) return false;
+  return StepUntil(
+      [] {
+        StartPanel* home = StartPanel::instance;
+        return home && Pebblekit::UICenter::instance->IsCurrent("StartPanel") && home->isClick &&
+               !Pebblekit::UICenter::instance->mask->activeSelf();
+      },
+      600);
+}
+
+StartPanel* HomeBoot::home() const { return StartPanel::instance; }
+
+engine::Node* HomeBoot::HomeNode(const std::string& path) const {
+  return StartPanel::instance ? StartPanel::instance->node()->Find(path) : nullptr;
+}
+
+engine::Vec2 HomeBoot::CentreOf(engine::Node* node) {
+  auto* rt = node ? node->GetComponent<engine::RectTransform>() : nullptr;
+  if (rt == nullptr) return {};
+  const engine::Rect r = rt->WorldRect();
+  return {r.x + r.w * 0.5f, engine::Input::canvasHeight() - (r.y + r.h * 0.5f)};
+}
+
+void HomeBoot::Tap(engine::Vec2 canvas_point) {
+  engine::Input::InjectPointer(true, canvas_point);
+  h_.Step();
+  engine::Input::InjectPointer(false, canvas_point);
+  h_.Step(2);
+}
+
+void HomeBoot::TapNode(engine::Node* node) { Tap(CentreOf(node)); }
+
+void AddPlainPanel(const std::string& name) {
+  const std::string json = R"({"name": ")" + name + R"(", "components": [
+      {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "size": [0, 0]},
+      {"type": "CanvasGroup"}, {"type": "PanelBase"}]})";
+  engine::Resources::AddTemplate("UIPanel/" + name, json);
+}
+
+}  // namespace support
