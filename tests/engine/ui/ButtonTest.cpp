@@ -5,6 +5,7 @@
 #include <string>
 
 #include "UiFixture.h"
+#include "engine/Template.h"
 
 namespace {
 
@@ -181,6 +182,28 @@ TEST_F(ButtonTest, TwoFingersPressTwoButtons) {
   ui.Step();
   EXPECT_EQ(other_clicks, 1);
   EXPECT_EQ(log, "down up ");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ButtonTemplateTest, FieldsOfButtonAndGroup) {
+  UiWorld ui;
+  std::string error;
+  auto t = engine::Template::Parse(R"({"name": "panel", "components": [{"type": "RectTransform", "size": [400, 400]},
+      {"type": "CanvasGroup", "alpha": 0.5, "interactable": false, "blocksRaycasts": false}],
+      "children": [{"name": "ok", "components": [{"type": "RectTransform", "size": [200, 100]}, {"type": "Image"},
+                   {"type": "Button", "interactable": false}]}]})",
+                                   "mem/panel", "mem/panel", &error);
+  ASSERT_TRUE(t) << error;
+  engine::Node* n = t->Instantiate(ui.canvas());
+  ASSERT_TRUE(n);
+  const auto* g = n->GetComponent<engine::CanvasGroup>();
+  EXPECT_FLOAT_EQ(g->alpha, 0.5f);
+  EXPECT_FALSE(g->interactable);
+  EXPECT_FALSE(g->blocksRaycasts);
+  EXPECT_FALSE(n->Find("ok")->GetComponent<engine::Button>()->interactable);
 }
 
 }  // namespace

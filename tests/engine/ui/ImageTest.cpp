@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "UiFixture.h"
+#include "engine/ComponentRegistry.h"
 #include "engine/Template.h"
 
 namespace {
@@ -190,6 +191,42 @@ TEST_F(ImagePixelsTest, MissingSpriteFromATemplateDrawsThePlaceholder) {
   // Not the black background: something visible is there.
   const engine::Color p = ui.harness().Pixel(54, 96);
   EXPECT_GT(p.r + p.g + p.b, 0.3f);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ImageTest, TemplateFieldsSetTheImage) {
+  UiWorld ui;
+  std::string error;
+  auto t = engine::Template::Parse(R"({"name": "gauge", "components": [{"type": "RectTransform", "size": [300, 40]},
+      {"type": "Image", "sprite": "art/ui/gauge_fill", "color": "#ff000080", "raycastTarget": false, "grey": true,
+       "fill": 0.4, "fillMethod": "RADIAL360", "fillOrigin": "TOP", "fillClockwise": false, "preserveAspect": true}]})",
+                                   "mem/gauge", "mem/gauge", &error);
+  ASSERT_TRUE(t) << error;
+  engine::Node* n = t->Instantiate(ui.canvas());
+  ASSERT_TRUE(n);
+  const Image* img = n->GetComponent<Image>();
+  EXPECT_EQ(img->sprite, engine::Sprites::Get("art/ui/gauge_fill"));
+  EXPECT_EQ(img->color, engine::Color::FromHex("#ff000080"));
+  EXPECT_FALSE(img->raycastTarget);
+  EXPECT_TRUE(img->grey);
+  EXPECT_FLOAT_EQ(img->fillAmount, 0.4f);
+  EXPECT_EQ(img->fillMethod, Fill::RADIAL360);
+  EXPECT_EQ(img->fillOrigin, Origin::TOP);
+  EXPECT_FALSE(img->fillClockwise);
+  EXPECT_TRUE(img->preserveAspect);
+
+  auto bad = engine::Template::Parse(R"({"name": "x", "components": [{"type": "Image", "fillMethod": "SPIRAL"}]})",
+                                     "mem/x", "mem/x", &error);
+  if (bad) EXPECT_EQ(bad->Instantiate(ui.canvas()), nullptr);
+}
+
+TEST(ImageTest, UiTypesAreBuiltIns) {
+  engine::ComponentRegistry::RegisterBuiltins();
+  for (const char* type : {"RectTransform", "Canvas", "Image", "Text", "Button", "CanvasGroup"})
+    EXPECT_TRUE(engine::ComponentRegistry::Has(type)) << type;
 }
 
 }  // namespace
