@@ -1,0 +1,246 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "data/LoadConfigData.h"
+#include "data/PlayerDataManager.h"
+#include "engine/Audio.h"
+#include "engine/SpriteRenderer.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+#include "game/GroundManager.h"
+#include "screens/StartPanel.h"
+#include "support/HomeBoot.h"
+
+namespace {
+
+using PD = PlayerDataManager;
+using Track = StartPanel::Track;
+
+TEST(StartPanelUpgradesRulesTest, CostIconMovesLeftWithTheDigitsUpToAnEdge) {
+  const std::pair<int64_t, float> cases[] = {{47, -40}, {1000, -60}, {1'234'567, -90}, {12'345'678, -100}};
+  for (auto [cost, x] : cases) EXPECT_FLOAT_EQ(StartPanel::CostIconX(cost), x) << cost;
+}
+
+class StartPanelUpgradesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    boot = std::make_unique<support::HomeBoot>();
+    ASSERT_TRUE(boot->BootToTitle());
+    PD::teach_process = 9;
+  }
+  void Home() {
+    ASSERT_TRUE(boot->TitleToHome());
+    home = boot->home();
+  }
+  static void SetCoin(int64_t value) { PD::ChangeCoin(value - PD::coin); }
+  static int32_t Price(int32_t level) { return LoadConfigData::_Config_LevelManager.GetData(level)->cost; }
+  static bool Played(const std::string& name) {
+    const auto& played = engine::AudioSystem::Get().Played();
+    return std::any_of(played.begin(), played.end(),
+                       [&name](const auto& r) { return r.clip.find(name) != std::string::npos; });
+  }
+  engine::SpriteRenderer* Background(int i) const {
+    GroundManager* g = GroundManager::instance;
+    engine::Node* n = (i == 1 ? g->bg_1 : i == 2 ? g->bg_2 : g->bg_3).get();
+    return n->GetComponent<engine::SpriteRenderer>();
+  }
+  bool BackgroundShown(int i) const { return Background(i)->node()->activeSelf(); }
+
+  std::unique_ptr<support::HomeBoot> boot;
+  StartPanel* home = nullptr;
+};
+
+TEST_F(StartPanelUpgradesTest, AffordableUnaffordableAndLastLevelTracks) {
+  Home();
+  const int32_t top = static_cast<int32_t>(LoadConfigData::_Config_LevelManager.GetList().size());
+  struct Case {
+    const char* what;
+    int64_t coin;
+    int32_t level;
+    bool affordable;
+    const char* cost;
+    float icon_x;
+  } cases[] = {
+      {"plenty", 1000, 1, true, "47", -40},
+      {"exactly the price", 47, 1, true, "47", -40},
+      {"one short", 46, 1, false, "47", -40},
+      {"four-digit price", 1399, 30, false, "1400", -60},
+      {"last level", 1'000'000'000, top, false, "", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetCoin(c.coin);
+    PD::fish_line_length_level = c.level;
+    PD::fish_line_strength_level = c.level;
+    PD::offline_income_level = c.level;
+    home->non_coin_count = 3;
+    home->ShowCoin();
+    const struct {
+      engine::Button* button;
+      engine::Image* picture;
+      engine::Node* point;
+      engine::Text* cost;
+      engine::Node* cost_icon;
+      engine::Text* level;
+    } tracks[] = {
+        {home->btn_fish_line_length, home->btn_fish_line_length_image, home->length_point, home->fish_line_length_cost,
+         home->fish_line_length_cost_icon, home->length_level},
+        {home->btn_fish_line_strength, home->btn_fish_line_strength_image, home->strength_point,
+         home->fish_line_strength_cost, home->fish_line_strength_cost_icon, home->strength_level},
+        {home->btn_offline_income, home->btn_offline_income_image, home->offline_point, home->offline_income_cost,
+         home->offline_income_cost_icon, home->offline_level},
+    };
+    for (const auto& t : tracks) {
+      EXPECT_EQ(t.button->interactable, c.affordable);
+      EXPECT_EQ(t.picture->grey, !c.affordable);
+      EXPECT_EQ(t.button->node()->Find("icon")->GetComponent<engine::Image>()->grey, !c.affordable);
+      EXPECT_EQ(t.point->activeSelf(), c.affordable);
+      EXPECT_EQ(t.cost->text, c.cost);
+      EXPECT_FLOAT_EQ(t.cost_icon->localPosition().x, c.icon_x);
+      EXPECT_EQ(t.level->text, "Lv." + std::to_string(c.level));
+    }
+    // An affordable length or strength upgrade ends the run of starts with nothing to buy.
+    EXPECT_EQ(home->non_coin_count, c.affordable ? 0 : 3);
+  }
+}
+
+TEST_F(StartPanelUpgradesTest, AttributesOfTheTracks) {
+  Home();
+  EXPECT_EQ(home->fish_line_length_attribute->text, std::to_string(PD::fish_line_length * 10) + " M");
+  EXPECT_EQ(home->fish_line_strength_attribute->text, std::to_string(PD::fish_line_strength) + " T");
+  EXPECT_EQ(home->offline_income_attribute->text, std::to_string(PD::offline_income) + " / MIN");
+  EXPECT_EQ(home->fish_line_length_attribute->text, "120 M");
+}
+
+TEST_F(StartPanelUpgradesTest, PurchaseWithExactlyThePriceLeavesNoCoins) {
+  Home();
+  const struct {
+    const char* path;
+    int32_t* level;
+    Track track;
+  } cases[] = {{"Level/fish_line_length", &PD::fish_line_length_level, Track::LENGTH},
+               {"Level/fish_line_strength", &PD::fish_line_strength_level, Track::STRENGTH},
+               {"Level/offline_income", &PD::offline_income_level, Track::OFFLINE}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    const int32_t level = *c.level;
+    SetCoin(Price(level));
+    home->ShowCoin();
+    engine::AudioSystem::Get().ClearPlayed();
+    engine::Node* card = boot->HomeNode(c.path);
+    boot->TapNode(card);
+    boot->h().StepSeconds(0.2f);  // the press pulse, then the upgrade
+    EXPECT_EQ(PD::coin, 0);
+    EXPECT_EQ(*c.level, level + 1);
+    EXPECT_EQ(card->Find("lv")->GetComponent<engine::Text>()->text, "Lv." + std::to_string(level + 1));
+    EXPECT_TRUE(Played("levelup"));
+    engine::Node* fx = card->Find("LevelUp");
+    ASSERT_NE(fx, nullptr);
+    EXPECT_GT(fx->localPosition().y, 0);
+    boot->h().StepSeconds(0.4f);
+    EXPECT_EQ(card->Find("LevelUp"), nullptr);  // back in the pool
+    EXPECT_FALSE(card->GetComponent<engine::Button>()->interactable);
+    EXPECT_TRUE(home->isClick);
+  }
+}
+
+TEST_F(StartPanelUpgradesTest, LengthLevelThirtyByCoinsChangesTheBackground) {
+  PD::fish_line_length_level = 29;
+  SetCoin(Price(29));
+  Home();
+  ASSERT_TRUE(BackgroundShown(1));
+  ASSERT_FALSE(BackgroundShown(2));
+  boot->TapNode(home->btn_fish_line_length->node());
+  boot->h().StepSeconds(0.2f);
+  EXPECT_EQ(PD::fish_line_length_level, 30);
+  EXPECT_TRUE(home->background_fading());
+  EXPECT_TRUE(BackgroundShown(2));
+  EXPECT_LT(Background(2)->color.a, 1.f);
+  EXPECT_TRUE(home->isClick);  // the button reopens the gate as soon as the upgrade returns
+  boot->h().StepSeconds(1.f);
+  EXPECT_FALSE(home->background_fading());
+  EXPECT_FALSE(BackgroundShown(1));
+  EXPECT_TRUE(BackgroundShown(2));
+  EXPECT_FLOAT_EQ(Background(2)->color.a, 1.f);
+  EXPECT_FLOAT_EQ(Background(1)->color.a, 1.f);
+  EXPECT_FALSE(BackgroundShown(3));
+}
+
+TEST_F(StartPanelUpgradesTest, LengthLevelSeventyBringsTheThirdBackground) {
+  PD::fish_line_length_level = 69;
+  SetCoin(Price(69));
+  Home();
+  Background(1)->node()->SetActive(false);
+  Background(2)->node()->SetActive(true);
+  boot->TapNode(home->btn_fish_line_length->node());
+  boot->h().StepSeconds(1.3f);
+  EXPECT_FALSE(BackgroundShown(2));
+  EXPECT_TRUE(BackgroundShown(3));
+}
+
+TEST_F(StartPanelUpgradesTest, LengthLevelThirtyByVideoKeepsTheBackground) {
+  PD::fish_line_length_level = 29;
+  SetCoin(0);
+  Home();
+  home->non_coin_count = 2;
+  home->ad_game_count = 4;
+  home->UpgradeLengthByVideo();
+  boot->h().Step(5);  // the video is watched at once
+  EXPECT_EQ(PD::fish_line_length_level, 30);
+  EXPECT_EQ(PD::coin, 0);
+  EXPECT_EQ(home->ad_game_count, 0);
+  EXPECT_EQ(home->length_level->text, "Lv.30");
+  EXPECT_FALSE(home->btn_video_length->node()->activeSelf());
+  boot->h().StepSeconds(1.2f);
+  EXPECT_TRUE(BackgroundShown(1));
+  EXPECT_FALSE(BackgroundShown(2));
+  EXPECT_TRUE(home->isClick);
+}
+
+TEST_F(StartPanelUpgradesTest, VideoOfferAfterTwoStartsWithNothingToBuy) {
+  SetCoin(0);
+  Home();
+  auto offered = [this] {
+    return home->btn_video_length->node()->activeSelf() || home->btn_video_strength->node()->activeSelf();
+  };
+  home->non_coin_count = 1;
+  home->JudgeVideoUpgrade();
+  EXPECT_FALSE(offered());
+  EXPECT_EQ(home->non_coin_count, 1);
+  home->non_coin_count = 2;
+  home->JudgeVideoUpgrade();
+  ASSERT_TRUE(offered());
+  EXPECT_NE(home->btn_video_length->node()->activeSelf(), home->btn_video_strength->node()->activeSelf());
+  engine::Node* point =
+      home->btn_video_length->node()->activeSelf() ? home->length_point : home->strength_point;
+  EXPECT_TRUE(point->activeSelf());
+  EXPECT_EQ(home->non_coin_count, 0);
+  // Unaffordable with a count below two: the offer stays up.
+  home->JudgeVideoUpgrade();
+  EXPECT_TRUE(offered());
+  // Something affordable again: both offers go.
+  SetCoin(1000);
+  home->ShowCoin();
+  home->JudgeVideoUpgrade();
+  EXPECT_FALSE(offered());
+}
+
+TEST_F(StartPanelUpgradesTest, VideoOfferSkipsATrackAtItsLastLevel) {
+  SetCoin(0);
+  PD::fish_line_length_level = static_cast<int32_t>(LoadConfigData::_Config_LevelManager.GetList().size());
+  Home();
+  for (int i = 0; i < 8; ++i) {
+    home->btn_video_strength->node()->SetActive(false);
+    home->non_coin_count = 2;
+    home->JudgeVideoUpgrade();
+    EXPECT_FALSE(home->btn_video_length->node()->activeSelf());
+    EXPECT_TRUE(home->btn_video_strength->node()->activeSelf());
+  }
+}
+
+}  // namespace
