@@ -214,7 +214,8 @@ int Input::touchCount() { return S().touch_count; }
 
 Touch Input::GetTouch(int i) {
   const State& s = S();
-  if (i < 0 || i >= s.touch_count) return {};
+  // Out of range: no finger, and a phase that reads as nothing happening.
+  if (i < 0 || i >= s.touch_count) return {-1, {}, {}, TouchPhase::CANCELED};
   return s.touches[i].touch;
 }
 

@@ -33,7 +33,7 @@ class Input {
   static constexpr int kMaxTouches = 10;
 
   static int touchCount();
-  // A copy; the default Touch when i is out of range.
+  // A copy; out of range: fingerId -1, phase CANCELED.
   static Touch GetTouch(int i);
 
   // Button 0 is the primary pointer: the left mouse button or the first finger.

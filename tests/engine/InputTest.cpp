@@ -52,6 +52,8 @@ TEST_F(InputTest, TouchGoesThroughItsPhasesOneFrameAtATime) {
   }
   h.Step();
   EXPECT_EQ(Input::touchCount(), 0);
+  EXPECT_EQ(Input::GetTouch(0).fingerId, -1);
+  EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::CANCELED);
 }
 
 TEST_F(InputTest, PressAndReleaseInOneFrameSpreadOverTwo) {
