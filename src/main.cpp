@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <regex>
 
@@ -20,8 +21,10 @@
 #include "game/DigComponents.h"
 #include "game/GameComponents.h"
 #include "platform/AdsNetwork.h"
+#include "platform/AdsOverlay.h"
 #include "platform/DesktopAttribution.h"
 #include "platform/DesktopHost.h"
+#include "screens/AutoDigDriver.h"
 #include "screens/ScreenComponents.h"
 #include "services/AndroidHost.h"
 #include "services/ServiceComponents.h"
@@ -132,7 +135,6 @@ int main(int argc, char** argv) {
     if (config.width < 64 || config.height < 64 || config.width > 16384 || config.height > 16384)
       return Usage("--window: each side must be between 64 and 16384 pixels");
   }
-  if (o.auto_digs) return Usage("--auto-digs: automatic digs need the game scene, which is not in this build yet");
   if (!o.screenshot.empty() && std::filesystem::path(o.screenshot).extension() != ".png")
     return Usage("--screenshot: the file must end in .png");
 
@@ -154,9 +156,23 @@ int main(int argc, char** argv) {
   if (!app.Init() || !StartGame(app, o, *data_dir)) return 1;
   engine::Log::Info("delvora {} started, data in {}", DELVORA_VERSION, data_dir->string());
 
+  // --auto-digs: the driver presses the screens' buttons frame by frame and ends the run itself.
+  std::unique_ptr<AutoDigDriver> driver;
+  if (o.auto_digs) {
+    AutoDigDriver::Options d;
+    d.digs = *o.auto_digs;
+    d.host_popups = [] {
+      AdsOverlay* ad = AdsOverlay::Current();
+      if (ad && (ad->kind == AdsOverlay::Kind::PAGE || ad->watched)) ad->Close();
+    };
+    driver = std::make_unique<AutoDigDriver>(app.world(), std::move(d));
+    driver->on_done = [&app] { app.RequestQuit(); };
+  }
+
   if (o.frames) app.RunFrames(*o.frames);
   else if (o.seconds) app.RunFrames(static_cast<int>(std::ceil(*o.seconds / engine::App::kStep - 1e-6)));
   else app.RunUntilQuit();
+  if (driver) driver->Abandon("the run ended before the last dig");
   if (!o.screenshot.empty() && !app.SaveScreenshot(o.screenshot)) return 1;
-  return 0;
+  return driver ? driver->ExitCode() : 0;
 }

@@ -56,7 +56,7 @@ TEST_F(DelvoraBinaryTest, BadArgumentsExitWithTwoAndSayWhy) {
       {"--install-source mars", "--install-source"},
       {"--no-such-flag", "no-such-flag"},
       {"--screenshot shot.bmp --headless --frames 1", ".png"},
-      {"--auto-digs 3", "not in this build yet"},
+      {"--auto-digs -1", "--auto-digs"},
   };
   for (const Case& c : cases) {
     const RunResult r = Delvora(std::string(c.args) + " --data-dir " + data_.string());
