@@ -5,6 +5,7 @@
 #include "data/LoadConfigData.h"
 #include "data/PlayerDataManager.h"
 #include "engine/Input.h"
+#include "engine/Log.h"
 #include "engine/Resources.h"
 #include "engine/Template.h"
 #include "engine/Time.h"
@@ -62,6 +63,8 @@ HomeBoot::HomeBoot(Options options) : h_(HarnessOptions(options)) {
 }
 
 HomeBoot::~HomeBoot() {
+  // Screens that are not in this tree yet leave error lines; the next test starts with none.
+  engine::Log::ClearCaptured();
   engine::Resources::ClearTemplates();
   engine::Time::SetTimeScale(1);
   engine::Input::Reset();
