@@ -1,9 +1,11 @@
 #include "support/HomeBoot.h"
 
 #include <cstdint>
+#include <stdexcept>
 
 #include "data/LoadConfigData.h"
 #include "data/PlayerDataManager.h"
+#include "engine/ComponentRegistry.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/Resources.h"
@@ -127,7 +129,12 @@ void AddPlainPanel(const std::string& name) {
   const std::string json = R"({"name": ")" + name + R"(", "components": [
       {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "size": [0, 0]},
       {"type": "CanvasGroup"}, {"type": "PanelBase"}]})";
-  engine::Resources::AddTemplate("UIPanel/" + name, json);
+  // The types have to be known when the template is checked, which may be before any boot.
+  engine::ComponentRegistry::RegisterBuiltins();
+  Pebblekit::RegisterFrameworkComponents();
+  std::string error;
+  if (!engine::Resources::AddTemplate("UIPanel/" + name, json, &error))
+    throw std::runtime_error("stand-in panel " + name + ": " + error);
 }
 
 }  // namespace support
