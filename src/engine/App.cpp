@@ -10,6 +10,12 @@
 #include "engine/NullRenderer.h"
 #include "engine/RenderSystem.h"
 #include "engine/SdlRenderer.h"
+#include "engine/SpriteCache.h"
+
+#if __has_include("engine/ui/Font.h")
+#include "engine/ui/Font.h"
+#define DELVORA_HAS_FONT 1
+#endif
 
 #if __has_include("engine/Input.h")
 #include "engine/Input.h"
@@ -29,6 +35,7 @@ constexpr int kMaxCatchUp = 4;
 App::App(Config config) : config_(std::move(config)), world_(std::make_unique<World>()) { world_->MakeCurrent(); }
 
 App::~App() {
+  if (font_preload_.joinable()) font_preload_.join();
   world_.reset();
   splash_.reset();
   renderer_.reset();
@@ -40,6 +47,11 @@ App::~App() {
 }
 
 bool App::Init() {
+#ifdef DELVORA_HAS_FONT
+  // fontconfig's first use costs milliseconds: let it run while SDL and the scene start.
+  if ((!config_.headless || config_.offscreen) && !font_preload_.joinable())
+    font_preload_ = std::thread([] { Font::Preload(); });
+#endif
   ComponentRegistry::RegisterBuiltins();
   // Headless runs touch no display and no audio device; events still carry Ctrl-C as a quit.
   const Uint32 systems = config_.headless ? SDL_INIT_EVENTS | SDL_INIT_TIMER : SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER;
@@ -73,6 +85,8 @@ bool App::Init() {
     if (!renderer_) return false;
   }
   render().SetRenderer(renderer_);
+  // Runs right after the render system's own RENDER hook, on the same state.
+  world_->AddHook(World::Phase::RENDER, [this](World&) { FinishDeferredDraws(); });
 #ifdef DELVORA_HAS_INPUT
   Input::Install(*world_);
 #endif
@@ -153,8 +167,30 @@ void App::ToggleFullscreen() {
   UpdateScreenSize();
 }
 
+void App::BeginFrameDraws() {
+  if (!renderer_ || !renderer_->Draws()) return;
+  const auto& roots = world_->roots();
+  bool changed = frames_ == 0 || roots.size() != last_roots_.size();
+  for (size_t i = 0; !changed && i < roots.size(); ++i) changed = roots[i].get() != last_roots_[i];
+  if (!changed) return;
+  last_roots_.clear();
+  for (const auto& r : roots) last_roots_.push_back(r.get());
+  render().sprites().BeginDeferring();
+  deferring_frame_ = true;
+}
+
+void App::FinishDeferredDraws() {
+  if (!deferring_frame_) return;
+  deferring_frame_ = false;
+  SpriteCache& cache = render().sprites();
+  if (cache.EndDeferring() == 0) return;
+  cache.FinishPending();
+  render().Render();
+}
+
 void App::Frame() {
   PumpEvents();
+  BeginFrameDraws();
   world_->Step(kStep);
   ++frames_;
   DrawSplash();

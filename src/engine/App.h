@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "engine/World.h"
 
@@ -76,6 +78,8 @@ class App {
   void PumpEvents();
   void DrawSplash();
   void UpdateScreenSize();
+  void BeginFrameDraws();
+  void FinishDeferredDraws();
 
   Config config_;
   bool sdl_ = false;
@@ -89,6 +93,11 @@ class App {
   long long frames_ = 0;
   double lag_ = 0;
   unsigned long long last_counter_ = 0;
+  // The first frame and the first after the scene's roots change rasterise their sprites in
+  // parallel and are drawn a second time once the images are in.
+  std::vector<const Node*> last_roots_;
+  bool deferring_frame_ = false;
+  std::thread font_preload_;
 };
 
 }  // namespace engine

@@ -79,13 +79,13 @@ std::shared_ptr<Sprite> Open(std::string_view path) {
     }
     if (std::string_view(ext) == ".svg") {
       std::ifstream in(*file, std::ios::binary);
-      std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-      const Vec2 size = Sprites::SvgSize(text);
+      auto text = std::make_shared<const std::string>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+      const Vec2 size = Sprites::SvgSize(*text);
       if (size.x <= 0 || size.y <= 0) {
         Log::Error("sprite {}: {} has no usable width/height or viewBox", path, file->string());
         return nullptr;
       }
-      return std::make_shared<Sprite>(std::string(path), *file, Sprite::Kind::SVG, size);
+      return std::make_shared<Sprite>(std::string(path), *file, Sprite::Kind::SVG, size, std::move(text));
     }
     const Vec2 size = PngSize(*file);
     if (size.x <= 0 || size.y <= 0) {
@@ -100,8 +100,14 @@ std::shared_ptr<Sprite> Open(std::string_view path) {
 
 }  // namespace
 
-Sprite::Sprite(std::string path, std::filesystem::path file, Kind kind, Vec2 natural_size)
-    : path_(std::move(path)), file_(std::move(file)), kind_(kind), natural_size_(natural_size), id_(g_next_id++) {}
+Sprite::Sprite(std::string path, std::filesystem::path file, Kind kind, Vec2 natural_size,
+               std::shared_ptr<const std::string> svg_text)
+    : path_(std::move(path)),
+      file_(std::move(file)),
+      kind_(kind),
+      natural_size_(natural_size),
+      id_(g_next_id++),
+      svg_text_(std::move(svg_text)) {}
 
 std::shared_ptr<Sprite> Sprites::Get(std::string_view path) {
   Registry& r = Reg();

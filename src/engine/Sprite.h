@@ -16,7 +16,9 @@ class Sprite {
  public:
   enum class Kind { SVG, PNG };
 
-  Sprite(std::string path, std::filesystem::path file, Kind kind, Vec2 natural_size);
+  // svg_text: the document, kept so that every raster of it reads no file (null: read the file).
+  Sprite(std::string path, std::filesystem::path file, Kind kind, Vec2 natural_size,
+         std::shared_ptr<const std::string> svg_text = nullptr);
 
   const std::string& path() const { return path_; }
   const std::filesystem::path& file() const { return file_; }
@@ -24,6 +26,9 @@ class Sprite {
   Vec2 size() const { return natural_size_; }
   // Unique for the life of the process; keys the texture cache.
   uint64_t id() const { return id_; }
+  // The SVG document as read when the sprite was opened; null for a PNG. Shared, so a raster
+  // on another thread keeps it alive.
+  const std::shared_ptr<const std::string>& svgText() const { return svg_text_; }
 
  private:
   std::string path_;
@@ -31,6 +36,7 @@ class Sprite {
   Kind kind_;
   Vec2 natural_size_;
   uint64_t id_;
+  std::shared_ptr<const std::string> svg_text_;
 };
 
 // The sprite registry: one Sprite per resource path.

@@ -50,10 +50,8 @@ std::string Match(const char* pattern, const char* family) {
   return file;
 }
 
-}  // namespace
-
-const std::string& Font::File(bool bold) {
-  Fonts& f = F();
+// Under f.mutex.
+const std::string& FileLocked(Fonts& f, bool bold) {
   const int i = bold ? 1 : 0;
   if (!f.files_known[i]) {
     f.files_known[i] = true;
@@ -67,6 +65,21 @@ const std::string& Font::File(bool bold) {
   return f.files[i];
 }
 
+}  // namespace
+
+const std::string& Font::File(bool bold) {
+  Fonts& f = F();
+  std::lock_guard lock(f.mutex);
+  return FileLocked(f, bold);
+}
+
+void Font::Preload() {
+  Fonts& f = F();
+  std::lock_guard lock(f.mutex);
+  FileLocked(f, true);
+  FileLocked(f, false);
+}
+
 TTF_Font* Font::Get(bool bold, int pixel_size, int outline) {
   Fonts& f = F();
   std::lock_guard lock(f.mutex);
@@ -77,7 +90,7 @@ TTF_Font* Font::Get(bool bold, int pixel_size, int outline) {
     f.failed_logged = true;
     return nullptr;
   }
-  const std::string& file = File(bold);
+  const std::string& file = FileLocked(f, bold);
   TTF_Font* font = file.empty() ? nullptr : TTF_OpenFont(file.c_str(), pixel_size);
   if (font == nullptr) {
     if (!f.failed_logged && !file.empty()) Log::Error("cannot open font {}: {}", file, TTF_GetError());

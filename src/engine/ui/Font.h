@@ -15,6 +15,9 @@ class Font {
   static TTF_Font* Get(bool bold, int pixel_size, int outline = 0);
   // The font file used for the weight; empty when there is none.
   static const std::string& File(bool bold);
+  // Finds the font files now (fontconfig's first use reads its whole configuration and
+  // cache); safe on any thread, so start-up can do it while other work goes on.
+  static void Preload();
   // Closes every font (tests, shutdown).
   static void CloseAll();
 };

@@ -1,0 +1,188 @@
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/App.h"
+#include "engine/Log.h"
+#include "engine/NullRenderer.h"
+#include "engine/RenderSystem.h"
+#include "engine/Resources.h"
+#include "engine/SdlRenderer.h"
+#include "engine/Sprite.h"
+#include "engine/SpriteCache.h"
+#include "engine/Template.h"
+#include "support/Harness.h"
+
+namespace engine {
+namespace {
+
+std::vector<Uint32> Pixels(SDL_Surface* s) {
+  std::vector<Uint32> px(size_t(s->w) * s->h);
+  for (int y = 0; y < s->h; ++y)
+    std::memcpy(&px[size_t(y) * s->w], static_cast<Uint8*>(s->pixels) + y * s->pitch, size_t(s->w) * 4);
+  return px;
+}
+
+class SpriteCachePrewarmTest : public ::testing::Test {
+ protected:
+  // The texture's pixels, drawn 1:1 onto a cleared target.
+  std::vector<Uint32> Drawn(const Texture& t) {
+    renderer_->Clear(Color::Black());
+    renderer_->DrawTexture(t, nullptr, {0, 0, float(t.width()), float(t.height())}, 0, {0, 0}, false, false,
+                           Color::White());
+    return Pixels(renderer_->surface());
+  }
+
+  support::ScopedRoots roots_{{DELVORA_TEST_FIXTURES}};
+  std::unique_ptr<SdlRenderer> renderer_ = SdlRenderer::CreateOffscreen(256, 256);
+};
+
+struct Item {
+  const char* sprite;
+  int w, h;
+  bool grey;
+};
+constexpr Item kItems[] = {
+    {"sprites/quadrants", 100, 100, false}, {"sprites/quadrants", 100, 100, true},
+    {"sprites/wide", 200, 50, false},       {"sprites/red", 250, 33, false},
+    {"sprites/quadrants", 13, 9, false},
+};
+
+TEST_F(SpriteCachePrewarmTest, BackgroundRastersEqualDirectOnesAndRunOnce) {
+  enum class Mode { PREWARM, DEFER };
+  for (Mode mode : {Mode::PREWARM, Mode::DEFER}) {
+    SCOPED_TRACE(mode == Mode::PREWARM ? "prewarm" : "defer");
+    SpriteCache direct(*renderer_), background(*renderer_);
+    if (mode == Mode::PREWARM) {
+      std::vector<SpriteCache::PrewarmItem> list;
+      for (const Item& it : kItems) list.push_back({Sprites::Get(it.sprite), it.w, it.h, it.grey});
+      list.push_back(list.front());  // asked twice, rasterised once
+      background.Prewarm(list);
+    } else {
+      background.BeginDeferring();
+      for (const Item& it : kItems) {
+        const Texture& t = background.Get(*Sprites::Get(it.sprite), it.w, it.h, it.grey);
+        EXPECT_EQ(&t, &background.Placeholder()) << it.sprite;
+      }
+      EXPECT_EQ(background.EndDeferring(), static_cast<int>(std::size(kItems)));
+    }
+    EXPECT_EQ(background.pendingCount(), static_cast<int>(std::size(kItems)));
+    EXPECT_EQ(background.rasterCount(), static_cast<int>(std::size(kItems)));
+    if (mode == Mode::DEFER) background.FinishPending();
+    for (const Item& it : kItems) {
+      auto sprite = Sprites::Get(it.sprite);
+      const Texture& want = direct.Get(*sprite, it.w, it.h, it.grey);
+      const Texture& got = background.Get(*sprite, it.w, it.h, it.grey);
+      ASSERT_NE(&got, &background.Placeholder()) << it.sprite;
+      EXPECT_EQ(got.width(), want.width()) << it.sprite;
+      EXPECT_EQ(got.height(), want.height()) << it.sprite;
+      EXPECT_EQ(Drawn(got), Drawn(want)) << it.sprite << " " << it.w << "x" << it.h << (it.grey ? " grey" : "");
+    }
+    EXPECT_EQ(background.pendingCount(), 0);
+    EXPECT_EQ(background.rasterCount(), static_cast<int>(std::size(kItems)));
+    EXPECT_EQ(background.size(), static_cast<int>(std::size(kItems)));
+  }
+}
+
+TEST_F(SpriteCachePrewarmTest, NothingCachedOrUnderWayStartsAgain) {
+  auto sprite = Sprites::Get("sprites/quadrants");
+  SpriteCache cache(*renderer_);
+  const Texture* cached = &cache.Get(*sprite, 100, 100);
+  // Same bucket as the cached one (100 → 104), then one new bucket given twice.
+  cache.Prewarm({{sprite, 98, 103}, {sprite, 200, 200}, {sprite, 199, 199}});
+  EXPECT_EQ(cache.rasterCount(), 2);
+  EXPECT_EQ(cache.pendingCount(), 1);
+  // A deferring frame meeting the raster under way defers it too, without a second start.
+  cache.BeginDeferring();
+  EXPECT_EQ(&cache.Get(*sprite, 200, 200), &cache.Placeholder());
+  EXPECT_EQ(&cache.Get(*sprite, 100, 100), cached);
+  EXPECT_EQ(cache.EndDeferring(), 1);
+  EXPECT_EQ(cache.rasterCount(), 2);
+  // Outside a deferring frame Get waits for it.
+  EXPECT_EQ(cache.Get(*sprite, 200, 200).width(), 200);
+  EXPECT_EQ(cache.pendingCount(), 0);
+  EXPECT_EQ(cache.rasterCount(), 2);
+  // Clear drops what is under way as well.
+  cache.Prewarm({{sprite, 64, 64}});
+  cache.Clear();
+  EXPECT_EQ(cache.pendingCount(), 0);
+  EXPECT_EQ(cache.size(), 0);
+}
+
+TEST_F(SpriteCachePrewarmTest, NullRendererNeitherPrewarmsNorDefers) {
+  NullRenderer null;
+  SpriteCache cache(null);
+  auto sprite = Sprites::Get("sprites/red");
+  cache.Prewarm({{sprite, 100, 100}});
+  cache.BeginDeferring();
+  const Texture& t = cache.Get(*sprite, 64, 64);
+  EXPECT_EQ(cache.EndDeferring(), 0);
+  EXPECT_NE(&t, &cache.Placeholder());
+  EXPECT_EQ(cache.pendingCount(), 0);
+  EXPECT_EQ(cache.rasterCount(), 0);
+}
+
+TEST_F(SpriteCachePrewarmTest, ABrokenSvgLogsOnceAndDrawsThePlaceholder) {
+  // A usable size but nothing nanosvg can rasterise into: a zero-sized raster fails.
+  auto sprite = std::make_shared<const Sprite>("broken", "broken.svg", Sprite::Kind::SVG, Vec2(10, 10),
+                                               std::make_shared<const std::string>(""));
+  SpriteCache cache(*renderer_);
+  Log::ClearCaptured();
+  Log::SetConsole(false);
+  cache.Prewarm({{sprite, 10, 10}});
+  const Texture& t = cache.Get(*sprite, 10, 10);
+  Log::SetConsole(true);
+  EXPECT_EQ(&t, &cache.Placeholder());
+  EXPECT_EQ(Log::CountErrors(), 1);
+  EXPECT_TRUE(Log::HasCaptured("cannot rasterise sprite broken", Log::Level::ERROR));
+}
+
+// The first frame of a scene and the first after its roots change rasterise in the
+// background; what they show must be what a plain, synchronous draw of the same state shows.
+TEST(AppDeferredFrameTest, FramesThatRasteriseInTheBackgroundLookLikeDirectDraws) {
+  support::ScopedRoots roots({DELVORA_TEST_FIXTURES});
+  App::Config config;
+  config.headless = true;
+  config.offscreen = true;
+  config.width = 180;
+  config.height = 320;
+  App app(config);
+  ASSERT_TRUE(app.Init());
+  auto& sdl = static_cast<SdlRenderer&>(app.renderer());
+  const char* scenes[][2] = {
+      {"prewarm/scene",
+       R"({"children": [
+            {"name": "Cam", "components": [{"type": "Camera", "orthographicSize": 1.6, "backgroundColor": "#203040"}]},
+            {"name": "A", "position": [-0.4, 0.5], "rotation": 20,
+             "components": [{"type": "SpriteRenderer", "sprite": "sprites/quadrants", "size": [0.9, 0.9]}]},
+            {"name": "B", "position": [0.4, -0.6],
+             "components": [{"type": "SpriteRenderer", "sprite": "sprites/wide", "size": [1.5, 0.4], "flipX": true}]},
+            {"name": "UI", "components": [{"type": "Canvas"}, {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1]}],
+             "children": [{"name": "Icon", "components": [
+               {"type": "RectTransform", "anchorMin": [0.5, 0], "anchorMax": [0.5, 0], "pos": [0, 200], "size": [300, 300]},
+               {"type": "Image", "sprite": "sprites/quadrants", "grey": true}]}]}]})"},
+      {"prewarm/extra",
+       R"({"position": [0, 1.1], "components": [{"type": "SpriteRenderer", "sprite": "sprites/red", "size": [0.5, 0.5]}]})"},
+  };
+  for (const auto& [path, json] : scenes) {
+    SCOPED_TRACE(path);
+    std::string err;
+    ASSERT_TRUE(Resources::AddTemplate(path, json, &err)) << err;
+    ASSERT_NE(Resources::LoadTemplate(path)->Instantiate(nullptr), nullptr);
+    const int before = app.render().sprites().rasterCount();
+    app.RunFrames(1);
+    EXPECT_GT(app.render().sprites().rasterCount(), before);
+    EXPECT_EQ(app.render().sprites().pendingCount(), 0);
+    const auto first = Pixels(sdl.surface());
+    app.render().sprites().Clear();
+    app.render().Render();
+    EXPECT_EQ(first, Pixels(sdl.surface()));
+  }
+  Resources::ClearTemplates();
+}
+
+}  // namespace
+}  // namespace engine
