@@ -107,11 +107,11 @@ const AudioSystem::Clip* AudioSystem::LoadClip(std::string_view clip) {
     Mix_QuerySpec(&freq, &format, &channels);
     c.length = LengthOf(c.chunk->alen, freq, format, channels);
   } else {
-    SDL_AudioSpec spec;
+    SDL_AudioSpec format;
     Uint8* buf = nullptr;
     Uint32 len = 0;
-    if (!SDL_LoadWAV(file->c_str(), &spec, &buf, &len)) return fail(file->string() + ": " + SDL_GetError());
-    c.length = LengthOf(len, spec.freq, spec.format, spec.channels);
+    if (!SDL_LoadWAV(file->c_str(), &format, &buf, &len)) return fail(file->string() + ": " + SDL_GetError());
+    c.length = LengthOf(len, format.freq, format.format, format.channels);
     SDL_FreeWAV(buf);
   }
   return &clips_.emplace(std::string(clip), c).first->second;

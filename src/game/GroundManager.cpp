@@ -84,8 +84,8 @@ engine::Routine GroundManager::RefreshGround() {
 }
 
 void GroundManager::OnCreateGround() {
-  const DepthBands::RowSpec spec = DepthBands::RowFor(current_index);
-  CG(spec.min, spec.max, spec.hp);
+  const DepthBands::RowSpec row = DepthBands::RowFor(current_index);
+  CG(row.min, row.max, row.hp);
 }
 
 void GroundManager::CG(int min, int max, int hp) {

@@ -310,11 +310,11 @@ void PlayerManager::ChangeParticle(int index) {
 }
 
 void PlayerManager::ChangeParticle() {
-  const DepthBands::ParticleSpec spec = DepthBands::ParticleFor(player_pos.y);
-  if (spec.material == particle_index) return;
-  particle_index = spec.material;
-  ChangeParticle(spec.material);
-  stone_particle = spec.stone_particle;
+  const DepthBands::ParticleSpec particles = DepthBands::ParticleFor(player_pos.y);
+  if (particles.material == particle_index) return;
+  particle_index = particles.material;
+  ChangeParticle(particles.material);
+  stone_particle = particles.stone_particle;
 }
 
 void PlayerManager::ShowGameProcess() {
