@@ -1,14 +1,22 @@
 #include "screens/ScreenComponents.h"
 
 #include "engine/ComponentRegistry.h"
+#include "screens/ClipRect.h"
+#include "screens/CollectionPanel.h"
 #include "screens/GamePanel.h"
 #include "screens/LogoPanel.h"
+#include "screens/NewFishPanel.h"
 #include "screens/StartPanel.h"
 #include "screens/Teach_1.h"
+#include "screens/TreasureChestPanel.h"
 
 void RegisterScreenComponents() {
   engine::ComponentRegistry::Register<LogoPanel>("LogoPanel");
   engine::ComponentRegistry::Register<GamePanel>("GamePanel");
   engine::ComponentRegistry::Register<StartPanel>("StartPanel");
   engine::ComponentRegistry::Register<Teach_1>("Teach_1");
+  engine::ComponentRegistry::Register<TreasureChestPanel>("TreasureChestPanel");
+  engine::ComponentRegistry::Register<ClipRect>("ClipRect");
+  engine::ComponentRegistry::Register<CollectionPanel>("CollectionPanel");
+  engine::ComponentRegistry::Register<NewFishPanel>("NewFishPanel");
 }
