@@ -3,7 +3,9 @@
 #include "engine/ComponentRegistry.h"
 #include "screens/ClipRect.h"
 #include "screens/CollectionPanel.h"
+#include "screens/DollarPanel.h"
 #include "screens/GamePanel.h"
+#include "screens/GetDollarPanel.h"
 #include "screens/LogoPanel.h"
 #include "screens/NewFishPanel.h"
 #include "screens/StartPanel.h"
@@ -16,6 +18,8 @@ void RegisterScreenComponents() {
   engine::ComponentRegistry::Register<StartPanel>("StartPanel");
   engine::ComponentRegistry::Register<Teach_1>("Teach_1");
   engine::ComponentRegistry::Register<TreasureChestPanel>("TreasureChestPanel");
+  engine::ComponentRegistry::Register<DollarPanel>("DollarPanel");
+  engine::ComponentRegistry::Register<GetDollarPanel>("GetDollarPanel");
   engine::ComponentRegistry::Register<ClipRect>("ClipRect");
   engine::ComponentRegistry::Register<CollectionPanel>("CollectionPanel");
   engine::ComponentRegistry::Register<NewFishPanel>("NewFishPanel");
