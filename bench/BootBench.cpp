@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "data/LoadConfigData.h"
 #include "data/PlayerDataManager.h"
@@ -41,6 +42,7 @@ bool TitleInteractive(engine::World& w) {
 
 struct Round {
   double seconds = 0;
+  double work = 0;  // inside the frames, without the pacing waits
   long long frames = 0;
 };
 
@@ -67,8 +69,13 @@ Round GameStart(const std::filesystem::path& data_dir, bool headless) {
         DesktopHost::Options{AdsNetwork::Mode::FILL, "organic", data_dir, &app}));
     Pebblekit::LoadingScene::InitGame();
     if (!engine::Resources::LoadTemplateOrThrow("scenes/gate")->Instantiate(nullptr)) return r;
+    // RunFrames(1) starts its pacing afresh on every call, so a windowed round paces here:
+    // frame n is not begun before n/60 s.
     while (!TitleInteractive(app.world()) && r.frames < 2000) {
+      if (!headless) std::this_thread::sleep_until(t0 + std::chrono::duration<double>(r.frames * engine::App::kStep));
+      const auto f0 = Clock::now();
       app.RunFrames(1);
+      r.work += std::chrono::duration<double>(Clock::now() - f0).count();
       ++r.frames;
     }
     r.seconds = std::chrono::duration<double>(Clock::now() - t0).count();
@@ -100,20 +107,22 @@ void BM_BootToTitleAgainstBareWindow(benchmark::State& state) {
   engine::Log::SetConsole(false);
   const auto dir = std::filesystem::temp_directory_path() / "delvora-bootbench";
   std::filesystem::create_directories(dir);
-  double game_s = 0, bare_s = 0, frames = 0;
+  double game_s = 0, work_s = 0, bare_s = 0, frames = 0;
   for (auto _ : state) {
     const Round r = GameStart(dir, state.range(0) == 1);
     game_s += r.seconds;
+    work_s += r.work;
     frames += static_cast<double>(r.frames);
     bare_s += BareStart();
   }
   const double n = static_cast<double>(state.iterations());
   state.counters["game_ms"] = game_s / n * 1e3;
   state.counters["frames"] = frames / n;
+  state.counters["frame_work_ms"] = work_s / n * 1e3;
   state.counters["bare_window_ms"] = bare_s / n * 1e3;
   state.counters["ratio"] = game_s / bare_s;
 }
-BENCHMARK(BM_BootToTitleAgainstBareWindow)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_BootToTitleAgainstBareWindow)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
 
 }  // namespace
 

@@ -175,6 +175,7 @@ void App::BeginFrameDraws() {
   if (!changed) return;
   last_roots_.clear();
   for (const auto& r : roots) last_roots_.push_back(r.get());
+  if (frames_ > 0 && last_step_s_ >= kDeferUnder) return;
   render().sprites().BeginDeferring();
   deferring_frame_ = true;
 }
@@ -191,7 +192,9 @@ void App::FinishDeferredDraws() {
 void App::Frame() {
   PumpEvents();
   BeginFrameDraws();
+  const Uint64 t0 = SDL_GetPerformanceCounter();
   world_->Step(kStep);
+  last_step_s_ = double(SDL_GetPerformanceCounter() - t0) / double(SDL_GetPerformanceFrequency());
   ++frames_;
   DrawSplash();
   renderer_->Present();

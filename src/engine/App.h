@@ -94,8 +94,11 @@ class App {
   double lag_ = 0;
   unsigned long long last_counter_ = 0;
   // The first frame and the first after the scene's roots change rasterise their sprites in
-  // parallel and are drawn a second time once the images are in.
+  // parallel and are drawn a second time once the images are in. That second draw costs a
+  // whole frame, so after the first frame only cheap frames are deferred.
+  static constexpr double kDeferUnder = 0.004;
   std::vector<const Node*> last_roots_;
+  double last_step_s_ = 0;
   bool deferring_frame_ = false;
   std::thread font_preload_;
 };
