@@ -1,0 +1,283 @@
+#include "screens/NewFishPanel.h"
+
+#include <nlohmann/json.hpp>
+
+#include <any>
+
+#include "data/GameLanguage.h"
+#include "data/LoadConfigData.h"
+#include "data/PlayerDataManager.h"
+#include "engine/Log.h"
+#include "engine/Routine.h"
+#include "engine/Template.h"
+#include "engine/Tween.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "framework/UICenter.h"
+#include "game/GameManager.h"
+#include "services/MediaManager.h"
+#include "services/SDKManager.h"
+
+using Pebblekit::UIAnimType;
+using Pebblekit::UICenter;
+using PD = PlayerDataManager;
+
+namespace {
+
+constexpr int32_t kFirstNormal = 1001;
+constexpr int32_t kFirstRare = 10001;
+
+void Show(engine::Node* n, bool on) {
+  if (n) n->SetActive(on);
+}
+
+void LayOut(engine::Node* n) {
+  if (auto* rt = n->GetComponent<engine::RectTransform>()) rt->anchoredPosition();
+  for (int i = 0; i < n->ChildCount(); ++i) LayOut(n->GetChild(i));
+}
+
+const Config_Resources* RowOf(int32_t id) {
+  const auto& list = LoadConfigData::_Config_ResourcesManager.GetList();
+  const bool rare = id >= kFirstRare;
+  const int32_t index = id - (rare ? kFirstRare : kFirstNormal);
+  if (index < 0 || static_cast<size_t>(index) >= list.size()) return nullptr;
+  return list[static_cast<size_t>(index)].get();
+}
+
+}  // namespace
+
+void NewFishPanel::Load(const nlohmann::json& fields, engine::TemplateContext&) {
+  album_button_path_ = fields.value("album_button", album_button_path_);
+}
+
+void NewFishPanel::OnDestroy() {
+  if (instance == this) instance = nullptr;
+}
+
+void NewFishPanel::InitPanel() {
+  instance = this;
+  LayOut(node());
+  icon = BindImage(node(), "icon");
+  if (icon) {
+    icon_orgin = icon->node()->position();
+    icon->node()->SetLocalScale({0, 0, 0});
+  }
+  bg = node()->Find("bg");
+  item_sparkle = node()->Find("bg/item_sparkle");
+  rainbow = node()->Find("bg/rainbow");
+  fish_name = BindText(node(), "bg/fish_name");
+  price = BindText(node(), "bg/price");
+  price_multiple = BindText(node(), "bg/price_multiple");
+  if (rainbow) rainbow->SetLocalScale({0, 0, 0});
+  dim_ = BindImage(node(), "dim");
+  if (bg) bg_group_ = bg->GetComponent<engine::CanvasGroup>();
+  FadeBackdrop(0.f, 0.f);
+}
+
+// The dim and the card come in with the first item and go with the last one's flight, so the
+// overlay never blinks out while the home screen takes over.
+void NewFishPanel::FadeBackdrop(float to, float seconds) {
+  if (dim_) {
+    engine::tw::Kill(dim_->node());
+    if (seconds <= 0) {
+      dim_->color.a = to * kDimAlpha;
+    } else {
+      engine::tw::Fade(dim_, to * kDimAlpha, seconds);
+    }
+  }
+  if (bg_group_) {
+    if (seconds <= 0)
+      bg_group_->alpha = to;
+    else
+      engine::tw::Fade(bg_group_, to, seconds);
+  }
+}
+
+void NewFishPanel::Spin() {
+  if (rainbow == nullptr || (spin_ && spin_->IsActive())) return;
+  spin_ = engine::tw::Rotate(rainbow, {0, 0, -360}, kSpinSeconds, engine::RotateMode::FAST_BEYOND_360)
+              ->SetEase(engine::Ease::LINEAR)
+              ->SetLoops(-1, engine::LoopType::RESTART);
+}
+
+void NewFishPanel::OnEnable() {
+  if (!isInit) return;
+  if (icon && GameManager::instance && GameManager::instance->JudgeHasNew()) {
+    SetNewFish();
+    return;
+  }
+  // Nothing to show: the home screen takes over again, or its buttons would stay dead under
+  // an overlay that is no longer there. Deferred, since the switch that shows this panel is
+  // still running.
+  node()->SetActive(false);
+  if (UICenter::instance)
+    engine::Invoke(UICenter::instance->node(), 0.f, [] {
+      if (UICenter::instance && UICenter::instance->IsCurrent("NewFishPanel"))
+        UICenter::instance->OpenPanel("StartPanel", UIAnimType::NONE);
+    });
+}
+
+engine::Node* NewFishPanel::AlbumButton() {
+  if (btn_collection_trans == nullptr && UICenter::instance)
+    btn_collection_trans = UICenter::instance->node()->Find(album_button_path_);
+  return btn_collection_trans;
+}
+
+engine::Vec3 NewFishPanel::AlbumPosition() {
+  engine::Node* b = AlbumButton();
+  if (b == nullptr) return icon_orgin;
+  if (auto* rt = b->GetComponent<engine::RectTransform>()) rt->anchoredPosition();
+  return b->position();
+}
+
+void NewFishPanel::SetNewFish() {
+  if (icon == nullptr || GameManager::instance == nullptr) return;
+  current_fish_id = GameManager::instance->GetANewFish();
+  icon->sprite = PD::GetItemIcon(current_fish_id);
+  const Config_Resources* row = RowOf(current_fish_id);
+  if (fish_name) fish_name->text = row ? GameLanguage::GetWords(row->name) : "";
+  if (price) price->text = "+" + std::to_string(FirstPrice(current_fish_id));
+  if (bg) {
+    bg->SetActive(true);
+    bg->SetLocalScale(engine::Vec3::One());
+  }
+  Spin();
+  Decorate(true);
+  if (bg_group_ == nullptr || bg_group_->alpha < 1.f) FadeBackdrop(1.f, kPopSeconds);
+  engine::Node* n = icon->node();
+  engine::tw::Kill(n);
+  n->SetPosition(icon_orgin);
+  n->SetLocalScale({0, 0, 0});
+  engine::Ref<NewFishPanel> self(this);
+  engine::tw::Scale(n, engine::Vec3::One(), kPopSeconds)->OnComplete([self] {
+    if (!self || self->icon == nullptr) return;
+    engine::Node* i = self->icon->node();
+    engine::tw::Scale(i, {kFlyScale, kFlyScale, 1}, kFlySeconds);
+    engine::tw::Move(i, self->AlbumPosition(), kFlySeconds)->OnComplete([self] {
+      if (self) self->Landed();
+    });
+    self->Decorate(false);
+    if (!GameManager::instance || !GameManager::instance->JudgeHasNew()) self->FadeBackdrop(0.f, kFlySeconds);
+  });
+}
+
+void NewFishPanel::Landed() {
+  ++flights_;
+  PlayAudio("get_new_fish");
+  engine::Node* n = icon->node();
+  n->SetLocalScale({0, 0, 0});
+  n->SetPosition(icon_orgin);
+  Tell(kStartPanelShowNewCollect);
+  if (GameManager::instance && GameManager::instance->JudgeHasNew())
+    SetNewFish();
+  else
+    Finish();
+}
+
+void NewFishPanel::Finish() {
+  if (UICenter::instance) UICenter::instance->OpenPanel("StartPanel", UIAnimType::NONE);
+  Tell(kStartPanelCanStartGame);
+}
+
+// The glow and the sparkles swell with the icon and fade as it flies off.
+void NewFishPanel::Decorate(bool on) {
+  for (engine::Node* d : {rainbow, item_sparkle}) {
+    if (d == nullptr) continue;
+    d->SetActive(true);
+    engine::tw::Scale(d, on ? engine::Vec3::One() : engine::Vec3{0, 0, 0}, on ? kPopSeconds : kFlySeconds);
+  }
+}
+
+int64_t NewFishPanel::FirstPrice(int32_t id) {
+  const Config_Resources* row = RowOf(id);
+  if (row == nullptr) return 0;
+  return id >= kFirstRare ? row->rare_first_price : row->normal_first_price;
+}
+
+void NewFishPanel::GetCoin() {
+  Show(item_sparkle, false);
+  const bool rare = current_fish_id >= kFirstRare;
+  const int32_t index = current_fish_id - (rare ? kFirstRare : kFirstNormal);
+  const std::vector<uint8_t>& list = rare ? PD::rare_item_picture : PD::normal_item_picture;
+  // Paid here, the entry counts as collected, so the album does not pay it a second time.
+  const bool waiting = index >= 0 && static_cast<size_t>(index) < list.size() && list[static_cast<size_t>(index)] == 1;
+  if (waiting) {
+    PD::ChangeCoin(FirstPrice(current_fish_id));
+    if (rare)
+      PD::RefreshGoldenPicture(index, 2);
+    else
+      PD::RefreshNormalPicture(index, 2);
+    if (PD::new_fish_count > 0) PD::new_fish_count -= 1;
+    if (UICenter::instance)
+      UICenter::instance->CallPanelMethod("CollectionPanel", kCollectionPanelCollected, {std::any(current_fish_id)});
+  }
+  engine::Ref<NewFishPanel> self(this);
+  auto fly = [self] {
+    if (!self) return;
+    Show(self->item_sparkle, false);
+    Show(self->rainbow, false);
+    if (self->icon == nullptr) {
+      self->Finish();
+      return;
+    }
+    engine::Node* i = self->icon->node();
+    engine::tw::Kill(i);
+    engine::tw::Scale(i, {kFlyScale, kFlyScale, 1}, kFlySeconds);
+    engine::tw::Move(i, self->AlbumPosition(), kFlySeconds)->OnComplete([self] {
+      if (!self) return;
+      self->Tell(kStartPanelShowCoin);
+      if (self->icon) {
+        engine::Node* n = self->icon->node();
+        n->SetActive(false);
+        n->SetPosition(self->icon_orgin);
+        n->SetLocalScale(engine::Vec3::One());
+        n->SetActive(true);
+      }
+      self->OpenClick();
+      if (GameManager::instance && GameManager::instance->JudgeHasNew())
+        self->SetNewFish();
+      else
+        self->Finish();
+      self->Tell(kStartPanelCollectAnim);
+    });
+  };
+  if (bg)
+    engine::tw::Scale(bg, engine::Vec3{0, 0, 0}, kBackSeconds)->OnComplete(fly);
+  else
+    fly();
+}
+
+void NewFishPanel::GetCoinByVideo() {
+  if (SDKManager::instance == nullptr) {
+    OpenClick();
+    return;
+  }
+  engine::Ref<NewFishPanel> self(this);
+  const int32_t id = current_fish_id;
+  SDKManager::instance->ShowVideoAd(
+      "unlock",
+      [self, id] {
+        if (!self) return;
+        // The extra multiples, only while the plain award is still there to be paid.
+        const bool rare = id >= kFirstRare;
+        const int32_t index = id - (rare ? kFirstRare : kFirstNormal);
+        const auto& list = rare ? PD::rare_item_picture : PD::normal_item_picture;
+        if (self->current_fish_id == id && index >= 0 && static_cast<size_t>(index) < list.size() &&
+            list[static_cast<size_t>(index)] == 1)
+          PD::ChangeCoin(FirstPrice(id) * (self->current_price_multiple - 1));
+        self->GetCoin();
+      },
+      [self] {
+        if (self) self->OpenClick();
+      });
+}
+
+void NewFishPanel::PlayAudio(const std::string& name) {
+  if (MediaManager::intance) MediaManager::intance->PlayAudio(name);
+}
+
+void NewFishPanel::Tell(int method) {
+  if (UICenter::instance) UICenter::instance->CallPanelMethod("StartPanel", method, {});
+}
