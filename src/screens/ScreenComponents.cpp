@@ -4,10 +4,12 @@
 #include "screens/ClipRect.h"
 #include "screens/CollectionPanel.h"
 #include "screens/DollarPanel.h"
+#include "screens/EvaluationPanel.h"
 #include "screens/GamePanel.h"
 #include "screens/GetDollarPanel.h"
 #include "screens/LogoPanel.h"
 #include "screens/NewFishPanel.h"
+#include "screens/OptionPanel.h"
 #include "screens/StartPanel.h"
 #include "screens/Teach_1.h"
 #include "screens/TreasureChestPanel.h"
@@ -20,6 +22,8 @@ void RegisterScreenComponents() {
   engine::ComponentRegistry::Register<TreasureChestPanel>("TreasureChestPanel");
   engine::ComponentRegistry::Register<DollarPanel>("DollarPanel");
   engine::ComponentRegistry::Register<GetDollarPanel>("GetDollarPanel");
+  engine::ComponentRegistry::Register<OptionPanel>("OptionPanel");
+  engine::ComponentRegistry::Register<EvaluationPanel>("EvaluationPanel");
   engine::ComponentRegistry::Register<ClipRect>("ClipRect");
   engine::ComponentRegistry::Register<CollectionPanel>("CollectionPanel");
   engine::ComponentRegistry::Register<NewFishPanel>("NewFishPanel");

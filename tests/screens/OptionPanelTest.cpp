@@ -1,0 +1,129 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "data/PlayerDataManager.h"
+#include "engine/Audio.h"
+#include "engine/Log.h"
+#include "engine/Settings.h"
+#include "engine/ui/Button.h"
+#include "platform/DesktopHost.h"
+#include "screens/OptionPanel.h"
+#include "screens/OverlayTools.h"
+#include "screens/StartPanel.h"
+#include "support/OverlayBoot.h"
+
+namespace {
+
+using PD = PlayerDataManager;
+using support::OverlayBoot;
+
+TEST(WebAddressTest, OnlyHttpAndHttpsWithAHost) {
+  const std::pair<const char*, bool> cases[] = {
+      {"https://pebblekit.example/delvora/privacy.html", true}, {"http://example.com", true},
+      {"HTTPS://Example.com/a", true}, {"", false}, {"https://", false}, {"http:///etc/passwd", false},
+      {"file:///etc/passwd", false}, {"javascript:alert(1)", false}, {"ftp://example.com", false},
+      {"https://example.com/a b", false}, {"https://example.com/\n", false}, {"market://details?id=x", false},
+  };
+  for (auto [url, ok] : cases) EXPECT_EQ(OverlayTools::IsWebAddress(url), ok) << url;
+}
+
+class OptionPanelTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    s = std::make_unique<OverlayBoot>();
+    ASSERT_TRUE(s->Home([] { PD::teach_process = 9; }));
+    Open();
+  }
+  void TearDown() override { engine::Settings::Reset(); }
+  void Open() {
+    ASSERT_TRUE(s->Tap("StartPanel", "btn_option"));
+    ASSERT_TRUE(s->StepUntil([this] { return s->Current() == "OptionPanel"; }, 30));
+    s->Seconds(0.25f);
+    panel = s->Find("OptionPanel", "")->GetComponent<OptionPanel>();
+    ASSERT_NE(panel, nullptr);
+  }
+  // The press animation runs 0.1 s before the handler.
+  void Press(const std::string& path) {
+    ASSERT_TRUE(s->Tap("OptionPanel", path)) << path;
+    s->Seconds(0.15f);
+  }
+
+  std::unique_ptr<OverlayBoot> s;
+  OptionPanel* panel = nullptr;
+};
+
+TEST_F(OptionPanelTest, SwitchesFlipAreStoredAndShowTheirState) {
+  EXPECT_EQ(panel->bg->localScale(), engine::Vec3::One());
+  EXPECT_FALSE(s->Shot("option_panel.png").empty());
+  struct Case {
+    const char* button;
+    bool* value;
+    engine::Node* open;
+    engine::Node* close;
+  } cases[] = {{"bg/btn_audio", &PD::isAudio, panel->audio_open, panel->audio_close},
+               {"bg/btn_vibrate", &PD::isVibrate, panel->vibrate_open, panel->vibrate_close}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.button);
+    ASSERT_TRUE(*c.value);  // a first start has both on
+    EXPECT_TRUE(c.open->activeSelf());
+    EXPECT_FALSE(c.close->activeSelf());
+    for (bool expected : {false, true, false}) {
+      Press(c.button);
+      EXPECT_EQ(*c.value, expected);
+      EXPECT_EQ(c.open->activeSelf(), expected);
+      EXPECT_EQ(c.close->activeSelf(), !expected);
+      EXPECT_TRUE(panel->isClick);  // the panel stays usable at once
+    }
+  }
+  // Stored: a fresh read of the profile finds both off.
+  PD::isAudio = PD::isVibrate = true;
+  PD::GetOption();
+  EXPECT_FALSE(PD::isAudio);
+  EXPECT_FALSE(PD::isVibrate);
+}
+
+TEST_F(OptionPanelTest, SoundOffSilencesTheNextPresses) {
+  auto& audio = engine::AudioSystem::Get();
+  Press("bg/btn_audio");  // off
+  audio.ClearPlayed();
+  Press("bg/btn_vibrate");
+  EXPECT_TRUE(audio.Played().empty());
+  Press("bg/btn_audio");  // on again: its own press was still silent, the next one plays
+  EXPECT_TRUE(audio.Played().empty());
+  Press("bg/btn_vibrate");
+  ASSERT_EQ(audio.Played().size(), 1u);
+  EXPECT_EQ(audio.Played()[0].clip.substr(audio.Played()[0].clip.rfind('/') + 1), "Ui1");
+}
+
+TEST_F(OptionPanelTest, PagesOpenInTheBrowserAndOtherAddressesAreRefused) {
+  Press("bg/btn_agreement");
+  EXPECT_EQ(s->boot().host().lastUrl(), engine::Settings::Get("agreement_url"));
+  EXPECT_TRUE(panel->isClick);
+  Press("bg/btn_privacy");
+  EXPECT_EQ(s->boot().host().lastUrl(), engine::Settings::Get("privacy_url"));
+
+  const std::string before = s->boot().host().lastUrl();
+  for (const char* bad : {"file:///etc/passwd", "javascript:alert(1)", ""}) {
+    SCOPED_TRACE(bad);
+    engine::Settings::Override("agreement_url", bad);
+    engine::Log::ClearCaptured();
+    Press("bg/btn_agreement");
+    EXPECT_EQ(s->boot().host().lastUrl(), before);
+    EXPECT_EQ(engine::Log::CountErrors(), 1);
+    EXPECT_TRUE(engine::Log::HasCaptured("not an http(s) address", engine::Log::Level::ERROR));
+    EXPECT_TRUE(panel->isClick);
+  }
+}
+
+TEST_F(OptionPanelTest, CloseGoesHomeAndTheNextShowGrowsAgain) {
+  Press("bg/btn_close");
+  ASSERT_TRUE(s->StepUntil([this] { return s->Current() == "StartPanel" && !OverlayBoot::Shown(panel->node()); }, 60));
+  EXPECT_EQ(panel->bg->localScale(), (engine::Vec3{0, 0, 0}));
+  EXPECT_TRUE(s->boot().home()->isClick);
+  Open();
+  EXPECT_EQ(panel->bg->localScale(), engine::Vec3::One());
+}
+
+}  // namespace
