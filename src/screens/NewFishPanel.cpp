@@ -104,19 +104,36 @@ void NewFishPanel::Spin() {
 
 void NewFishPanel::OnEnable() {
   if (!isInit) return;
-  if (icon && GameManager::instance && GameManager::instance->JudgeHasNew()) {
+  // The panel this one is shown over; the switch that shows it has not run its bookkeeping yet.
+  const std::string under = UICenter::instance ? UICenter::instance->GetCurrentPanel().value_or("") : "";
+  GameManager* gm = GameManager::instance;
+  // Over a dig (a late opener of the home screen) the flights would hand the screen to the
+  // home screen mid-dig: the finds stay pending for the next time the home screen shows.
+  const bool over_dig = under == "GamePanel" || (gm && gm->isOnDig);
+  if (icon && gm && gm->JudgeHasNew() && !over_dig) {
     SetNewFish();
     return;
   }
-  // Nothing to show: the home screen takes over again, or its buttons would stay dead under
-  // an overlay that is no longer there. Deferred, since the switch that shows this panel is
-  // still running.
+  // Nothing to show: the screen underneath takes over again, or its buttons would stay dead
+  // under an overlay that is no longer there. Deferred, since the switch is still running.
   node()->SetActive(false);
+  const std::string back = under.empty() || under == "NewFishPanel" ? "StartPanel" : under;
   if (UICenter::instance)
-    engine::Invoke(UICenter::instance->node(), 0.f, [] {
+    engine::Invoke(UICenter::instance->node(), 0.f, [back] {
       if (UICenter::instance && UICenter::instance->IsCurrent("NewFishPanel"))
-        UICenter::instance->OpenPanel("StartPanel", UIAnimType::NONE);
+        UICenter::instance->OpenPanel(back, UIAnimType::NONE);
     });
+}
+
+void NewFishPanel::OnDisable() {
+  // A flight cut short by a switch away must not hand the screen over later.
+  if (icon) {
+    engine::tw::Kill(icon->node());
+    icon->node()->SetLocalScale({0, 0, 0});
+    icon->node()->SetPosition(icon_orgin);
+  }
+  if (bg) engine::tw::Kill(bg);
+  FadeBackdrop(0.f, 0.f);
 }
 
 engine::Node* NewFishPanel::AlbumButton() {

@@ -52,6 +52,8 @@ class NewFishPanel : public Pebblekit::PanelBase {
   void Load(const nlohmann::json& fields, engine::TemplateContext& ctx) override;
   // Every show: the next pending item, or straight back to the home screen when there is none.
   void OnEnable() override;
+  // Hidden: a flight under way stops where it is.
+  void OnDisable() override;
   void OnDestroy() override;
 
   void SetNewFish();

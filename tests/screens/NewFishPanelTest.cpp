@@ -119,6 +119,28 @@ TEST_F(NewFishPanelTest, ShownWithNothingPendingGivesTheHomeScreenBackUnchanged)
   EXPECT_TRUE(UICenter::instance->IsCurrent("StartPanel"));
 }
 
+TEST_F(NewFishPanelTest, OverADigItKeepsTheFindsForTheNextHomeScreen) {
+  Home({});
+  Seconds(0.5f);
+  GameManager* gm = GameManager::instance;
+  gm->JudgeIsNew(1003);
+  gm->isOnDig = true;
+  UICenter::instance->OpenPanel("NewFishPanel", UIAnimType::SUPERIMPOSED);
+  Step(2);
+  EXPECT_TRUE(UICenter::instance->IsCurrent("StartPanel"));
+  EXPECT_TRUE(gm->JudgeHasNew());
+  EXPECT_EQ(NewFishPanel::instance->flights(), 0);
+  gm->isOnDig = false;
+  UICenter::instance->OpenPanel("NewFishPanel", UIAnimType::SUPERIMPOSED);
+  Seconds(0.3f);
+  // Switched away mid-flight: the flight stops and never hands the screen over later.
+  UICenter::instance->OpenPanel("StartPanel", UIAnimType::NONE);
+  UICenter::instance->OpenPanel("CollectionPanel", UIAnimType::LEFTTORIGHT);
+  Seconds(1.f);
+  EXPECT_TRUE(UICenter::instance->IsCurrent("CollectionPanel"));
+  EXPECT_EQ(NewFishPanel::instance->flights(), 0);
+}
+
 TEST_F(NewFishPanelTest, AwardPaidHereIsPaidOnceAndTheAlbumKnows) {
   struct Case {
     bool video;
