@@ -107,7 +107,7 @@ TEST_F(SDKManagerTest, StartsAttributionThenAnalyticsAndSurvivesSceneLoads) {
   ASSERT_NE(sdk, nullptr);
   EXPECT_TRUE(sdk->node()->persistent());
   EXPECT_EQ(host->attribution.node, "SDKManager");
-  EXPECT_EQ(host->attribution.app_id, "com.pebblekit.delvora");
+  EXPECT_EQ(host->attribution.app_id, "com.qx.delvora");
   EXPECT_EQ(host->analytics.channel, "google");
   EXPECT_FALSE(host->analytics.key.empty());
   // The game controller asked for an interstitial preload on its first frame.
