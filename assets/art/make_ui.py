@@ -142,6 +142,20 @@ def i_cash(s):
     s.path("M53 43 Q48 40 44 43 Q41 48 48 50 Q55 52 52 57 Q48 60 43 57 M48 38 V62", "none", "#1e6a30", 3.5)
 
 
+def i_gold_package(s):
+    # a tied sack of gold, coins spilling from its mouth
+    s.circle(30, 24, 13, s.lin([(0, "#ffe27a"), (1, "#f5a800")], 0, 11, 0, 37), O, 4)
+    s.circle(64, 20, 13, s.lin([(0, "#ffe27a"), (1, "#f5a800")], 0, 7, 0, 33), O, 4)
+    s.circle(47, 16, 13, s.lin([(0, "#fff3a0"), (1, "#f5a800")], 0, 3, 0, 29), O, 4)
+    s.path("M30 34 Q22 44 14 60 Q6 88 48 88 Q90 88 82 60 Q74 44 66 34 Z",
+           s.lin([(0, "#f0b860"), (0.55, "#c8782a"), (1, "#8a4a18")], 14, 34, 82, 88), O, OW)
+    s.path("M28 36 Q48 44 68 36", "none", "#6b3a10", 7)
+    s.path("M28 36 Q48 44 68 36", "none", "#ffd86a", 3)
+    s.circle(48, 64, 13, s.lin([(0, "#ffe27a"), (1, "#f5a800")], 0, 51, 0, 77), O, 4)
+    s.path(star_path(48, 64, 8, 3.5), "#fff3b0", None, 0)
+    s.path("M24 56 Q26 48 32 44", "none", "#ffffff", 5, 0.55)
+
+
 def i_oil(s):
     s.path("M48 8 Q76 44 76 62 Q76 88 48 88 Q20 88 20 62 Q20 44 48 8 Z", s.lin([(0, "#5a5a7a"), (1, "#1e1e30")], 0, 8, 0, 88), O, OW)
     s.path("M34 56 Q34 44 42 36", "none", "#ffffff", 6, 0.6)
@@ -481,7 +495,7 @@ if __name__ == "__main__":
     button("btn_round", "#ffd86a", "#f5a623", 150, 150)
     close_btn(); tabs(); red_point(); badge_new(); bars(); toggles(); pointer(); crane(); cards()
     chest(False); chest(True); banner(); top_bar(); title_logo()
-    for n, fn in (("icon_coin", i_coin), ("icon_cash", i_cash), ("icon_oil", i_oil), ("icon_cargo", i_cargo),
+    for n, fn in (("icon_coin", i_coin), ("icon_gold_package", i_gold_package), ("icon_cash", i_cash), ("icon_oil", i_oil), ("icon_cargo", i_cargo),
                   ("icon_golden_drill", i_golden_drill), ("lock", i_lock), ("star", i_star), ("star_empty", i_star_empty),
                   ("arrow_left", lambda s: arrow(s, -1)), ("arrow_right", lambda s: arrow(s, 1)),
                   ("icon_sound", i_sound), ("icon_sound_off", lambda s: i_sound(s, False)), ("icon_vibrate", i_vibrate),

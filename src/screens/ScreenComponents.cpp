@@ -13,6 +13,7 @@
 #include "screens/StartPanel.h"
 #include "screens/Teach_1.h"
 #include "screens/TreasureChestPanel.h"
+#include "screens/TurntablePanel.h"
 
 void RegisterScreenComponents() {
   engine::ComponentRegistry::Register<LogoPanel>("LogoPanel");
@@ -27,4 +28,5 @@ void RegisterScreenComponents() {
   engine::ComponentRegistry::Register<ClipRect>("ClipRect");
   engine::ComponentRegistry::Register<CollectionPanel>("CollectionPanel");
   engine::ComponentRegistry::Register<NewFishPanel>("NewFishPanel");
+  engine::ComponentRegistry::Register<TurntablePanel>("TurntablePanel");
 }
