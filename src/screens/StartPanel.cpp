@@ -6,6 +6,7 @@
 #include "data/PlayerDataManager.h"
 #include "engine/Camera.h"
 #include "engine/Input.h"
+#include "engine/Log.h"
 #include "engine/Random.h"
 #include "engine/Template.h"
 #include "engine/Time.h"
@@ -27,10 +28,6 @@ using PD = PlayerDataManager;
 namespace {
 
 constexpr float kTurntableRefresh = 0.5f;
-
-void Open(const std::string& panel, UIAnimType anim) {
-  if (UICenter::instance) UICenter::instance->OpenPanel(panel, anim);
-}
 
 void SetShown(engine::Node* n, bool on) {
   if (n) n->SetActive(on);
@@ -78,7 +75,7 @@ void StartPanel::InitPanel() {
     BindButton(root, "btn_player_shop", [this] {
       if (PD::teach_process == 4) FinishTeachStep(teach_4);
       SetShown(shop_point, false);
-      Open("ShopPanel", UIAnimType::LEFTTORIGHT);
+      OpenFromHome("ShopPanel", UIAnimType::LEFTTORIGHT);
     });
     shop_point = shop->Find("point");
   }
@@ -92,7 +89,7 @@ void StartPanel::BindNavigation() {
   engine::Node* root = node();
   btn_collection = BindButton(root, "btn_collection", [this] {
     SetShown(collection_new, false);
-    Open("CollectionPanel", UIAnimType::LEFTTORIGHT);
+    OpenFromHome("CollectionPanel", UIAnimType::LEFTTORIGHT);
     if (PD::teach_process == 2) FinishTeachStep(teach_3);
   });
   collection_new = root->Find("btn_collection/new");
@@ -100,12 +97,13 @@ void StartPanel::BindNavigation() {
 
   btn_turntable = BindButton(root, "btn_turntable", [this] {
     if (PD::teach_process == 6) FinishTeachStep(teach_6);
-    Open("TurntablePanel", UIAnimType::MINTOMAX);
+    OpenFromHome("TurntablePanel", UIAnimType::MINTOMAX);
   });
   btn_turntable_text = BindText(root, "btn_turntable/bg/Text");
   RefreshTurntable();
-  btn_treasure_chest = BindButton(root, "btn_offine_income", [] { Open("TreasureChestPanel", UIAnimType::SUPERIMPOSED); });
-  BindButton(root, "btn_option", [] { Open("OptionPanel", UIAnimType::SUPERIMPOSED); });
+  btn_treasure_chest = BindButton(root, "btn_offine_income",
+                                  [this] { OpenFromHome("TreasureChestPanel", UIAnimType::SUPERIMPOSED); });
+  BindButton(root, "btn_option", [this] { OpenFromHome("OptionPanel", UIAnimType::SUPERIMPOSED); });
 }
 
 void StartPanel::BindBoosters() {
@@ -141,7 +139,19 @@ void StartPanel::OnEnable() {
   }
 }
 
-void StartPanel::OnDisable() { SetShown(mark, true); }
+void StartPanel::OnDisable() {
+  SetShown(mark, true);
+  isProcessing = false;
+}
+
+void StartPanel::OpenFromHome(const std::string& panel, UIAnimType anim) {
+  if (UICenter::instance) {
+    UICenter::instance->OpenPanel(panel, anim);
+    if (UICenter::instance && UICenter::instance->IsCurrent(panel)) return;
+  }
+  engine::Log::Error("StartPanel: panel {} did not open; the home screen takes taps again", panel);
+  OpenClick();
+}
 
 void StartPanel::Update() {
   if (PD::turntable_time > 0) {
@@ -192,7 +202,7 @@ void StartPanel::StartDig(bool automatic) {
   if (PlayerManager::instance) PlayerManager::instance->isAuto = automatic;
   engine::Camera* cam = engine::Camera::main();
   if (cam && GameManager::instance) engine::tw::CameraSize(cam, GameManager::instance->screen_size, kZoomSeconds);
-  Open("GamePanel", UIAnimType::ALPHA);
+  OpenFromHome("GamePanel", UIAnimType::ALPHA);
 }
 
 void StartPanel::StartTap() {

@@ -8,6 +8,7 @@
 
 #include "engine/Math.h"
 #include "framework/PanelBase.h"
+#include "framework/UIAnimType.h"
 
 namespace engine {
 class Button;
@@ -35,7 +36,8 @@ enum class StartPanelMethod : int32_t {
 // buttons to every other screen, the start tap, and the pop-up that comes first on each show.
 // Split by concern: StartPanel.cpp (binding, show, per frame, navigation, dig start),
 // StartPanelUpgrades.cpp (tracks, video offer, coin pulse, offline chest),
-// StartPanelPopups.cpp (first pop-up, new items, cash-event nodes), StartPanelTeach.cpp.
+// StartPanelPopups.cpp (first pop-up, new items, cash-event nodes), StartPanelShare.cpp,
+// StartPanelTeach.cpp.
 class StartPanel : public Pebblekit::PanelBase {
  public:
   static inline StartPanel* instance = nullptr;
@@ -126,6 +128,12 @@ class StartPanel : public Pebblekit::PanelBase {
   static constexpr int32_t kOfflineChestSeconds = 3600;
   // Dig starts after which an interstitial is asked for.
   static constexpr int32_t kStartsPerPage = 5;
+  // The first share of the cash event pays this much, through the cash panel.
+  static constexpr float kFirstShareDollar = 0.49f;
+  // The game controller's dollar_scene for an amount that came from sharing.
+  static constexpr int32_t kShareDollarScene = 2;
+  static constexpr float kShareDelay = 0.3f;
+  static constexpr float kChooserWait = 1.f;
 
   // ---- panel contract ----
   void InitPanel() override;
@@ -133,7 +141,8 @@ class StartPanel : public Pebblekit::PanelBase {
   void Load(const nlohmann::json& fields, engine::TemplateContext& ctx) override;
   // Every show after the initialisation: redraw, then the first pop-up that applies.
   void OnEnable() override;
-  // Hidden again: the cover goes back up for the next show.
+  // Hidden again: the cover goes back up for the next show; a share under way dies with the
+  // node's routines, so it no longer counts as running.
   void OnDisable() override;
   // The turntable cooldown and the start tap on the free area.
   void Update() override;
@@ -171,6 +180,14 @@ class StartPanel : public Pebblekit::PanelBase {
   void ChangeDollarTimer();
   void DollarOver();
   void ShowDollar();
+
+  // ---- StartPanelShare.cpp ----
+  void ShareBtnPress();
+  engine::Routine ShareScreenshot();
+  // The application gained or lost the input focus; the share waits for it to come back.
+  void OnApplicationFocus(bool hasFocus) { isFocus = hasFocus; }
+  // The text shared: the invitation followed by the install link of the build.
+  static std::string ShareText();
 
   // ---- StartPanelTeach.cpp ----
   void JudgeTeach();
@@ -229,6 +246,10 @@ class StartPanel : public Pebblekit::PanelBase {
   void FinishTeachStep(engine::Node* hint);
   void ShowHint(engine::Node* hint, bool on);
   void ShowCashButton(bool on);
+  // Opens a panel through the navigator. A panel that does not open (no navigator, no such
+  // panel) would leave the gate its button closed shut for good: it is logged and reopened.
+  void OpenFromHome(const std::string& panel, Pebblekit::UIAnimType anim);
+  void PayFirstShare();
 
   void CoinUpgrade(Track track);
   void VideoUpgrade(Track track);

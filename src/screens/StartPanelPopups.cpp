@@ -4,7 +4,6 @@
 #include "engine/Tween.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
-#include "framework/UICenter.h"
 #include "game/GameManager.h"
 #include "screens/StartPanel.h"
 
@@ -19,10 +18,6 @@ constexpr int32_t kDigsBeforeRating = 5;
 
 void SetShown(engine::Node* n, bool on) {
   if (n) n->SetActive(on);
-}
-
-void OpenOverlay(const std::string& panel) {
-  if (Pebblekit::UICenter::instance) Pebblekit::UICenter::instance->OpenPanel(panel, UIAnimType::SUPERIMPOSED);
 }
 
 }  // namespace
@@ -53,20 +48,20 @@ void StartPanel::ShowFirstPopup() {
 void StartPanel::OpenDollarPanel() {
   SetShown(mark, false);
   isStart = true;
-  OpenOverlay("GetDollarPanel");
+  OpenFromHome("GetDollarPanel", UIAnimType::SUPERIMPOSED);
 }
 
 void StartPanel::OpenNewFishPanel() {
   SetShown(mark, false);
   isStart = true;
-  OpenOverlay("NewFishPanel");
+  OpenFromHome("NewFishPanel", UIAnimType::SUPERIMPOSED);
 }
 
 void StartPanel::OpenRatePanel() {
   SetShown(mark, false);
   isStart = true;
   PD::SetNonRateCount(0);
-  OpenOverlay("EvaluationPanel");
+  OpenFromHome("EvaluationPanel", UIAnimType::SUPERIMPOSED);
 }
 
 void StartPanel::ShowCollectNew() {
@@ -95,11 +90,10 @@ void StartPanel::JudgeDollar() {
   engine::Node* root = node();
   btn_dollar = BindButton(root, "btn_dollar", [this] {
     if (PD::teach_process == 8) FinishTeachStep(teach_8);
-    OpenOverlay("DollarPanel");
+    OpenFromHome("DollarPanel", UIAnimType::SUPERIMPOSED);
   });
   if (btn_dollar == nullptr) return;
-  // The share button's action comes with sharing; here it is found and shown with the cash button.
-  btn_share = root->Find("btn_share");
+  if (engine::Button* share = BindButton(root, "btn_share", [this] { ShareBtnPress(); })) btn_share = share->node();
   if (PD::teach_process > 6) {
     btn_dollar->node()->SetActive(true);
     SetShown(btn_share, true);
@@ -108,6 +102,8 @@ void StartPanel::JudgeDollar() {
   text_dollar_timer = BindText(root, "btn_dollar/timer", gm ? gm->dollar_timer_text.value_or("") : "");
   text_dollar = BindText(root, "btn_dollar/current_dollar", DollarText(PD::current_dollar));
   share_dollar_icon = root->Find("btn_share/Image");
+  // A bonus paid in an earlier session is not promised again.
+  SetShown(share_dollar_icon, PD::isFirstShare);
 }
 
 void StartPanel::ChangeDollarTimer() {

@@ -9,7 +9,6 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
-#include "framework/UICenter.h"
 #include "game/GroundManager.h"
 #include "game/ObjectPool.h"
 #include "screens/StartPanel.h"
@@ -338,7 +337,6 @@ void StartPanel::JudgeLogoutAward() {
 }
 
 void StartPanel::OpenTreasureChestPanel() {
-  if (Pebblekit::UICenter::instance)
-    Pebblekit::UICenter::instance->OpenPanel("TreasureChestPanel", Pebblekit::UIAnimType::SUPERIMPOSED);
+  OpenFromHome("TreasureChestPanel", Pebblekit::UIAnimType::SUPERIMPOSED);
   SetShown(mark, false);
 }
