@@ -158,6 +158,7 @@ void App::SetPaused(bool paused) {
   else AudioSystem::Get().ResumeAll();
 #endif
   Log::Info(paused ? "paused (focus lost)" : "resumed");
+  world_->NotifyFocus(!paused);
 }
 
 void App::ToggleFullscreen() {

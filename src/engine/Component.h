@@ -40,6 +40,10 @@ class Component {
   // Called once, when the component or its node is destroyed (end of frame).
   virtual void OnDestroy() {}
 
+  // Called on every live component when the window gains (true) or loses (false) the focus,
+  // between frames.
+  virtual void OnApplicationFocus(bool hasFocus) {}
+
   // A host callback or a message sent by node name; true when this component handled it.
   virtual bool OnMessage(const std::string& method, const std::string& arg) { return false; }
 

@@ -116,6 +116,14 @@ const std::vector<Component*>& World::LiveComponents() {
   return live_;
 }
 
+void World::NotifyFocus(bool has_focus) {
+  // A handler may change the tree: walk a copy, checking each component is still live.
+  const std::vector<Component*> live = LiveComponents();
+  std::vector<Ref<Component>> refs(live.begin(), live.end());
+  for (auto& r : refs)
+    if (Component* c = r.get(); c && c->live_ && !c->destroyed_) c->OnApplicationFocus(has_focus);
+}
+
 void World::Step(float dt) {
   if (in_frame_) {
     Log::Error("World::Step called from inside a frame; ignored");

@@ -52,6 +52,8 @@ class World {
 
   // One frame of dt real seconds.
   void Step(float dt);
+  // Tells every live component that the window gained or lost the focus.
+  void NotifyFocus(bool has_focus);
   // Phase hooks for engine systems (input, tweens, renderer). Returns an id for RemoveHook.
   int AddHook(Phase phase, std::function<void(World&)> fn);
   void RemoveHook(int id);

@@ -185,7 +185,7 @@ class StartPanel : public Pebblekit::PanelBase {
   void ShareBtnPress();
   engine::Routine ShareScreenshot();
   // The application gained or lost the input focus; the share waits for it to come back.
-  void OnApplicationFocus(bool hasFocus) { isFocus = hasFocus; }
+  void OnApplicationFocus(bool hasFocus) override { isFocus = hasFocus; }
   // The text shared: the invitation followed by the install link of the build.
   static std::string ShareText();
 

@@ -137,3 +137,31 @@ TEST_F(WorldTest, ReplaceSceneInsideAFrameWaitsForItsEnd) {
 }
 
 }  // namespace
+
+namespace {
+
+struct FocusProbe : engine::Component {
+  FocusProbe(Events* l, std::string t) : log(l), tag(std::move(t)) {}
+  Events* log;
+  std::string tag;
+  engine::Node* hide_on_loss = nullptr;
+  void OnApplicationFocus(bool has) override {
+    log->push_back(tag + (has ? "+" : "-"));
+    if (!has && hide_on_loss) hide_on_loss->SetActive(false);
+  }
+};
+
+TEST_F(WorldTest, FocusChangesReachOnlyLiveComponentsEvenWhenAHandlerHidesOne) {
+  auto* a = w.CreateRoot("a")->AddComponent<FocusProbe>(&log, "a");
+  Node* b = w.CreateRoot("b");
+  b->AddComponent<FocusProbe>(&log, "b");
+  Node* off = w.CreateRoot("off");
+  off->AddComponent<FocusProbe>(&log, "off");
+  off->SetActive(false);
+  a->hide_on_loss = b;  // a runs first and hides b before b's turn
+  w.NotifyFocus(false);
+  w.NotifyFocus(true);
+  EXPECT_EQ(log, (Events{"a-", "a+"}));
+}
+
+}  // namespace
