@@ -1,5 +1,6 @@
 #include <cstdio>
 
+#include "framework/UICenter.h"
 #include "data/PlayerDataManager.h"
 #include "engine/Tween.h"
 #include "engine/ui/Button.h"
@@ -8,6 +9,7 @@
 #include "screens/StartPanel.h"
 
 using Pebblekit::UIAnimType;
+using Pebblekit::UICenter;
 using PD = PlayerDataManager;
 
 namespace {
@@ -34,10 +36,20 @@ StartPanel::Popup StartPanel::FirstPopup(bool isDollar, float get_dollar, bool h
 void StartPanel::ShowFirstPopup() {
   GameManager* gm = GameManager::instance;
   const Popup p = FirstPopup(PD::isDollar, gm ? gm->get_dollar : 0.f, gm && gm->JudgeHasNew(), PD::non_rate_count);
+  // The opener waits a moment; by then the player may have left the home screen for a dig or
+  // another screen, and a pop-up must not open on top of that.
+  auto when_still_home = [this](void (StartPanel::*open)()) {
+    Invoke(kOpenerDelay, [this, open] {
+      const bool home = UICenter::instance == nullptr || UICenter::instance->IsCurrent(node()->name());
+      const bool digging = GameManager::instance && GameManager::instance->isOnDig;
+      if (home && !digging) (this->*open)();
+      else SetShown(mark, false);
+    });
+  };
   switch (p) {
-    case Popup::DOLLAR: Invoke(kOpenerDelay, [this] { OpenDollarPanel(); }); break;
-    case Popup::NEW_FISH: Invoke(kOpenerDelay, [this] { OpenNewFishPanel(); }); break;
-    case Popup::RATE: Invoke(kOpenerDelay, [this] { OpenRatePanel(); }); break;
+    case Popup::DOLLAR: when_still_home(&StartPanel::OpenDollarPanel); break;
+    case Popup::NEW_FISH: when_still_home(&StartPanel::OpenNewFishPanel); break;
+    case Popup::RATE: when_still_home(&StartPanel::OpenRatePanel); break;
     case Popup::NONE:
       SetShown(mark, false);
       isStart = true;

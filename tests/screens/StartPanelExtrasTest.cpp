@@ -340,6 +340,19 @@ TEST_F(StartPanelExtrasTest, NewItemScreenOpensAfterTheCoverDelay) {
   EXPECT_FALSE(home->isClick);  // the overlay has the taps
 }
 
+TEST_F(StartPanelExtrasTest, PendingPopupStaysShutWhenTheHomeScreenWasLeftFirst) {
+  support::AddPlainPanel("NewFishPanel");
+  Home(false);
+  GameManager::instance->new_fish.Add(1003, 1);
+  ShowAgain();
+  boot->h().StepSeconds(0.1f);
+  GameManager::instance->isOnDig = true;  // a dig began inside the opener's delay
+  boot->h().StepSeconds(0.35f);
+  EXPECT_EQ(Current(), "StartPanel");
+  EXPECT_FALSE(home->mark->activeSelf());
+  GameManager::instance->isOnDig = false;
+}
+
 // ---------------------------------------------------------------- missing panels
 
 TEST_F(StartPanelExtrasTest, AMissingPanelNeverLeavesTheScreenUnclickable) {
