@@ -10,6 +10,7 @@
 #include "screens/LogoPanel.h"
 #include "screens/NewFishPanel.h"
 #include "screens/OptionPanel.h"
+#include "screens/ShopPanel.h"
 #include "screens/StartPanel.h"
 #include "screens/Teach_1.h"
 #include "screens/TreasureChestPanel.h"
@@ -29,4 +30,5 @@ void RegisterScreenComponents() {
   engine::ComponentRegistry::Register<CollectionPanel>("CollectionPanel");
   engine::ComponentRegistry::Register<NewFishPanel>("NewFishPanel");
   engine::ComponentRegistry::Register<TurntablePanel>("TurntablePanel");
+  engine::ComponentRegistry::Register<ShopPanel>("ShopPanel");
 }

@@ -1,0 +1,451 @@
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "data/PlayerDataManager.h"
+#include "engine/Audio.h"
+#include "engine/Input.h"
+#include "engine/RenderSystem.h"
+#include "engine/SdlRenderer.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "framework/UICenter.h"
+#include "game/PlayerManager.h"
+#include "screens/ShopPanel.h"
+#include "screens/StartPanel.h"
+#include "support/HomeBoot.h"
+
+namespace {
+
+using Pebblekit::UIAnimType;
+using Pebblekit::UICenter;
+using PD = PlayerDataManager;
+using SP = ShopPanel;
+
+// ---------------------------------------------------------------- rules
+
+TEST(ShopPanelRulesTest, RobotsAreBrowsedCyclically) {
+  const std::pair<int, int> next[] = {{1, 2}, {2, 3}, {4, 5}, {5, 1}};
+  for (auto [r, n] : next) {
+    EXPECT_EQ(SP::Next(r), n);
+    EXPECT_EQ(SP::Prev(n), r);
+  }
+}
+
+TEST(ShopPanelRulesTest, RowSlotsAroundTheMiddleRobot) {
+  struct Case {
+    int r, c, slot;
+  } cases[] = {{1, 1, 0}, {2, 1, 1}, {3, 1, 2}, {4, 1, -2}, {5, 1, -1}, {1, 5, 1}, {2, 5, 2}, {3, 5, -2}, {4, 3, 1}};
+  for (const Case& c : cases) EXPECT_EQ(SP::SlotOf(c.r, c.c), c.slot) << c.r << " around " << c.c;
+  const std::tuple<int, float, float> slots[] = {{-2, -540, 0.6f}, {-1, -300, 0.8f}, {0, 0, 1}, {1, 300, 0.8f}, {2, 540, 0.6f}};
+  for (auto [slot, x, s] : slots) {
+    EXPECT_FLOAT_EQ(SP::SlotX(slot), x);
+    EXPECT_FLOAT_EQ(SP::SlotScale(slot), s);
+  }
+}
+
+TEST(ShopPanelRulesTest, WordsFillAndSwipeAngles) {
+  EXPECT_EQ(SP::Words(1), (std::array<int32_t, 4>{60, 61, 62, 63}));
+  EXPECT_EQ(SP::Words(5), (std::array<int32_t, 4>{76, 77, 78, 79}));
+  EXPECT_FLOAT_EQ(SP::FillWidth(7, 15), 1048.f * 7 / 15);
+  EXPECT_FLOAT_EQ(SP::FillWidth(0, 10), 0);
+  EXPECT_FLOAT_EQ(SP::FillWidth(12, 10), 1048.f);
+  EXPECT_NEAR(SP::SwipeAngle({120, 0}), 0, 1e-4);
+  EXPECT_NEAR(SP::SwipeAngle({-120, 0}), 180, 1e-4);
+  EXPECT_NEAR(SP::SwipeAngle({100, 100}), 45, 1e-4);
+  EXPECT_NEAR(SP::SwipeAngle({0, -150}), 90, 1e-4);
+}
+
+// ---------------------------------------------------------------- on the real scene
+
+class ShopPanelTest : public ::testing::Test {
+ protected:
+  void Open(const std::function<void()>& prepare = {}) {
+    boot = std::make_unique<support::HomeBoot>();
+    ASSERT_TRUE(boot->BootToTitle());
+    PD::teach_process = 9;
+    PD::isAudio = true;
+    if (prepare) prepare();
+    ASSERT_TRUE(boot->TitleToHome());
+    ASSERT_TRUE(Enter());
+  }
+  // Through the home screen's shop button, until the slide has ended.
+  bool Enter() {
+    boot->TapNode(boot->HomeNode("btn_player_shop"));
+    if (!boot->StepUntil([] { return Ready(); }, 120)) return false;
+    panel = SP::instance;
+    engine::AudioSystem::Get().ClearPlayed();
+    return true;
+  }
+  static bool Ready() {
+    SP* p = SP::instance;
+    return p && UICenter::instance->IsCurrent("ShopPanel") && p->isClick && !UICenter::instance->mask->activeSelf();
+  }
+  bool Leave() {
+    Click(At("btn_close"));
+    return boot->StepUntil(
+        [] { return UICenter::instance->IsCurrent("StartPanel") && !UICenter::instance->mask->activeSelf(); }, 120);
+  }
+  void Step(int frames = 1) { boot->h().Step(frames); }
+  void Seconds(float s) { boot->h().StepSeconds(s); }
+  engine::Node* At(const std::string& path) const { return panel->node()->Find(path); }
+  static bool Shown(engine::Node* n) { return n && n->activeInHierarchy(); }
+  static void Click(engine::Node* n) {
+    auto* b = n ? n->GetComponent<engine::Button>() : nullptr;
+    ASSERT_NE(b, nullptr);
+    b->SimulateClick();
+  }
+  std::string TextOf(const char* path) const { return At(path)->GetComponent<engine::Text>()->text; }
+  static int PlayedCount(const std::string& name) {
+    const auto& played = engine::AudioSystem::Get().Played();
+    return static_cast<int>(std::count_if(played.begin(), played.end(), [&name](const auto& r) {
+      return r.clip == name || r.clip.ends_with("/" + name);
+    }));
+  }
+  // Frames until the crane and the row rest and the gate is open again.
+  bool Settle() {
+    return boot->StepUntil([this] { return panel->isClick && !panel->crane_running() && !panel->row_running(); },
+                           60 * 8);
+  }
+  void ExpectStandsAlone(int32_t r) {
+    for (int32_t i = 1; i <= SP::kRobots; ++i) {
+      engine::Node* n = panel->role[i - 1];
+      EXPECT_EQ(n->parent(), panel->heros) << i;
+      EXPECT_EQ(n->activeSelf(), i == r) << i;
+    }
+    const engine::Vec3 p = panel->role[r - 1]->localPosition();
+    EXPECT_NEAR(p.x, panel->role_orgin_pos.x, 0.01f);
+    EXPECT_NEAR(p.y, panel->role_orgin_pos.y, 0.01f);
+    EXPECT_EQ(panel->shown_role(), r);
+    EXPECT_EQ(panel->current_role, r);
+  }
+  // A drag of the first finger by dx canvas units over frames.
+  void Swipe(float dx, int frames = 6) {
+    const engine::Vec2 from{540, 1300};
+    engine::Input::InjectPointer(true, from);
+    Step();
+    for (int i = 1; i <= frames; ++i) {
+      engine::Input::InjectPointer(true, {from.x + dx * i / frames, from.y});
+      Step();
+    }
+    engine::Input::InjectPointer(false, {from.x + dx, from.y});
+    Step(2);
+  }
+
+  std::unique_ptr<support::HomeBoot> boot;
+  SP* panel = nullptr;
+};
+
+TEST_F(ShopPanelTest, OpensOnTheSelectedRobot) {
+  Open([] {
+    PD::golden_robot_count = 10;
+    PD::has_golden_robot = true;
+    PD::current_selsetor_role = 2;
+  });
+  EXPECT_EQ(UICenter::instance->last_panel, "StartPanel");
+  ExpectStandsAlone(2);
+  EXPECT_EQ(panel->row_center(), 2);
+  EXPECT_EQ(TextOf("rebot_name"), "Goldie");
+  EXPECT_EQ(TextOf("driver_name"), "Driver: Aurelia");
+  EXPECT_EQ(TextOf("skill"), "Skill: Golden Shine");
+  EXPECT_EQ(TextOf("collect_process/titan"), "Unlock Goldie, Boomer and Gale to build Titan");
+  // The selected robot: the marker instead of the select button, no progress.
+  EXPECT_TRUE(Shown(panel->selected));
+  EXPECT_FALSE(Shown(panel->btn_change_role->node()));
+  EXPECT_FALSE(Shown(panel->collect_process));
+  EXPECT_FLOAT_EQ(panel->arm_length.y, panel->role_orgin_pos.y + 360);
+  EXPECT_FLOAT_EQ(panel->fly_length.y, panel->arm_length.y + 150);
+  // The middle body button is the robot shown and takes no click.
+  EXPECT_FALSE(panel->role_button[1]->interactable);
+  EXPECT_NEAR(panel->role_button[2]->node()->localPosition().x, 300, 0.01f);
+  EXPECT_NEAR(panel->role_button[0]->node()->localPosition().x, -300, 0.01f);
+}
+
+TEST_F(ShopPanelTest, LockedRobotsShowTheirProgress) {
+  Open([] {
+    PD::wind_robot_count = 7;
+    PD::has_golden_robot = PD::has_boom_robot = true;
+    PD::taitan_robot_count = 3;
+  });
+  struct Case {
+    int32_t robot;
+    std::string progress;
+    float width;
+    bool icon, hint;
+  } cases[] = {
+      {4, "7/15", 1048.f * 7 / 15, true, false},
+      {5, "3/4", 1048.f * 3 / 4, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.robot);
+    panel->current_role = c.robot;
+    panel->ShowData();
+    EXPECT_TRUE(Shown(panel->collect_process));
+    EXPECT_EQ(panel->collect_process_text->text, c.progress);
+    EXPECT_FLOAT_EQ(panel->collect_process_mask->sizeDelta.x, c.width);
+    EXPECT_FLOAT_EQ(panel->collect_process_mask->sizeDelta.y, 55);
+    EXPECT_EQ(Shown(panel->suipian_img->node()), c.icon);
+    EXPECT_EQ(Shown(panel->titan), c.hint);
+    EXPECT_FALSE(Shown(panel->selected));
+    EXPECT_TRUE(Shown(panel->btn_change_role->node()));
+    EXPECT_FALSE(panel->btn_change_role->interactable);
+    EXPECT_TRUE(Shown(panel->btn_change_role_lock));
+    EXPECT_FALSE(Shown(panel->btn_change_role_text));
+  }
+  EXPECT_EQ(panel->suipian_img->sprite, panel->suipian[2]);
+  // An owned robot that is not the selected one: clickable select button with its text.
+  panel->current_role = 3;
+  panel->ShowData();
+  EXPECT_FALSE(Shown(panel->collect_process));
+  EXPECT_TRUE(Shown(panel->btn_change_role->node()));
+  EXPECT_TRUE(panel->btn_change_role->interactable);
+  EXPECT_TRUE(Shown(panel->btn_change_role_text));
+  EXPECT_FALSE(Shown(panel->btn_change_role_lock));
+  EXPECT_FALSE(Shown(panel->selected));
+}
+
+TEST_F(ShopPanelTest, CraneCarriesTheRobotAwayAndBringsTheNext) {
+  Open();
+  const engine::Vec3 rest = panel->arm->localPosition();
+  Click(panel->btn_right);
+  Seconds(0.1f + 0.3f + 0.3f + 0.15f);
+  // Lifted: the shown robot rides on the crane.
+  EXPECT_EQ(panel->role[0]->parent(), panel->arm);
+  EXPECT_FALSE(panel->isClick);
+  EXPECT_EQ(PlayedCount("robot"), 1);
+  ASSERT_TRUE(Settle());
+  ExpectStandsAlone(2);
+  EXPECT_EQ(PlayedCount("robot2"), 1);
+  EXPECT_NEAR(panel->arm->localPosition().x, rest.x, 0.01f);
+  EXPECT_NEAR(panel->arm->localPosition().y, rest.y, 0.01f);
+  Seconds(0.35f);
+  EXPECT_NEAR(panel->arm_right->localEulerAngles().z, -20, 0.01f);
+  EXPECT_NEAR(panel->arm_left->localEulerAngles().z, 20, 0.01f);
+  EXPECT_EQ(TextOf("rebot_name"), "Goldie");
+  // The row follows the crane.
+  EXPECT_EQ(panel->row_center(), 2);
+  EXPECT_NEAR(panel->role_button[1]->node()->localPosition().x, 0, 0.01f);
+}
+
+TEST_F(ShopPanelTest, BrowsingWrapsRoundBothEnds) {
+  Open();
+  Click(panel->btn_left);
+  ASSERT_TRUE(Settle());
+  ExpectStandsAlone(5);
+  EXPECT_EQ(TextOf("rebot_name"), "Titan");
+  Click(panel->btn_right);
+  ASSERT_TRUE(Settle());
+  ExpectStandsAlone(1);
+}
+
+TEST_F(ShopPanelTest, SwipesChangeTheRobotByDirection) {
+  Open();
+  Swipe(300);
+  ASSERT_TRUE(Settle());
+  EXPECT_EQ(panel->current_role, 2);
+  Swipe(-300);
+  ASSERT_TRUE(Settle());
+  EXPECT_EQ(panel->current_role, 1);
+  // Too short, or upwards: nothing.
+  Swipe(80);
+  Seconds(0.5f);
+  EXPECT_FALSE(panel->crane_running());
+  EXPECT_EQ(panel->current_role, 1);
+}
+
+TEST_F(ShopPanelTest, SecondChangeWaitsForTheFirst) {
+  Open();
+  Click(panel->btn_right);
+  Seconds(1.f);
+  Click(panel->btn_right);
+  Click(panel->btn_change_role->node());
+  Swipe(300);
+  ASSERT_TRUE(Settle());
+  ExpectStandsAlone(2);
+}
+
+TEST_F(ShopPanelTest, SelectingAnOwnedRobotMakesItTheDriller) {
+  Open([] { PD::boom_robot_count = 10; PD::has_boom_robot = true; });
+  panel->current_role = 3;
+  panel->ShowData();
+  ASSERT_TRUE(panel->btn_change_role->interactable);
+  Click(panel->btn_change_role->node());
+  Seconds(0.2f);
+  EXPECT_EQ(PD::current_selsetor_role, 3);
+  EXPECT_EQ(boot->h().prefs().HasKey("current_selsetor_role"), true);
+  EXPECT_FALSE(Shown(panel->btn_change_role->node()));
+  EXPECT_TRUE(Shown(panel->selected));
+  EXPECT_TRUE(panel->isClick);
+  ASSERT_NE(PlayerManager::instance, nullptr);
+  Step();
+  EXPECT_NE(PlayerManager::instance->node()->FindDeep("hero3"), nullptr);
+}
+
+TEST_F(ShopPanelTest, SelectingALockedRobotIsRefused) {
+  Open([] { PD::golden_robot_count = 9; });
+  panel->current_role = 2;
+  panel->ShowData();
+  Click(panel->btn_change_role->node());
+  Seconds(0.2f);
+  EXPECT_EQ(PD::current_selsetor_role, 1);
+  // Called directly, the rule still refuses and leaves the panel usable.
+  panel->CloseClick();
+  panel->SelectedRole();
+  EXPECT_EQ(PD::current_selsetor_role, 1);
+  EXPECT_TRUE(panel->isClick);
+  EXPECT_FALSE(Shown(panel->selected));
+}
+
+TEST_F(ShopPanelTest, RobotUnlocksAtFullFragments) {
+  Open([] { PD::golden_robot_count = 9; });
+  panel->current_role = 2;
+  panel->ShowData();
+  EXPECT_EQ(panel->collect_process_text->text, "9/10");
+  ASSERT_TRUE(Leave());
+  PD::GetRole2();
+  ASSERT_TRUE(PD::has_golden_robot);
+  ASSERT_TRUE(Enter());
+  EXPECT_EQ(panel->current_role, 2);
+  EXPECT_FALSE(Shown(panel->collect_process));
+  EXPECT_TRUE(panel->btn_change_role->interactable);
+  Click(panel->btn_change_role->node());
+  Seconds(0.2f);
+  EXPECT_EQ(PD::current_selsetor_role, 2);
+}
+
+TEST_F(ShopPanelTest, ReopeningShowsTheLastRobotBrowsed) {
+  Open();
+  Click(panel->btn_right);
+  ASSERT_TRUE(Settle());
+  ASSERT_TRUE(Leave());
+  EXPECT_FALSE(panel->node()->activeSelf());
+  ASSERT_TRUE(Enter());
+  ExpectStandsAlone(2);
+  EXPECT_EQ(TextOf("rebot_name"), "Goldie");
+  EXPECT_EQ(PD::current_selsetor_role, 1);
+}
+
+TEST_F(ShopPanelTest, ArrowsBounceWhileShownAndRestWhenHidden) {
+  Open();
+  const float right = panel->btn_right_pos.x;
+  const float left = panel->btn_left_pos.x;
+  // Over a whole back-and-forth the right arrow sweeps 30 units inwards and back, the left one mirrored.
+  auto sweep = [this] {
+    float lo = 1e9f, hi = -1e9f, llo = 1e9f, lhi = -1e9f;
+    for (int i = 0; i < 60; ++i) {
+      Step();
+      lo = std::min(lo, panel->btn_right->localPosition().x);
+      hi = std::max(hi, panel->btn_right->localPosition().x);
+      llo = std::min(llo, panel->btn_left->localPosition().x);
+      lhi = std::max(lhi, panel->btn_left->localPosition().x);
+    }
+    return std::array<float, 4>{lo, hi, llo, lhi};
+  };
+  auto [lo, hi, llo, lhi] = sweep();
+  EXPECT_NEAR(lo, right - 30, 1.f);
+  EXPECT_NEAR(hi, right, 1.f);
+  EXPECT_NEAR(llo, left, 1.f);
+  EXPECT_NEAR(lhi, left + 30, 1.f);
+  ASSERT_TRUE(Leave());
+  EXPECT_FLOAT_EQ(panel->btn_right->localPosition().x, right);
+  EXPECT_FLOAT_EQ(panel->btn_left->localPosition().x, left);
+  // Shown again: one bounce, not two fighting over the same arrow.
+  ASSERT_TRUE(Enter());
+  auto again = sweep();
+  EXPECT_NEAR(again[0], right - 30, 1.f);
+  EXPECT_NEAR(again[1], right, 1.f);
+}
+
+// The row turns one slot per 0.3 s towards the robot clicked, and the crane then brings it.
+TEST_F(ShopPanelTest, BodyRowTurnsToTheRobotClicked) {
+  Open();
+  struct Case {
+    int32_t robot;
+    int steps;
+  } cases[] = {{3, 2}, {2, 1}, {5, 2}, {1, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.robot);
+    const int32_t from = panel->row_center();
+    Click(panel->role_button[c.robot - 1]->node());
+    Step();
+    EXPECT_TRUE(panel->row_running());
+    EXPECT_FALSE(panel->isClick);
+    Seconds(SP::kRowSeconds * c.steps + 0.05f);
+    EXPECT_FALSE(panel->row_running());
+    EXPECT_EQ(panel->row_center(), c.robot);
+    EXPECT_EQ(panel->current_role, c.robot);
+    for (int32_t r = 1; r <= SP::kRobots; ++r) {
+      const int32_t slot = SP::SlotOf(r, c.robot);
+      EXPECT_NEAR(panel->role_button[r - 1]->node()->localPosition().x, SP::SlotX(slot), 0.01f) << r;
+      EXPECT_NEAR(panel->role_button[r - 1]->node()->localPosition().y, -50, 0.01f) << r;
+      EXPECT_NEAR(panel->role_button[r - 1]->node()->localScale().x, SP::SlotScale(slot), 0.01f) << r;
+      EXPECT_EQ(panel->role_button[r - 1]->interactable, r != c.robot) << r;
+    }
+    EXPECT_EQ(panel->shown_role(), from);
+    ASSERT_TRUE(Settle());
+    ExpectStandsAlone(c.robot);
+  }
+}
+
+TEST_F(ShopPanelTest, ClickOnTheMiddleBodyButtonChangesNothing) {
+  Open();
+  panel->OnRoleButtonClick(1);
+  EXPECT_TRUE(panel->isClick);
+  EXPECT_FALSE(panel->row_running());
+  EXPECT_EQ(panel->current_role, 1);
+}
+
+// Drawn in the software renderer: the shop on the basic robot, then on a locked one.
+class ShopPanelLookTest : public ::testing::Test {
+ protected:
+  void Shot(const std::string& name) {
+    auto& rs = boot.h().world().Service<engine::RenderSystem>();
+    rs.SetRenderer(renderer);
+    boot.h().Step();
+    EXPECT_TRUE(renderer->SaveFrame(std::filesystem::path(testing::TempDir()) / name));
+    rs.SetRenderer(nullptr);
+  }
+  engine::Color PixelAt(int x, int y) {
+    SDL_Surface* surf = renderer->surface();
+    const Uint32 px = *reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(surf->pixels) + y * surf->pitch + x * 4);
+    Uint8 r, g, b, a;
+    SDL_GetRGBA(px, surf->format, &r, &g, &b, &a);
+    return engine::Color::Rgb8(r, g, b, a);
+  }
+  support::HomeBoot boot;
+  std::shared_ptr<engine::SdlRenderer> renderer = engine::SdlRenderer::CreateOffscreen(540, 960);
+};
+
+TEST_F(ShopPanelLookTest, ShopDraws) {
+  ASSERT_NE(renderer, nullptr);
+  ASSERT_TRUE(boot.BootToTitle());
+  PD::teach_process = 9;
+  PD::wind_robot_count = 7;
+  ASSERT_TRUE(boot.TitleToHome());
+  UICenter::instance->OpenPanel("ShopPanel", UIAnimType::LEFTTORIGHT);
+  boot.h().StepSeconds(0.5f);
+  Shot("shop.png");
+  // The "in use" marker's green check, left of the middle under the robot (canvas (396, 928) from the top).
+  const engine::Color check = PixelAt(198, 464);
+  EXPECT_GT(check.g, check.r + 0.2f);
+  EXPECT_GT(check.g, check.b + 0.2f);
+  SP::instance->ChangeLeftRole(5);
+  boot.h().StepSeconds(1.1f);
+  Shot("shop_crane.png");
+  boot.h().StepSeconds(3.f);
+  SP::instance->ChangeLeftRole(4);
+  boot.h().StepSeconds(4.f);
+  Shot("shop_locked.png");
+  ASSERT_EQ(SP::instance->current_role, 4);
+}
+
+}  // namespace
