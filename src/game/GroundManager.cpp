@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/Camera.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
 #include "engine/Resources.h"
@@ -48,6 +49,33 @@ void GroundManager::Load(const nlohmann::json& fields, engine::TemplateContext& 
     for (auto [key, ref] : bgs)
       if (fields.contains(key)) *ref = ctx.Find(fields[key].get<std::string>());
   });
+  if (!fields.contains("edges")) return;
+  const nlohmann::json& edges = fields["edges"];
+  const std::pair<const char*, std::optional<Edges>*> slots[] = {{"bg_1", &edges_1}, {"bg_2", &edges_2}, {"bg_3", &edges_3}};
+  for (auto [key, slot] : slots) {
+    if (!edges.contains(key)) continue;
+    const nlohmann::json& pair = edges[key];
+    if (!pair.is_array() || pair.size() != 2) ctx.Fail(std::string("GroundManager: edges of ") + key + " are not [sky, deep]");
+    else *slot = Edges{engine::TemplateContext::ToColor(pair[0]), engine::TemplateContext::ToColor(pair[1])};
+  }
+}
+
+void GroundManager::LateUpdate() { FitCameraBackground(); }
+
+void GroundManager::FitCameraBackground() {
+  engine::Camera* cam = engine::Camera::main();
+  if (cam == nullptr) return;
+  // The last shown one: during a cross-fade it is the one coming in.
+  const std::pair<engine::Node*, const std::optional<Edges>*> bgs[] = {
+      {bg_3.get(), &edges_3}, {bg_2.get(), &edges_2}, {bg_1.get(), &edges_1}};
+  for (auto [bg, edges] : bgs) {
+    if (bg == nullptr || !bg->activeInHierarchy()) continue;
+    if (!edges->has_value()) return;
+    // A view is shorter than a picture, so it can only see past the edge on its own side.
+    const bool above = cam->node()->position().y >= bg->position().y;
+    cam->backgroundColor = above ? (*edges)->sky : (*edges)->deep;
+    return;
+  }
 }
 
 void GroundManager::ShowBackground() {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,13 @@ class GroundManager : public engine::Component {
   std::map<std::string, std::shared_ptr<const engine::Template>> tiles;
   engine::Color color_1, color_2, color_3, color_4, color_5;
   engine::Ref<engine::Node> bg_1, bg_2, bg_3;
+  // The colours along the top and the bottom edge of each background picture. The pictures
+  // stop a little below the surface; past them the camera clears to the edge it looks out
+  // of (the sky above, the dark of a shaft dug deeper). None: the camera's own colour stays.
+  struct Edges {
+    engine::Color sky, deep;
+  };
+  std::optional<Edges> edges_1, edges_2, edges_3;
   int32_t dollar_x = 0;
   int32_t dollar_y = 0;
 
@@ -54,10 +62,14 @@ class GroundManager : public engine::Component {
   void Awake() override;
   void Start() override;
   void OnDestroy() override;
-  // The scene names its backgrounds: {"type": "GroundManager", "bg_1": "path", ...}.
+  void LateUpdate() override;
+  // The scene names its backgrounds and their edge colours:
+  // {"type": "GroundManager", "bg_1": "path", ..., "edges": {"bg_1": ["#sky", "#deep"], ...}}.
   void Load(const nlohmann::json& fields, engine::TemplateContext& ctx) override;
 
  private:
   engine::Routine RefreshGround();
   void ShowBackground();
+  // Clears the main camera to the shown background's edge on the side the camera is on.
+  void FitCameraBackground();
 };

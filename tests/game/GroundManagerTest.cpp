@@ -4,7 +4,9 @@
 
 #include <string>
 
+#include "engine/Camera.h"
 #include "engine/SpriteRenderer.h"
+#include "engine/Template.h"
 #include "game/TileData.h"
 #include "support/DigWorld.h"
 
@@ -170,6 +172,79 @@ TEST_F(GroundManagerTest, RareRowsKeepTheCashItemAndReplaceTheBox) {
   }
   g.ChangeRareItems(99999, 4);  // no such rare template: the row stays
   for (int x = -2; x <= 2; ++x) EXPECT_NE(g.JudgeGroundTitle(x, 4)->item_id, 99999);
+}
+
+TEST_F(GroundManagerTest, CameraClearsToTheEdgeOfTheShownBackground) {
+  GroundManager& g = *w.ground;
+  const engine::Color own = w.camera->backgroundColor;
+  engine::Node* bgs[3];
+  for (int i = 0; i < 3; ++i) {
+    bgs[i] = g.node()->CreateChild("bg_" + std::to_string(i + 1));
+    bgs[i]->SetPosition({0, -4.27f, 0});
+  }
+  g.bg_1 = bgs[0];
+  g.bg_2 = bgs[1];
+  g.bg_3 = bgs[2];
+  const engine::Color sky1 = engine::Color::FromHex("#4fb6f2"), deep1 = engine::Color::FromHex("#3e2414");
+  const engine::Color sky2 = engine::Color::FromHex("#3b3f8f"), deep2 = engine::Color::FromHex("#231820");
+  g.edges_1 = GroundManager::Edges{sky1, deep1};
+  g.edges_2 = GroundManager::Edges{sky2, deep2};
+  struct Case {
+    const char* name;
+    bool shown[3];
+    float camera_y;
+    engine::Color expected;
+  };
+  const Case cases[] = {
+      {"title, high above", {true, false, false}, 10, sky1},
+      {"home, level with the picture's centre", {true, false, false}, -4.27f, sky1},
+      {"just below the centre", {true, false, false}, -4.3f, deep1},
+      {"deep in a dig", {true, false, false}, -120, deep1},
+      {"second picture", {false, true, false}, 10, sky2},
+      {"second picture, deep", {false, true, false}, -60, deep2},
+      {"cross-fade: the one coming in", {true, true, false}, -60, deep2},
+      {"a picture without edges keeps the last colour", {false, false, true}, 10, deep2},
+  };
+  EXPECT_EQ(w.camera->backgroundColor, own) << "nothing changes before a frame";
+  for (const Case& c : cases) {
+    for (int i = 0; i < 3; ++i) bgs[i]->SetActive(c.shown[i]);
+    w.camera->node()->SetPosition({0, c.camera_y, -5});
+    w.h.Step();
+    EXPECT_EQ(w.camera->backgroundColor, c.expected) << c.name;
+  }
+}
+
+TEST_F(GroundManagerTest, EdgesReadFromTheTemplate) {
+  struct Case {
+    const char* name;
+    const char* edges;
+    bool ok;
+  };
+  const Case cases[] = {
+      {"two colours each", R"({"bg_1": ["#4fb6f2", "#3e2414"], "bg_3": ["#07081f", "#0e0818"]})", true},
+      {"one colour", R"({"bg_1": ["#4fb6f2"]})", false},
+      {"not a colour", R"({"bg_2": ["#4fb6f2", 7]})", false},
+  };
+  for (const Case& c : cases) {
+    const std::string text = std::string(R"({"name": "Ground", "components": [{"type": "GroundManager", "edges": )") +
+                             c.edges + "}]}";
+    std::string error;
+    auto tpl = engine::Template::Parse(text, "test/ground", "ground.json", &error);
+    ASSERT_TRUE(tpl) << c.name << ": " << error;
+    std::unique_ptr<engine::Node> tree = tpl->Build(&error);
+    ASSERT_EQ(tree != nullptr, c.ok) << c.name << ": " << error;
+    if (!c.ok) {
+      EXPECT_NE(error.find("GroundManager"), std::string::npos) << c.name << ": " << error;
+      continue;
+    }
+    auto* g = tree->GetComponent<GroundManager>();
+    ASSERT_TRUE(g->edges_1.has_value());
+    EXPECT_EQ(g->edges_1->sky, engine::Color::FromHex("#4fb6f2"));
+    EXPECT_EQ(g->edges_1->deep, engine::Color::FromHex("#3e2414"));
+    EXPECT_FALSE(g->edges_2.has_value());
+    ASSERT_TRUE(g->edges_3.has_value());
+    EXPECT_EQ(g->edges_3->deep, engine::Color::FromHex("#0e0818"));
+  }
 }
 
 }  // namespace
