@@ -35,6 +35,8 @@ void LogoPanel::OnStartClick() {
       if (self) self->OnLanded();
     });
   };
+  // The button goes with the logo: it would otherwise ride down over the ground.
+  if (engine::Node* start = node()->Find("btn_start")) engine::tw::Scale(start, engine::Vec3{0, 0, 0}, kShrinkSeconds);
   if (logo)
     engine::tw::Scale(logo, engine::Vec3{0, 0, 0}, kShrinkSeconds)->OnComplete(drop);
   else

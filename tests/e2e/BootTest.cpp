@@ -67,6 +67,7 @@ TEST(BootTest, StartButtonDropsTheCameraAndFadesToTheHomeScreen) {
   // Press pulse (0.1 s), logo shrink (0.3 s), camera drop (1 s), cross-fade (0.3 s).
   boot.h().StepSeconds(1.45f);
   EXPECT_EQ(logo_panel->Find("logo")->localScale(), engine::Vec3(0, 0, 0));
+  EXPECT_EQ(logo_panel->Find("btn_start")->localScale(), engine::Vec3(0, 0, 0));
   EXPECT_EQ(cam->node()->position(), engine::Vec3(0, 0, -5));
   EXPECT_NEAR(cam->orthographicSize, gm->screen_size - 2.f, 1e-3f);
   EXPECT_FALSE(logo_panel->Find("cloud")->activeSelf());
