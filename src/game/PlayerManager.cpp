@@ -199,8 +199,10 @@ void PlayerManager::OnRightExit() {
 
 // ---- Camera and gauge ----
 
+// Also on the frame a step ends (the driller idle again): the camera takes the step's last
+// bit of motion then instead of jumping by it when the next step starts.
 void PlayerManager::LateUpdate() {
-  if (DigHost::Get()->IsOnDig() && !isMove) FollowCamera();
+  if (DigHost::Get()->IsOnDig()) FollowCamera();
 }
 
 void PlayerManager::FollowCamera() {

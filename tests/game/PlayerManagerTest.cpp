@@ -85,6 +85,7 @@ TEST_F(PlayerManagerTest, StepIntoATileAndIntoAnEmptyCell) {
   EXPECT_NEAR(solid / 60.0, 0.5, 2.5 / 60) << solid;
   EXPECT_EQ(Tile(0, 1), nullptr);
   EXPECT_NEAR(w.player_node->position().y, GroundManager::GetPlayerPos({0, 1}).y, 1e-4);
+  EXPECT_NEAR(w.camera->node()->position().y, w.player_node->position().y - 2.6f, 1e-4) << "the step's last frame too";
   EXPECT_EQ(w.host.Count("zuan02"), 1);
   EXPECT_EQ(w.host.Count("Crush02"), 1);
 
