@@ -15,9 +15,13 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "framework/NodeTools.h"
 #include "framework/UICenter.h"
 #include "services/MediaManager.h"
 #include "services/SDKManager.h"
+
+using Pebblekit::SetShown;
+using Pebblekit::LayOut;
 
 namespace {
 
@@ -27,17 +31,6 @@ constexpr float kHalfRow = CollectionPanel::kRowPitch * 0.5f;
 constexpr float kFlingDecay = 4.f;
 constexpr float kFlingSlowest = 40.f;
 constexpr float kFlingFastest = 6000.f;
-
-void Show(engine::Node* n, bool on) {
-  if (n) n->SetActive(on);
-}
-
-// Applies the anchors of the whole tree, so the positions read below are the laid-out ones
-// even before the panel is first drawn.
-void LayOut(engine::Node* n) {
-  if (auto* rt = n->GetComponent<engine::RectTransform>()) rt->anchoredPosition();
-  for (int i = 0; i < n->ChildCount(); ++i) LayOut(n->GetChild(i));
-}
 
 }  // namespace
 
@@ -98,7 +91,7 @@ void CollectionPanel::CallPanelMethod(int method, const Pebblekit::PanelArgs& da
       const int32_t* id = data.empty() ? nullptr : std::any_cast<int32_t>(&data[0]);
       if (id == nullptr) break;
       engine::Node* card = CardOf(*id);
-      Show(card ? card->Find("new") : nullptr, false);
+      SetShown(card ? card->Find("new") : nullptr, false);
       break;
     }
     default: break;
@@ -114,10 +107,10 @@ void CollectionPanel::ShowNormalPage() {
     OpenClick();
     return;
   }
-  Show(normal, true);
-  Show(golden, false);
-  Show(btn_normal_mask, false);
-  Show(btn_golden_mask, true);
+  SetShown(normal, true);
+  SetShown(golden, false);
+  SetShown(btn_normal_mask, false);
+  SetShown(btn_golden_mask, true);
   ReturnToOrgin();
 }
 
@@ -126,10 +119,10 @@ void CollectionPanel::ShowGoldenPage() {
     OpenClick();
     return;
   }
-  Show(golden, true);
-  Show(normal, false);
-  Show(btn_golden_mask, false);
-  Show(btn_normal_mask, true);
+  SetShown(golden, true);
+  SetShown(normal, false);
+  SetShown(btn_golden_mask, false);
+  SetShown(btn_normal_mask, true);
   ReturnToOrgin();
 }
 

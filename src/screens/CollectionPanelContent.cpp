@@ -8,10 +8,13 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "framework/NodeTools.h"
 #include "screens/CollectionPanel.h"
 #include "services/SDKManager.h"
 
 using PD = PlayerDataManager;
+
+using Pebblekit::SetShown;
 
 namespace {
 
@@ -20,10 +23,6 @@ constexpr int32_t kRareOffset = 9000;
 constexpr int32_t kWordCollected = 84;
 constexpr int32_t kWordClaim = 58;
 constexpr float kEffectPop = 1.15f;
-
-void Show(engine::Node* n, bool on) {
-  if (n) n->SetActive(on);
-}
 
 int64_t FirstPrice(const Config_Resources& row, bool rare) { return rare ? row.rare_first_price : row.normal_first_price; }
 
@@ -53,8 +52,8 @@ void CollectionPanel::InitContent() {
   // Leaves the card with its award still waiting; a card of a new item has no other way out.
   if (content_bg->Find("btn_close")) BindButton(content_bg, "btn_close", [this] { HideContentPanel(); });
   allbert_said = BindText(content_panel, "allbert/Image/Text", "");
-  Show(get_coin_effect, false);
-  Show(content_panel, false);
+  SetShown(get_coin_effect, false);
+  SetShown(content_panel, false);
 }
 
 bool CollectionPanel::ShowContentPanel(int32_t item_id, bool isRare) {
@@ -71,9 +70,9 @@ bool CollectionPanel::ShowContentPanel(int32_t item_id, bool isRare) {
   grow_.Stop();
   if (btn_get_) engine::tw::Kill(btn_get_);
   can_get = s == 1;
-  Show(allready_collected ? allready_collected->node() : nullptr, !can_get);
-  Show(get_label_, can_get);
-  Show(item_price ? item_price->node() : nullptr, can_get);
+  SetShown(allready_collected ? allready_collected->node() : nullptr, !can_get);
+  SetShown(get_label_, can_get);
+  SetShown(item_price ? item_price->node() : nullptr, can_get);
   if (btn_get_) btn_get_->SetLocalScale({0, 0, 0});
   if (can_get && btn_get_) {
     engine::Ref<engine::Node> target(btn_get_);
@@ -94,8 +93,8 @@ bool CollectionPanel::ShowContentPanel(int32_t item_id, bool isRare) {
   if (item_content) item_content->text = GameLanguage::GetWords(row->content);
   if (award_icon) award_icon->SetLocalPosition({AwardIconX(award), 0, 0});
 
-  Show(get_coin_effect, false);
-  Show(content_panel, true);
+  SetShown(get_coin_effect, false);
+  SetShown(content_panel, true);
   engine::tw::Kill(content_bg);
   content_bg->SetLocalScale({0, 0, 0});
   engine::tw::Scale(content_bg, engine::Vec3::One(), kOpenSeconds);
@@ -166,8 +165,8 @@ void CollectionPanel::PaidClose(float seconds) {
   engine::tw::Scale(content_bg, engine::Vec3{0, 0, 0}, seconds)->OnComplete([self] {
     if (!self) return;
     self->OpenClick();
-    Show(self->get_coin_effect, false);
-    Show(self->content_panel, false);
+    SetShown(self->get_coin_effect, false);
+    SetShown(self->content_panel, false);
     self->isShowContent = false;
   });
 }
@@ -180,7 +179,7 @@ void CollectionPanel::HideContentPanel() {
   engine::Ref<CollectionPanel> self(this);
   engine::tw::Scale(content_bg, engine::Vec3{0, 0, 0}, kOpenSeconds)->OnComplete([self] {
     if (!self) return;
-    Show(self->content_panel, false);
+    SetShown(self->content_panel, false);
     self->isShowContent = false;
   });
 }

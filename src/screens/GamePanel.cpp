@@ -17,28 +17,21 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "framework/NodeTools.h"
 #include "framework/Tools.h"
 #include "framework/UICenter.h"
 #include "game/GameManager.h"
 #include "game/PlayerManager.h"
 #include "services/MediaManager.h"
 
+using Pebblekit::SetShown;
+using Pebblekit::LayOut;
+
 namespace {
 
 constexpr float kPadDrop = 570.f;
 constexpr float kGaugeTop = 351.f;
 constexpr float kGaugeMax = 698.f;
-
-void Show(engine::Node* n, bool on) {
-  if (n) n->SetActive(on);
-}
-
-// Applies the anchors of the whole tree, so the rest positions read below are the laid-out ones
-// even when the panel has never been drawn.
-void LayOut(engine::Node* n) {
-  if (auto* rt = n->GetComponent<engine::RectTransform>()) rt->anchoredPosition();
-  for (int i = 0; i < n->ChildCount(); ++i) LayOut(n->GetChild(i));
-}
 
 }  // namespace
 
@@ -178,12 +171,12 @@ void GamePanel::OnEnable() {
   for (engine::Button* b : {btn_multiple_get, btn_normal_get})
     if (b) b->node()->SetLocalScale({0, 0, 0});
   if (btn_multiple_get) btn_multiple_get->node()->SetActive(false);
-  for (engine::Node* n : {coin_best, depth_best, depth_rainbow, btn_get_text}) Show(n, false);
+  for (engine::Node* n : {coin_best, depth_best, depth_rainbow, btn_get_text}) SetShown(n, false);
   video_mutiple = PlayerDataManager::GetLevelCoinMutiple();
   if (multiple_text) multiple_text->text = "X" + std::to_string(video_mutiple);
-  for (engine::Node* n : {lottery_rare, lottery_garbage, lottery_income}) Show(n, false);
+  for (engine::Node* n : {lottery_rare, lottery_garbage, lottery_income}) SetShown(n, false);
   ShowBoosters();
-  Show(dollar_icon, false);
+  SetShown(dollar_icon, false);
   Invoke(0.3f, [this] { ShowLottery(); });
   SetDepthProcess(0);
   if (PlayerDataManager::best_depth >= 91 && depth_process_best) {
@@ -356,9 +349,9 @@ void GamePanel::ShowDollar(engine::Vec3 start_pos) {
   GameManager::instance->get_dollar = range ? engine::Random::Range(range->first, range->second) * 0.01f : 0.f;
 }
 
-void GamePanel::OpenGoldTime() { Show(gold_time, true); }
+void GamePanel::OpenGoldTime() { SetShown(gold_time, true); }
 
-void GamePanel::CloseGoldTime() { Show(gold_time, false); }
+void GamePanel::CloseGoldTime() { SetShown(gold_time, false); }
 
 void GamePanel::OpenBigTime() {
   if (big_fish_timer) big_fish_timer->SetLocalPosition({580, 0, big_fish_timer->localPosition().z});
@@ -366,7 +359,7 @@ void GamePanel::OpenBigTime() {
     engine::Node* bar = coin_text->node()->parent();
     engine::tw::LocalMoveY(bar, bar->localPosition().y + 200.f, 0.3f);
   }
-  Show(big_fish_panel, true);
+  SetShown(big_fish_panel, true);
   Invoke(1.f, [this] { OpenClick(); });
 }
 

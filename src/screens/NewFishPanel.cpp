@@ -15,6 +15,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "framework/NodeTools.h"
 #include "framework/UICenter.h"
 #include "game/GameManager.h"
 #include "services/MediaManager.h"
@@ -24,19 +25,13 @@ using Pebblekit::UIAnimType;
 using Pebblekit::UICenter;
 using PD = PlayerDataManager;
 
+using Pebblekit::SetShown;
+using Pebblekit::LayOut;
+
 namespace {
 
 constexpr int32_t kFirstNormal = 1001;
 constexpr int32_t kFirstRare = 10001;
-
-void Show(engine::Node* n, bool on) {
-  if (n) n->SetActive(on);
-}
-
-void LayOut(engine::Node* n) {
-  if (auto* rt = n->GetComponent<engine::RectTransform>()) rt->anchoredPosition();
-  for (int i = 0; i < n->ChildCount(); ++i) LayOut(n->GetChild(i));
-}
 
 const Config_Resources* RowOf(int32_t id) {
   const auto& list = LoadConfigData::_Config_ResourcesManager.GetList();
@@ -214,7 +209,7 @@ int64_t NewFishPanel::FirstPrice(int32_t id) {
 }
 
 void NewFishPanel::GetCoin() {
-  Show(item_sparkle, false);
+  SetShown(item_sparkle, false);
   const bool rare = current_fish_id >= kFirstRare;
   const int32_t index = current_fish_id - (rare ? kFirstRare : kFirstNormal);
   const std::vector<uint8_t>& list = rare ? PD::rare_item_picture : PD::normal_item_picture;
@@ -233,8 +228,8 @@ void NewFishPanel::GetCoin() {
   engine::Ref<NewFishPanel> self(this);
   auto fly = [self] {
     if (!self) return;
-    Show(self->item_sparkle, false);
-    Show(self->rainbow, false);
+    SetShown(self->item_sparkle, false);
+    SetShown(self->rainbow, false);
     if (self->icon == nullptr) {
       self->Finish();
       return;

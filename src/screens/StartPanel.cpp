@@ -14,6 +14,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "framework/NodeTools.h"
 #include "framework/TimeTools.h"
 #include "framework/Tools.h"
 #include "framework/UICenter.h"
@@ -25,13 +26,11 @@ using Pebblekit::UIAnimType;
 using Pebblekit::UICenter;
 using PD = PlayerDataManager;
 
+using Pebblekit::SetShown;
+
 namespace {
 
 constexpr float kTurntableRefresh = 0.5f;
-
-void SetShown(engine::Node* n, bool on) {
-  if (n) n->SetActive(on);
-}
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 #include <cstdio>
 
+#include "framework/NodeTools.h"
 #include "framework/UICenter.h"
 #include "data/PlayerDataManager.h"
 #include "engine/Tween.h"
@@ -12,15 +13,13 @@ using Pebblekit::UIAnimType;
 using Pebblekit::UICenter;
 using PD = PlayerDataManager;
 
+using Pebblekit::SetShown;
+
 namespace {
 
 constexpr float kCollectPop = 1.3f;
 // A cash-event window is counted as a rating prompt from this many digs on.
 constexpr int32_t kDigsBeforeRating = 5;
-
-void SetShown(engine::Node* n, bool on) {
-  if (n) n->SetActive(on);
-}
 
 }  // namespace
 

@@ -2,19 +2,18 @@
 #include "engine/Tween.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
+#include "framework/NodeTools.h"
 #include "screens/StartPanel.h"
 
 using PD = PlayerDataManager;
+
+using Pebblekit::SetShown;
 
 namespace {
 
 constexpr float kHintSlide = 2.f;
 constexpr float kCloseGrow = 0.3f;
 constexpr float kHandBob = 26.f;
-
-void SetShown(engine::Node* n, bool on) {
-  if (n) n->SetActive(on);
-}
 
 void SetShown(engine::Button* b, bool on) {
   if (b) b->node()->SetActive(on);

@@ -9,6 +9,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "framework/NodeTools.h"
 #include "game/GroundManager.h"
 #include "game/ObjectPool.h"
 #include "screens/StartPanel.h"
@@ -16,6 +17,8 @@
 #include "services/SDKManager.h"
 
 using PD = PlayerDataManager;
+
+using Pebblekit::SetShown;
 
 namespace {
 
@@ -27,10 +30,6 @@ constexpr float kBackgroundFade = 1.f;
 // Line-length levels at which the ground's background changes.
 constexpr int32_t kSecondBackground = 30;
 constexpr int32_t kThirdBackground = 70;
-
-void SetShown(engine::Node* n, bool on) {
-  if (n) n->SetActive(on);
-}
 
 void SetGrey(engine::Image* image, bool grey) {
   if (image) image->grey = grey;
