@@ -20,12 +20,12 @@ struct Decoded {
 Decoded Decode(const std::string& name) {
   Decoded d;
   std::string path = std::string(DELVORA_GENERATED_DIR) + "/audio/" + name + ".wav";
-  SDL_AudioSpec spec{};
+  SDL_AudioSpec format{};
   Uint8* buf = nullptr;
   Uint32 len = 0;
-  if (!SDL_LoadWAV(path.c_str(), &spec, &buf, &len)) return d;
-  d.ok = spec.format == AUDIO_S16LSB && spec.channels == 1;
-  d.rate = spec.freq;
+  if (!SDL_LoadWAV(path.c_str(), &format, &buf, &len)) return d;
+  d.ok = format.format == AUDIO_S16LSB && format.channels == 1;
+  d.rate = format.freq;
   d.samples.resize(len / 2);
   SDL_memcpy(d.samples.data(), buf, d.samples.size() * 2);
   SDL_FreeWAV(buf);

@@ -7,7 +7,7 @@ namespace {
 TEST(DepthBandsTest, RowTableFirstMatchWins) {
   struct Case {
     int row;
-    DepthBands::RowSpec spec;
+    DepthBands::RowSpec expected;
   };
   const Case cases[] = {
       {0, {4, 7, 1}},     {14, {4, 7, 1}},    {15, {18, 20, 2}},  {16, {8, 9, 1}},    {29, {8, 9, 1}},
@@ -15,7 +15,7 @@ TEST(DepthBandsTest, RowTableFirstMatchWins) {
       {79, {9, 12, 1}},   {80, {18, 20, 2}},  {81, {9, 12, 1}},   {99, {9, 12, 1}},   {100, {18, 20, 2}},
       {101, {12, 15, 1}}, {500, {12, 15, 1}},
   };
-  for (const Case& c : cases) EXPECT_EQ(DepthBands::RowFor(c.row), c.spec) << "row " << c.row;
+  for (const Case& c : cases) EXPECT_EQ(DepthBands::RowFor(c.row), c.expected) << "row " << c.row;
 }
 
 TEST(DepthBandsTest, ParticleTableFirstMatchWins) {
