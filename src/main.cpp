@@ -16,6 +16,7 @@
 #include "engine/Sprite.h"
 #include "engine/SqlitePrefStore.h"
 #include "engine/Template.h"
+#include "framework/DataEncryption.h"
 #include "framework/FrameworkComponents.h"
 #include "framework/LoadingScene.h"
 #include "game/DigComponents.h"
@@ -62,6 +63,9 @@ bool StartGame(engine::App& app, const Options& o, const std::filesystem::path& 
     if (!DesktopAttribution::IsValidSource(source))
       throw std::invalid_argument("install_source setting \"" + source + "\" is not organic or non-organic");
     AndroidHost::Install(std::make_shared<DesktopHost>(DesktopHost::Options{*mode, source, data_dir, &app}));
+    // Without the key every save would fail and every read fall back to its default.
+    if (Pebblekit::DataEncryption::key().empty())
+      throw std::invalid_argument("the cipher_key setting is missing (settings.json or DELVORA_CIPHER_KEY)");
     Pebblekit::LoadingScene::InitGame();
     return engine::Resources::LoadTemplateOrThrow("scenes/" + o.scene)->Instantiate(nullptr) != nullptr;
   } catch (const std::exception& e) {

@@ -101,7 +101,7 @@ std::string DecodeUtf8(const std::string& bytes) {
 
 }  // namespace
 
-std::string DataEncryption::key() { return engine::Settings::Get("cipher_key", kDefaultKey); }
+std::string DataEncryption::key() { return engine::Settings::Get("cipher_key"); }
 
 std::string DataEncryption::Encrypt(const std::string& content) { return Encrypt(content, key()); }
 

@@ -8,9 +8,9 @@ namespace Pebblekit {
 // The key's UTF-8 bytes are the AES key: 16, 24 or 32 bytes.
 class DataEncryption {
  public:
-  // The key setting "cipher_key"; its default keeps saved profiles readable.
+  // The key setting "cipher_key" (settings.json, DELVORA_CIPHER_KEY); empty when unset. Its
+  // shipped value must stay the same for saved profiles to remain readable.
   static std::string key();
-  static constexpr const char* kDefaultKey = "Tn8Kq2Wz5Lc7Hv3Jx6Bm9Pr4Fs1Dg0Ya";
 
   static std::string Encrypt(const std::string& content);
   static std::string Encrypt(const std::string& content, const std::string& k);

@@ -84,6 +84,18 @@ TEST_F(DelvoraBinaryTest, DataDirThatCannotBeCreatedIsAStartUpError) {
   EXPECT_NE(r.output.find("cannot create the data directory"), std::string::npos) << r.output;
 }
 
+TEST_F(DelvoraBinaryTest, MissingCipherKeyIsAStartUpError) {
+  // An empty environment override stands for a build whose settings lack the key.
+  const RunResult keyless = [&] {
+    setenv("DELVORA_CIPHER_KEY", "", 1);
+    RunResult out = Delvora("--headless --frames 1 --data-dir " + data_.string());
+    unsetenv("DELVORA_CIPHER_KEY");
+    return out;
+  }();
+  EXPECT_EQ(keyless.code, 1) << keyless.output;
+  EXPECT_NE(keyless.output.find("cipher_key setting is missing"), std::string::npos) << keyless.output;
+}
+
 TEST_F(DelvoraBinaryTest, HeadlessRunKeepsTheLogAndTheSaveInTheDataDir) {
   const RunResult r = Delvora("--headless --seconds 0.5 --seed 7 --data-dir " + data_.string());
   EXPECT_EQ(r.code, 0) << r.output;
