@@ -4,6 +4,9 @@
 set -u
 [ -n "${DISPLAY:-}" ] || exit 77
 bin=$1
+# The GL driver that a window loads keeps allocations LeakSanitizer cannot attribute (it is
+# unloaded by exit); leaks of our own code are covered by every other test.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 SDL_VIDEODRIVER=x11 "$bin" --frames 240 --seed 3 --data-dir "$dir/data" --screenshot "$dir/shot.png" || exit 1

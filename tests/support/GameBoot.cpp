@@ -1,5 +1,7 @@
 #include "support/GameBoot.h"
 
+#include <unistd.h>
+
 #include "data/LoadConfigData.h"
 #include "data/PlayerDataManager.h"
 #include "engine/Resources.h"
@@ -19,6 +21,14 @@
 
 namespace support {
 namespace {
+// Test programs run in parallel and heap addresses repeat between them: name each boot's data
+// dir by the process and a count instead.
+int NextBootNumber() {
+  static int n = 0;
+  return ++n;
+}
+}  // namespace
+namespace {
 
 void ResetGameState() {
   Pebblekit::LoadingScene::ResetForTests();
@@ -36,7 +46,7 @@ GameBoot::GameBoot(AdsNetwork::Mode ads, std::string install_source) {
   RegisterServiceComponents();
   RegisterScreenComponents();
   data_dir_ = std::filesystem::temp_directory_path() /
-              ("delvora-boot-" + std::to_string(reinterpret_cast<uintptr_t>(this)));
+              ("delvora-boot-" + std::to_string(::getpid()) + "-" + std::to_string(NextBootNumber()));
   std::filesystem::remove_all(data_dir_);
   std::filesystem::create_directories(data_dir_);
   host_ = std::make_shared<DesktopHost>(DesktopHost::Options{ads, std::move(install_source), data_dir_, nullptr});

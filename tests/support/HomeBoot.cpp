@@ -1,5 +1,6 @@
 #include "support/HomeBoot.h"
 
+#include <unistd.h>
 #include <cstdint>
 #include <stdexcept>
 
@@ -26,6 +27,14 @@
 #include "services/ServiceComponents.h"
 
 namespace support {
+namespace {
+// Test programs run in parallel and heap addresses repeat between them: name each boot's data
+// dir by the process and a count instead.
+int NextBootNumber() {
+  static int n = 0;
+  return ++n;
+}
+}  // namespace
 namespace {
 
 void ResetGameState() {
@@ -56,7 +65,7 @@ HomeBoot::HomeBoot(Options options) : h_(HarnessOptions(options)) {
   engine::Input::SetScreenSize(540, 960);
   engine::Input::Install(h_.world());
   data_dir_ = std::filesystem::temp_directory_path() /
-              ("delvora-home-" + std::to_string(reinterpret_cast<uintptr_t>(this)));
+              ("delvora-home-" + std::to_string(::getpid()) + "-" + std::to_string(NextBootNumber()));
   std::filesystem::remove_all(data_dir_);
   std::filesystem::create_directories(data_dir_);
   host_ = std::make_shared<DesktopHost>(
