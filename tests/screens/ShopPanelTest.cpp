@@ -23,6 +23,7 @@
 #include "screens/ShopPanel.h"
 #include "screens/StartPanel.h"
 #include "support/HomeBoot.h"
+#include "support/HomeLookTest.h"
 
 namespace {
 
@@ -405,25 +406,7 @@ TEST_F(ShopPanelTest, ClickOnTheMiddleBodyButtonChangesNothing) {
 }
 
 // Drawn in the software renderer: the shop on the basic robot, then on a locked one.
-class ShopPanelLookTest : public ::testing::Test {
- protected:
-  void Shot(const std::string& name) {
-    auto& rs = boot.h().world().Service<engine::RenderSystem>();
-    rs.SetRenderer(renderer);
-    boot.h().Step();
-    EXPECT_TRUE(renderer->SaveFrame(std::filesystem::path(testing::TempDir()) / name));
-    rs.SetRenderer(nullptr);
-  }
-  engine::Color PixelAt(int x, int y) {
-    SDL_Surface* surf = renderer->surface();
-    const Uint32 px = *reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(surf->pixels) + y * surf->pitch + x * 4);
-    Uint8 r, g, b, a;
-    SDL_GetRGBA(px, surf->format, &r, &g, &b, &a);
-    return engine::Color::Rgb8(r, g, b, a);
-  }
-  support::HomeBoot boot;
-  std::shared_ptr<engine::SdlRenderer> renderer = engine::SdlRenderer::CreateOffscreen(540, 960);
-};
+class ShopPanelLookTest : public support::HomeLookTest {};
 
 TEST_F(ShopPanelLookTest, ShopDraws) {
   ASSERT_NE(renderer, nullptr);

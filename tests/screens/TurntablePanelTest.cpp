@@ -26,6 +26,7 @@
 #include "screens/StartPanel.h"
 #include "screens/TurntablePanel.h"
 #include "support/HomeBoot.h"
+#include "support/HomeLookTest.h"
 
 namespace {
 
@@ -419,25 +420,7 @@ namespace {
 
 // Drawn in the software renderer: the wheel in the middle of the screen, then the prize popup.
 // Frames are drawn only for the pictures; the rest runs without a renderer.
-class TurntablePanelLookTest : public ::testing::Test {
- protected:
-  void Shot(const std::string& name) {
-    auto& rs = boot.h().world().Service<engine::RenderSystem>();
-    rs.SetRenderer(renderer);
-    boot.h().Step();
-    EXPECT_TRUE(renderer->SaveFrame(std::filesystem::path(testing::TempDir()) / name));
-    rs.SetRenderer(nullptr);
-  }
-  engine::Color PixelAt(int x, int y) {
-    SDL_Surface* surf = renderer->surface();
-    const Uint32 px = *reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(surf->pixels) + y * surf->pitch + x * 4);
-    Uint8 r, g, b, a;
-    SDL_GetRGBA(px, surf->format, &r, &g, &b, &a);
-    return engine::Color::Rgb8(r, g, b, a);
-  }
-  support::HomeBoot boot;
-  std::shared_ptr<engine::SdlRenderer> renderer = engine::SdlRenderer::CreateOffscreen(540, 960);
-};
+class TurntablePanelLookTest : public support::HomeLookTest {};
 
 TEST_F(TurntablePanelLookTest, WheelAndPrizeDraw) {
   ASSERT_NE(renderer, nullptr);
