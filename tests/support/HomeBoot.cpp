@@ -1,6 +1,5 @@
 #include "support/HomeBoot.h"
 
-#include <unistd.h>
 #include <cstdint>
 #include <stdexcept>
 
@@ -25,23 +24,10 @@
 #include "screens/StartPanel.h"
 #include "services/AndroidHost.h"
 #include "services/ServiceComponents.h"
+#include "support/BootCommon.h"
 
 namespace support {
 namespace {
-// Test programs run in parallel and heap addresses repeat between them: name each boot's data
-// dir by the process and a count instead.
-int NextBootNumber() {
-  static int n = 0;
-  return ++n;
-}
-}  // namespace
-namespace {
-
-void ResetGameState() {
-  Pebblekit::LoadingScene::ResetForTests();
-  PlayerDataManager::ResetForTests();
-  LoadConfigData::ResetForTests();
-}
 
 Harness::Options HarnessOptions(const HomeBoot::Options& o) {
   Harness::Options h;
@@ -56,18 +42,11 @@ HomeBoot::HomeBoot() : HomeBoot(Options{}) {}
 
 HomeBoot::HomeBoot(Options options) : h_(HarnessOptions(options)) {
   ResetGameState();
-  Pebblekit::RegisterFrameworkComponents();
-  RegisterGameComponents();
-  RegisterDigComponents();
-  RegisterServiceComponents();
-  RegisterScreenComponents();
+  RegisterAllComponents();
   engine::Input::Reset();
   engine::Input::SetScreenSize(540, 960);
   engine::Input::Install(h_.world());
-  data_dir_ = std::filesystem::temp_directory_path() /
-              ("delvora-home-" + std::to_string(::getpid()) + "-" + std::to_string(NextBootNumber()));
-  std::filesystem::remove_all(data_dir_);
-  std::filesystem::create_directories(data_dir_);
+  data_dir_ = FreshDataDir("delvora-home-");
   host_ = std::make_shared<DesktopHost>(
       DesktopHost::Options{options.ads, std::move(options.install_source), data_dir_, nullptr});
   AndroidHost::Install(host_);

@@ -1,0 +1,39 @@
+#include "support/BootCommon.h"
+
+#include <unistd.h>
+
+#include "data/LoadConfigData.h"
+#include "data/PlayerDataManager.h"
+#include "framework/FrameworkComponents.h"
+#include "framework/LoadingScene.h"
+#include "game/DigComponents.h"
+#include "game/GameComponents.h"
+#include "screens/ScreenComponents.h"
+#include "services/ServiceComponents.h"
+
+namespace support {
+
+void ResetGameState() {
+  Pebblekit::LoadingScene::ResetForTests();
+  PlayerDataManager::ResetForTests();
+  LoadConfigData::ResetForTests();
+}
+
+void RegisterAllComponents() {
+  Pebblekit::RegisterFrameworkComponents();
+  RegisterGameComponents();
+  RegisterDigComponents();
+  RegisterServiceComponents();
+  RegisterScreenComponents();
+}
+
+std::filesystem::path FreshDataDir(const std::string& prefix) {
+  static int count = 0;
+  const auto dir = std::filesystem::temp_directory_path() /
+                   (prefix + std::to_string(::getpid()) + "-" + std::to_string(++count));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  return dir;
+}
+
+}  // namespace support

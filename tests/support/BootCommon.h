@@ -1,0 +1,18 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace support {
+
+// What every boot of the real game in a test does first and last.
+
+// The process-wide game state (loading flag, profile, tables) back to a fresh process's.
+void ResetGameState();
+// Every component type the game's templates name.
+void RegisterAllComponents();
+// An empty data dir of its own. Test programs run in parallel and heap addresses repeat
+// between them, so it is named by the process and a count.
+std::filesystem::path FreshDataDir(const std::string& prefix);
+
+}  // namespace support
