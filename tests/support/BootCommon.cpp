@@ -2,8 +2,12 @@
 
 #include <unistd.h>
 
+#include <chrono>
+
 #include "data/LoadConfigData.h"
 #include "data/PlayerDataManager.h"
+#include "engine/SceneLoader.h"
+#include "engine/World.h"
 #include "framework/FrameworkComponents.h"
 #include "framework/LoadingScene.h"
 #include "game/DigComponents.h"
@@ -34,6 +38,12 @@ std::filesystem::path FreshDataDir(const std::string& prefix) {
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   return dir;
+}
+
+void SettleBackgroundLoad(engine::World& world) {
+  engine::Node* gate = world.Find("GameGate");
+  auto* loading = gate ? gate->GetComponent<Pebblekit::LoadingScene>() : nullptr;
+  if (loading && loading->async) loading->async->WaitForBackground(std::chrono::seconds(60));
 }
 
 }  // namespace support

@@ -3,6 +3,10 @@
 #include <filesystem>
 #include <string>
 
+namespace engine {
+class World;
+}
+
 namespace support {
 
 // What every boot of the real game in a test does first and last.
@@ -14,5 +18,9 @@ void RegisterAllComponents();
 // An empty data dir of its own. Test programs run in parallel and heap addresses repeat
 // between them, so it is named by the process and a count.
 std::filesystem::path FreshDataDir(const std::string& prefix);
+// The game scene loads on a thread in real time while a test counts frames (and the fake
+// clock advances with them): let a running load finish before the next frame, so a busy
+// machine cannot change what the frames see.
+void SettleBackgroundLoad(engine::World& world);
 
 }  // namespace support

@@ -29,11 +29,7 @@ GameBoot::~GameBoot() {
   std::filesystem::remove_all(data_dir_, ec);
 }
 
-void GameBoot::SettleBackgroundLoad() {
-  engine::Node* gate = h_.world().Find("GameGate");
-  auto* loading = gate ? gate->GetComponent<Pebblekit::LoadingScene>() : nullptr;
-  if (loading && loading->async) loading->async->WaitForBackground(std::chrono::seconds(60));
-}
+void GameBoot::SettleBackgroundLoad() { support::SettleBackgroundLoad(h_.world()); }
 
 void GameBoot::StartGate() { engine::Resources::LoadTemplateOrThrow("scenes/gate")->Instantiate(nullptr); }
 

@@ -20,8 +20,7 @@ class GameBoot {
   ~GameBoot();
 
   Harness& h() { return h_; }
-  // The game scene loads on a thread in real time while the test counts frames: let a running
-  // load finish before the next frame so a busy machine cannot change what the frames see.
+  // Lets a running background scene load finish (see BootCommon.h).
   void SettleBackgroundLoad();
   DesktopHost& host() { return *host_; }
   const std::filesystem::path& dataDir() const { return data_dir_; }

@@ -6,6 +6,7 @@
 
 #include "engine/Math.h"
 #include "platform/AdsNetwork.h"
+#include "support/BootCommon.h"
 #include "support/Harness.h"
 
 class DesktopHost;
@@ -57,6 +58,7 @@ class HomeBoot {
   bool StepUntil(Pred pred, int max_frames) {
     for (int i = 0; i < max_frames; ++i) {
       if (pred()) return true;
+      SettleBackgroundLoad(h_.world());
       h_.Step();
     }
     return pred();
