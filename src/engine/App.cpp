@@ -5,26 +5,15 @@
 
 #include <algorithm>
 
+#include "engine/Audio.h"
 #include "engine/ComponentRegistry.h"
+#include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/NullRenderer.h"
 #include "engine/RenderSystem.h"
 #include "engine/SdlRenderer.h"
 #include "engine/SpriteCache.h"
-
-#if __has_include("engine/ui/Font.h")
 #include "engine/ui/Font.h"
-#define DELVORA_HAS_FONT 1
-#endif
-
-#if __has_include("engine/Input.h")
-#include "engine/Input.h"
-#define DELVORA_HAS_INPUT 1
-#endif
-#if __has_include("engine/Audio.h")
-#include "engine/Audio.h"
-#define DELVORA_HAS_AUDIO 1
-#endif
 
 namespace engine {
 namespace {
@@ -39,19 +28,15 @@ App::~App() {
   world_.reset();
   splash_.reset();
   renderer_.reset();
-#ifdef DELVORA_HAS_AUDIO
   AudioSystem::Get().Close();
-#endif
   if (window_) SDL_DestroyWindow(window_);
   if (sdl_) SDL_Quit();
 }
 
 bool App::Init() {
-#ifdef DELVORA_HAS_FONT
   // fontconfig's first use costs milliseconds: let it run while SDL and the scene start.
   if ((!config_.headless || config_.offscreen) && !font_preload_.joinable())
     font_preload_ = std::thread([] { Font::Preload(); });
-#endif
   ComponentRegistry::RegisterBuiltins();
   // Headless runs touch no display and no audio device; events still carry Ctrl-C as a quit.
   const Uint32 systems = config_.headless ? SDL_INIT_EVENTS | SDL_INIT_TIMER : SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER;
@@ -62,9 +47,7 @@ bool App::Init() {
   sdl_ = true;
   if (!config_.headless && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
     Log::Error("no audio device, playing silently: {}", SDL_GetError());
-#ifdef DELVORA_HAS_AUDIO
   AudioSystem::Get().Open(5, config_.headless || !SDL_WasInit(SDL_INIT_AUDIO));
-#endif
 
   if (config_.headless) {
     if (config_.offscreen) renderer_ = SdlRenderer::CreateOffscreen(config_.width, config_.height);
@@ -87,9 +70,7 @@ bool App::Init() {
   render().SetRenderer(renderer_);
   // Runs right after the render system's own RENDER hook, on the same state.
   world_->AddHook(World::Phase::RENDER, [this](World&) { FinishDeferredDraws(); });
-#ifdef DELVORA_HAS_INPUT
   Input::Install(*world_);
-#endif
   UpdateScreenSize();
   return true;
 }
@@ -97,12 +78,10 @@ bool App::Init() {
 RenderSystem& App::render() { return world_->Service<RenderSystem>(); }
 
 void App::UpdateScreenSize() {
-#ifdef DELVORA_HAS_INPUT
   // Mouse events arrive in window coordinates, which differ from output pixels on HiDPI.
   int w = config_.width, h = config_.height;
   if (window_) SDL_GetWindowSize(window_, &w, &h);
   Input::SetScreenSize(w, h);
-#endif
 }
 
 void App::PumpEvents() {
@@ -138,9 +117,7 @@ void App::HandleEvent(const SDL_Event& e) {
     default:
       break;
   }
-#ifdef DELVORA_HAS_INPUT
   Input::HandleSdlEvent(e);
-#endif
 }
 
 void App::SetPaused(bool paused) {
@@ -153,10 +130,8 @@ void App::SetPaused(bool paused) {
   } else {
     t.timeScale = saved_time_scale_;
   }
-#ifdef DELVORA_HAS_AUDIO
   if (paused) AudioSystem::Get().PauseAll();
   else AudioSystem::Get().ResumeAll();
-#endif
   Log::Info(paused ? "paused (focus lost)" : "resumed");
   world_->NotifyFocus(!paused);
 }

@@ -6,11 +6,8 @@
 #include "engine/Camera.h"
 #include "engine/SpriteRenderer.h"
 #include "engine/World.h"
-
-#if __has_include("engine/ui/CanvasDraw.h")
 #include "engine/ui/CanvasDraw.h"
-#define DELVORA_HAS_CANVAS_DRAW 1
-#endif
+
 
 namespace engine {
 namespace {
@@ -24,9 +21,7 @@ RenderSystem::RenderSystem(World& world) : world_(world) {
     if (Camera* cam = Camera::main(); cam && renderer_ && renderer_->OutputHeight() > 0)
       cam->aspect = float(renderer_->OutputWidth()) / float(renderer_->OutputHeight());
   });
-#ifdef DELVORA_HAS_CANVAS_DRAW
   ui_pass_ = [](World& w, Renderer& r) { DrawCanvas(w, r); };
-#endif
 }
 
 RenderSystem::~RenderSystem() {
