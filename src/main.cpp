@@ -11,6 +11,7 @@
 #include "engine/App.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
+#include "engine/RasterDiskCache.h"
 #include "engine/Resources.h"
 #include "engine/Settings.h"
 #include "engine/Sprite.h"
@@ -34,6 +35,7 @@ namespace {
 
 struct Options {
   std::string data_dir, assets, window, ads, install_source, screenshot, scene = "gate";
+  std::string frame_stats, raster_cache;
   bool fullscreen = false, headless = false;
   std::optional<uint64_t> seed;
   std::optional<int> frames, auto_digs;
@@ -121,6 +123,9 @@ int main(int argc, char** argv) {
   cli.add_option("--auto-digs", o.auto_digs, "Play this many automatic digs and print a summary of each")
       ->check(CLI::NonNegativeNumber);
   cli.add_option("--screenshot", o.screenshot, "Write the last frame to this PNG file before exiting");
+  cli.add_option("--frame-stats", o.frame_stats, "At exit, write the run's frame-time figures to this JSON file");
+  cli.add_option("--raster-cache", o.raster_cache,
+                 "Keep rasterised sprites in this folder (default: the per-user cache dir; \"none\" for no cache)");
   cli.add_option("--scene", o.scene, "Start in this scene of assets/scenes instead of the gate (e.g. gallery)");
   try {
     cli.parse(argc, argv);
@@ -156,6 +161,8 @@ int main(int argc, char** argv) {
   config.fullscreen = o.fullscreen;
   config.headless = o.headless;
   config.offscreen = o.headless && !o.screenshot.empty();
+  if (o.raster_cache != "none")
+    config.raster_cache_dir = o.raster_cache.empty() ? engine::RasterDiskCache::DefaultDir() : std::filesystem::path(o.raster_cache);
   engine::App app(config);
   if (!app.Init() || !StartGame(app, o, *data_dir)) return 1;
   engine::Log::Info("delvora {} started, data in {}", DELVORA_VERSION, data_dir->string());
@@ -177,6 +184,7 @@ int main(int argc, char** argv) {
   else if (o.seconds) app.RunFrames(static_cast<int>(std::ceil(*o.seconds / engine::App::kStep - 1e-6)));
   else app.RunUntilQuit();
   if (driver) driver->Abandon("the run ended before the last dig");
+  if (!o.frame_stats.empty() && !app.WriteFrameStats(o.frame_stats)) return 1;
   if (!o.screenshot.empty() && !app.SaveScreenshot(o.screenshot)) return 1;
   return driver ? driver->ExitCode() : 0;
 }

@@ -6,6 +6,8 @@
 #include <thread>
 #include <vector>
 
+#include "engine/FrameOverlay.h"
+#include "engine/FrameStats.h"
 #include "engine/World.h"
 
 union SDL_Event;
@@ -32,6 +34,8 @@ class App {
     // the null renderer.
     bool offscreen = false;
     std::string title = "Delvora";
+    // Rasters are kept here between runs (none when empty).
+    std::filesystem::path raster_cache_dir;
   };
 
   explicit App(Config config);
@@ -67,6 +71,16 @@ class App {
   void HideSplash();
   bool splashShown() const { return splash_ != nullptr; }
 
+  // Time between presented frames over the whole run, and the overlay (F3) that shows it.
+  const FrameStats& frameStats() const { return frame_stats_; }
+  FrameOverlay& overlay() { return overlay_; }
+  // From the App's creation to the first presented frame; 0 before it.
+  double firstFrameMs() const { return first_frame_ms_; }
+  // Rasters made since the last scene's first frame was shown.
+  long long rastersAfterStartup() const;
+  // Writes the run's figures as JSON; false when the file cannot be written.
+  bool WriteFrameStats(const std::filesystem::path& file) const;
+
   // Focus loss and minimising pause the game (time scale 0) and the audio.
   void SetPaused(bool paused);
   bool paused() const { return paused_; }
@@ -80,6 +94,10 @@ class App {
   void UpdateScreenSize();
   void BeginFrameDraws();
   void FinishDeferredDraws();
+  void Present();
+  void OpenRasterCache();
+  void SaveRasterList() const;
+  std::filesystem::path RasterListFile() const;
 
   Config config_;
   bool sdl_ = false;
@@ -94,13 +112,19 @@ class App {
   double lag_ = 0;
   unsigned long long last_counter_ = 0;
   // The first frame and the first after the scene's roots change rasterise their sprites in
-  // parallel and are drawn a second time once the images are in. That second draw costs a
-  // whole frame, so after the first frame only cheap frames are deferred.
-  static constexpr double kDeferUnder = 0.004;
+  // parallel and are drawn a second time once the images are in.
   std::vector<const Node*> last_roots_;
   double last_step_s_ = 0;
   bool deferring_frame_ = false;
   std::thread font_preload_;
+  FrameStats frame_stats_;
+  FrameOverlay overlay_;
+  unsigned long long created_counter_ = 0;
+  unsigned long long last_present_ = 0;
+  double first_frame_ms_ = 0;
+  long long rasters_at_start_ = 0;
+  std::vector<double> scene_first_frames_ms_;
+  bool first_of_scene_ = false;
 };
 
 }  // namespace engine

@@ -33,6 +33,8 @@ Harness::Options HarnessOptions(const HomeBoot::Options& o) {
   Harness::Options h;
   h.seed = o.seed;
   h.backend = o.backend;
+  h.width = o.width;
+  h.height = o.height;
   return h;
 }
 
