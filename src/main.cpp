@@ -8,6 +8,7 @@
 #include <optional>
 #include <regex>
 
+#include "data/PlayerOptions.h"
 #include "engine/App.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
@@ -33,7 +34,7 @@
 namespace {
 
 struct Options {
-  std::string data_dir, assets, window, ads, install_source, screenshot, scene = "gate";
+  std::string data_dir, assets, window, ads, install_source, screenshot, scene = "gate", language;
   bool fullscreen = false, headless = false;
   std::optional<uint64_t> seed;
   std::optional<int> frames, auto_digs;
@@ -121,6 +122,8 @@ int main(int argc, char** argv) {
   cli.add_option("--auto-digs", o.auto_digs, "Play this many automatic digs and print a summary of each")
       ->check(CLI::NonNegativeNumber);
   cli.add_option("--screenshot", o.screenshot, "Write the last frame to this PNG file before exiting");
+  cli.add_option("--language", o.language, "Show the game in this language and keep it: en or zh")
+      ->check(CLI::IsMember({"en", "zh"}));
   cli.add_option("--scene", o.scene, "Start in this scene of assets/scenes instead of the gate (e.g. gallery)");
   try {
     cli.parse(argc, argv);
@@ -152,6 +155,7 @@ int main(int argc, char** argv) {
   engine::Settings::Load();
   engine::PrefStore::Install(std::make_shared<engine::SqlitePrefStore>(*data_dir / "prefs.db"));
   if (o.seed) engine::Random::Seed(*o.seed);
+  if (!o.language.empty()) PlayerOptions::launch_language = PlayerOptions::ParseLanguage(o.language.c_str());
 
   config.fullscreen = o.fullscreen;
   config.headless = o.headless;
