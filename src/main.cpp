@@ -10,6 +10,7 @@
 
 #include "data/PlayerOptions.h"
 #include "engine/App.h"
+#include "engine/AssetRoots.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
 #include "engine/Resources.h"
@@ -148,10 +149,9 @@ int main(int argc, char** argv) {
   const auto data_dir = OpenDataDir(o.data_dir);
   if (!data_dir) return 1;
   engine::Log::OpenFile(data_dir->string());
-  if (!o.assets.empty()) {
-    engine::Resources::SetRoots({o.assets, DELVORA_GENERATED_DIR});
-    engine::Sprites::Clear();
-  }
+  engine::Resources::SetRoots(engine::AssetRoots::Find(engine::AssetRoots::BinaryDir(), o.assets));
+  engine::Sprites::Clear();
+  engine::Log::Info("assets from {}", engine::Resources::Roots().front().string());
   engine::Settings::Load();
   engine::PrefStore::Install(std::make_shared<engine::SqlitePrefStore>(*data_dir / "prefs.db"));
   if (o.seed) engine::Random::Seed(*o.seed);
