@@ -100,6 +100,21 @@ std::optional<std::filesystem::path> OpenDataDir(const std::string& flag) {
   return dir;
 }
 
+// A window opens where and as large as it was last closed; --window and --fullscreen win.
+void RememberWindow(engine::App::Config& config, bool size_given) {
+  config.placement_file = engine::WindowPlacement::DefaultFile();
+  if (config.placement_file.empty()) return;
+  const auto saved = engine::WindowPlacement::Load(config.placement_file);
+  if (!saved) return;
+  if (!size_given) {
+    config.width = saved->width;
+    config.height = saved->height;
+  }
+  config.x = saved->x;
+  config.y = saved->y;
+  config.fullscreen = config.fullscreen || saved->fullscreen;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -158,6 +173,7 @@ int main(int argc, char** argv) {
   if (!o.language.empty()) PlayerOptions::launch_language = PlayerOptions::ParseLanguage(o.language.c_str());
 
   config.fullscreen = o.fullscreen;
+  if (!o.headless) RememberWindow(config, !o.window.empty());
   config.headless = o.headless;
   config.offscreen = o.headless && !o.screenshot.empty();
   engine::App app(config);
