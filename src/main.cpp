@@ -10,7 +10,9 @@
 #include <optional>
 #include <regex>
 
+#include "data/PlayerOptions.h"
 #include "engine/App.h"
+#include "engine/AssetRoots.h"
 #include "engine/DataDirLock.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
@@ -38,7 +40,7 @@
 namespace {
 
 struct Options {
-  std::string data_dir, assets, window, ads, install_source, screenshot, scene = "gate";
+  std::string data_dir, assets, window, ads, install_source, screenshot, scene = "gate", language;
   bool fullscreen = false, headless = false;
   std::optional<uint64_t> seed;
   std::optional<int> frames, auto_digs;
@@ -159,6 +161,21 @@ std::optional<std::filesystem::path> OpenDataDir(const std::string& flag) {
   return dir;
 }
 
+// A window opens where and as large as it was last closed; --window and --fullscreen win.
+void RememberWindow(engine::App::Config& config, bool size_given) {
+  config.placement_file = engine::WindowPlacement::DefaultFile();
+  if (config.placement_file.empty()) return;
+  const auto saved = engine::WindowPlacement::Load(config.placement_file);
+  if (!saved) return;
+  if (!size_given) {
+    config.width = saved->width;
+    config.height = saved->height;
+  }
+  config.x = saved->x;
+  config.y = saved->y;
+  config.fullscreen = config.fullscreen || saved->fullscreen;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -187,6 +204,9 @@ int main(int argc, char** argv) {
   cli.add_option("--auto-digs", o.auto_digs, "Play this many automatic digs and print a summary of each")
       ->check(Whole(0, 1'000'000));
   cli.add_option("--screenshot", o.screenshot, "Write the last frame to this PNG file before exiting")->check(Text());
+  cli.add_option("--language", o.language, "Show the game in this language and keep it: en or zh")
+      ->check(Text())
+      ->check(CLI::IsMember({"en", "zh"}));
   cli.add_option("--scene", o.scene, "Start in this scene of assets/scenes instead of the gate (e.g. gallery)")
       ->check(SceneName());
   try {
@@ -226,10 +246,9 @@ int main(int argc, char** argv) {
       break;
   }
   engine::Log::OpenFile(data_dir->string());
-  if (!o.assets.empty()) {
-    engine::Resources::SetRoots({o.assets, DELVORA_GENERATED_DIR});
-    engine::Sprites::Clear();
-  }
+  engine::Resources::SetRoots(engine::AssetRoots::Find(engine::AssetRoots::BinaryDir(), o.assets));
+  engine::Sprites::Clear();
+  engine::Log::Info("assets from {}", engine::Resources::Roots().front().string());
   if (!engine::Resources::FindFile("scenes/" + o.scene))
     return Usage("--scene: no scene \"" + o.scene + "\" in the assets' scenes folder");
   engine::Settings::Load();
@@ -237,8 +256,10 @@ int main(int argc, char** argv) {
   if (!save.store) return Refuse(save.error, o.headless);
   engine::PrefStore::Install(save.store);
   if (o.seed) engine::Random::Seed(*o.seed);
+  if (!o.language.empty()) PlayerOptions::launch_language = PlayerOptions::ParseLanguage(o.language.c_str());
 
   config.fullscreen = o.fullscreen;
+  if (!o.headless) RememberWindow(config, !o.window.empty());
   config.headless = o.headless;
   config.offscreen = o.headless && !o.screenshot.empty();
   engine::App app(config);
