@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "data/GameLanguage.h"
+#include "data/ConfigRanges.h"
 #include "data/LoadConfigData.h"
 #include "data/PlayerDataManager.h"
 #include "data/PlayerOptions.h"
@@ -78,6 +79,7 @@ void LoadingScene::Start() {
 void LoadingScene::InitGame() {
   if (isInit) return;
   LoadConfigData::Init();
+  ConfigRanges::Check();
   GameLanguage::SetLanguage(GameLanguage::en);
   PlayerDataManager::InitPlayerData();
   engine::Text::SetLocaliser(&GameLanguage::Translate);
