@@ -8,7 +8,9 @@
 #include <optional>
 #include <regex>
 
+#include "data/PlayerOptions.h"
 #include "engine/App.h"
+#include "engine/AssetRoots.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
 #include "engine/Resources.h"
@@ -33,7 +35,7 @@
 namespace {
 
 struct Options {
-  std::string data_dir, assets, window, ads, install_source, screenshot, scene = "gate";
+  std::string data_dir, assets, window, ads, install_source, screenshot, scene = "gate", language;
   bool fullscreen = false, headless = false;
   std::optional<uint64_t> seed;
   std::optional<int> frames, auto_digs;
@@ -98,6 +100,21 @@ std::optional<std::filesystem::path> OpenDataDir(const std::string& flag) {
   return dir;
 }
 
+// A window opens where and as large as it was last closed; --window and --fullscreen win.
+void RememberWindow(engine::App::Config& config, bool size_given) {
+  config.placement_file = engine::WindowPlacement::DefaultFile();
+  if (config.placement_file.empty()) return;
+  const auto saved = engine::WindowPlacement::Load(config.placement_file);
+  if (!saved) return;
+  if (!size_given) {
+    config.width = saved->width;
+    config.height = saved->height;
+  }
+  config.x = saved->x;
+  config.y = saved->y;
+  config.fullscreen = config.fullscreen || saved->fullscreen;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -121,6 +138,8 @@ int main(int argc, char** argv) {
   cli.add_option("--auto-digs", o.auto_digs, "Play this many automatic digs and print a summary of each")
       ->check(CLI::NonNegativeNumber);
   cli.add_option("--screenshot", o.screenshot, "Write the last frame to this PNG file before exiting");
+  cli.add_option("--language", o.language, "Show the game in this language and keep it: en or zh")
+      ->check(CLI::IsMember({"en", "zh"}));
   cli.add_option("--scene", o.scene, "Start in this scene of assets/scenes instead of the gate (e.g. gallery)");
   try {
     cli.parse(argc, argv);
@@ -145,15 +164,16 @@ int main(int argc, char** argv) {
   const auto data_dir = OpenDataDir(o.data_dir);
   if (!data_dir) return 1;
   engine::Log::OpenFile(data_dir->string());
-  if (!o.assets.empty()) {
-    engine::Resources::SetRoots({o.assets, DELVORA_GENERATED_DIR});
-    engine::Sprites::Clear();
-  }
+  engine::Resources::SetRoots(engine::AssetRoots::Find(engine::AssetRoots::BinaryDir(), o.assets));
+  engine::Sprites::Clear();
+  engine::Log::Info("assets from {}", engine::Resources::Roots().front().string());
   engine::Settings::Load();
   engine::PrefStore::Install(std::make_shared<engine::SqlitePrefStore>(*data_dir / "prefs.db"));
   if (o.seed) engine::Random::Seed(*o.seed);
+  if (!o.language.empty()) PlayerOptions::launch_language = PlayerOptions::ParseLanguage(o.language.c_str());
 
   config.fullscreen = o.fullscreen;
+  if (!o.headless) RememberWindow(config, !o.window.empty());
   config.headless = o.headless;
   config.offscreen = o.headless && !o.screenshot.empty();
   engine::App app(config);

@@ -25,6 +25,7 @@ App::App(Config config) : config_(std::move(config)), world_(std::make_unique<Wo
 
 App::~App() {
   if (font_preload_.joinable()) font_preload_.join();
+  if (window_ && !config_.placement_file.empty()) placement().Save(config_.placement_file);
   world_.reset();
   splash_.reset();
   renderer_.reset();
@@ -54,16 +55,7 @@ bool App::Init() {
     else renderer_ = std::make_shared<NullRenderer>(config_.width, config_.height);
     if (!renderer_) return false;
   } else {
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
-    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    if (config_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    window_ = SDL_CreateWindow(config_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, config_.width,
-                               config_.height, flags);
-    if (window_ == nullptr) {
-      Log::Error("cannot open a {}x{} window: {}", config_.width, config_.height, SDL_GetError());
-      return false;
-    }
-    SDL_SetWindowMinimumSize(window_, 180, 320);
+    if (!OpenWindow()) return false;
     renderer_ = SdlRenderer::CreateWindowed(window_);
     if (!renderer_) return false;
   }
@@ -76,6 +68,41 @@ bool App::Init() {
 }
 
 RenderSystem& App::render() { return world_->Service<RenderSystem>(); }
+
+bool App::OpenWindow() {
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+  WindowPlacement want;
+  want.width = config_.width;
+  want.height = config_.height;
+  want.x = config_.x;
+  want.y = config_.y;
+  // The screen the window was last on, else the first; it never opens larger than that screen.
+  int display = 0;
+  const SDL_Point at{config_.x.value_or(0), config_.y.value_or(0)};
+  SDL_Rect area{0, 0, config_.width, config_.height};
+  for (int i = 0; config_.x && i < SDL_GetNumVideoDisplays(); ++i)
+    if (SDL_GetDisplayBounds(i, &area) == 0 && SDL_PointInRect(&at, &area)) display = i;
+  if (SDL_GetDisplayUsableBounds(display, &area) != 0) SDL_GetDisplayBounds(display, &area);
+  const WindowPlacement p = want.FitTo(area.x, area.y, area.w, area.h);
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (config_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  const int x = p.x ? *p.x : int(SDL_WINDOWPOS_CENTERED_DISPLAY(display));
+  const int y = p.y ? *p.y : int(SDL_WINDOWPOS_CENTERED_DISPLAY(display));
+  window_ = SDL_CreateWindow(config_.title.c_str(), x, y, p.width, p.height, flags);
+  if (window_ == nullptr) {
+    Log::Error("cannot open a {}x{} window: {}", p.width, p.height, SDL_GetError());
+    return false;
+  }
+  SDL_SetWindowMinimumSize(window_, WindowPlacement::kMinWidth, WindowPlacement::kMinHeight);
+  last_windowed_ = p;
+  if (!config_.fullscreen) last_windowed_ = WindowPlacement::Of(window_, p);
+  return true;
+}
+
+WindowPlacement App::placement() const {
+  if (!window_) return last_windowed_;
+  return WindowPlacement::Of(window_, last_windowed_);
+}
 
 void App::UpdateScreenSize() {
   // Mouse events arrive in window coordinates, which differ from output pixels on HiDPI.
@@ -109,6 +136,11 @@ void App::HandleEvent(const SDL_Event& e) {
           break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
           UpdateScreenSize();
+          [[fallthrough]];
+        case SDL_WINDOWEVENT_MOVED:
+          // Fullscreen returns to the last windowed placement: remember it while windowed.
+          if (window_ && !(SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN))
+            last_windowed_ = WindowPlacement::Of(window_, last_windowed_);
           break;
         default:
           break;

@@ -2,10 +2,12 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "engine/WindowPlacement.h"
 #include "engine/World.h"
 
 union SDL_Event;
@@ -32,6 +34,10 @@ class App {
     // the null renderer.
     bool offscreen = false;
     std::string title = "Delvora";
+    // Windowed: where the window opens (none: centred) and the file its placement is saved
+    // to when the App closes (empty: not remembered).
+    std::optional<int> x, y;
+    std::filesystem::path placement_file;
   };
 
   explicit App(Config config);
@@ -71,11 +77,14 @@ class App {
   void SetPaused(bool paused);
   bool paused() const { return paused_; }
   void ToggleFullscreen();
+  // The window's placement now (its windowed size and place while fullscreen).
+  WindowPlacement placement() const;
   // Handles one SDL event (the loop's pump; tests feed events directly).
   void HandleEvent(const SDL_Event& e);
 
  private:
   void PumpEvents();
+  bool OpenWindow();
   void DrawSplash();
   void UpdateScreenSize();
   void BeginFrameDraws();
@@ -101,6 +110,7 @@ class App {
   double last_step_s_ = 0;
   bool deferring_frame_ = false;
   std::thread font_preload_;
+  WindowPlacement last_windowed_;
 };
 
 }  // namespace engine
