@@ -2,8 +2,9 @@
 
 #include <charconv>
 
-#include "data/GameLanguage.h"
 #include "data/ConfigRanges.h"
+#include "data/GameLanguage.h"
+#include "data/LifetimeStats.h"
 #include "data/LoadConfigData.h"
 #include "data/PlayerDataManager.h"
 #include "data/PlayerOptions.h"
@@ -84,6 +85,7 @@ void LoadingScene::InitGame() {
   PlayerDataManager::InitPlayerData();
   engine::Text::SetLocaliser(&GameLanguage::Translate);
   PlayerOptions::Load();
+  LifetimeStats::Load(engine::Time::unscaledTime());
   for (const auto& row : LoadConfigData::_Config_GroundManager.GetList())
     PlayerDataManager::item_create_list.push_back(ParseIds(row->items));
   LoadItemTemplates();
