@@ -25,6 +25,7 @@
 #include "platform/AdsNetwork.h"
 #include "platform/AdsOverlay.h"
 #include "platform/DesktopAttribution.h"
+#include "platform/DesktopControls.h"
 #include "platform/DesktopHost.h"
 #include "screens/AutoDigDriver.h"
 #include "screens/ScreenComponents.h"
@@ -175,6 +176,9 @@ int main(int argc, char** argv) {
   engine::App app(config);
   if (!app.Init() || !StartGame(app, o, *data_dir)) return 1;
   engine::Log::Info("delvora {} started, data in {}", DELVORA_VERSION, data_dir->string());
+
+  std::unique_ptr<DesktopControls> controls;
+  if (!o.headless) controls = std::make_unique<DesktopControls>(app.world());
 
   // --auto-digs: the driver presses the screens' buttons frame by frame and ends the run itself.
   std::unique_ptr<AutoDigDriver> driver;
