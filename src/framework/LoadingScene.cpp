@@ -5,6 +5,7 @@
 #include "data/GameLanguage.h"
 #include "data/LoadConfigData.h"
 #include "data/PlayerDataManager.h"
+#include "data/PlayerOptions.h"
 #include "engine/Log.h"
 #include "engine/Resources.h"
 #include "engine/SceneLoader.h"
@@ -12,6 +13,7 @@
 #include "engine/Template.h"
 #include "engine/Time.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
 
 namespace Pebblekit {
 namespace {
@@ -78,6 +80,8 @@ void LoadingScene::InitGame() {
   LoadConfigData::Init();
   GameLanguage::SetLanguage(GameLanguage::en);
   PlayerDataManager::InitPlayerData();
+  engine::Text::SetLocaliser(&GameLanguage::Translate);
+  PlayerOptions::Load();
   for (const auto& row : LoadConfigData::_Config_GroundManager.GetList())
     PlayerDataManager::item_create_list.push_back(ParseIds(row->items));
   LoadItemTemplates();

@@ -109,7 +109,10 @@ bool AutoDigDriver::CloseOverlay() {
   engine::Node* panel = name ? UICenter::instance->node()->Find(*name) : nullptr;
   if (panel == nullptr) return false;
   for (const char* path : {"btn_close", "bg/btn_close"})
-    if (engine::Node* n = panel->Find(path); n && Press(n->GetComponent<engine::Button>())) return true;
+    if (engine::Node* n = panel->Find(path); n && Press(n->GetComponent<engine::Button>())) {
+      closed_.push_back(*name);
+      return true;
+    }
   return false;
 }
 
@@ -204,10 +207,10 @@ void AutoDigDriver::Finish(const std::string& failure) {
   const double wall = WallSeconds() - wall_start_;
   std::fprintf(options_.out,
                "total: %zu of %d digs, %d items, haul %lld, credits %lld, coins %lld -> %lld (saved %lld), "
-               "%.2f s wall, %.1f digs/s%s%s\n",
+               "%.2f s wall, %.1f digs/s, %zu pop-ups closed%s%s\n",
                digs_.size(), options_.digs, items, static_cast<long long>(haul), static_cast<long long>(credits_),
                static_cast<long long>(start_coins_), static_cast<long long>(in_memory), static_cast<long long>(saved),
-               wall, wall > 0 ? static_cast<double>(digs_.size()) / wall : 0.0, failure_.empty() ? "" : ": FAILED, ",
+               wall, wall > 0 ? static_cast<double>(digs_.size()) / wall : 0.0, closed_.size(), failure_.empty() ? "" : ": FAILED, ",
                failure_.c_str());
   std::fflush(options_.out);
   if (!failure_.empty()) engine::Log::Error("auto digs: {}", failure_);
