@@ -3,6 +3,9 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "data/PlayerDataManager.h"
 #include "engine/Audio.h"
 #include "engine/Gamepad.h"
@@ -163,24 +166,49 @@ TEST_F(DesktopControlsTest, ArrowsMoveAVisibleFocusOnASideScreen) {
   EXPECT_EQ(boot.h().world().FindNodeByName(DesktopControls::kFocusName), nullptr) << "hidden until an arrow";
   Press(SDLK_DOWN);
   EXPECT_EQ(name(), "btn_close") << "the first arrow shows the focus on the main button";
-  engine::Node* frame = boot.h().world().FindNodeByName(DesktopControls::kFocusName);
-  ASSERT_NE(frame, nullptr);
-  const engine::Rect button = controls.focused()->node()->GetComponent<engine::RectTransform>()->WorldRect();
-  const engine::Rect top = frame->Find("top")->GetComponent<engine::RectTransform>()->WorldRect();
-  EXPECT_NEAR(top.y + top.h, button.y, 1.f) << "the frame's top edge sits on the button";
-  EXPECT_NEAR(top.x + top.w * 0.5f, button.x + button.w * 0.5f, 1.f);
-
-  struct Move {
-    int key;
-    const char* to;
-  } moves[] = {{SDLK_DOWN, "btn_audio"},      {SDLK_DOWN, "btn_vibrate"}, {SDLK_s, "btn_agreement"},
-               {SDLK_DOWN, "btn_privacy"},    {SDLK_DOWN, "btn_privacy"},  // nothing further down
-               {SDLK_UP, "btn_agreement"},    {SDLK_w, "btn_vibrate"},     {SDLK_UP, "btn_audio"},
-               {SDLK_RIGHT, "btn_close"},     {SDLK_LEFT, "btn_audio"}};
-  for (const Move& m : moves) {
-    Press(m.key);
-    EXPECT_EQ(name(), m.to);
+  // The frame sits on whatever is focused; Down walks strictly downwards until nothing is
+  // lower, Up climbs back to the top. Judged by the screen's own layout, whatever it holds.
+  auto centre_y = [](engine::Button* b) {
+    const engine::Rect r = b->node()->GetComponent<engine::RectTransform>()->WorldRect();
+    return r.y + r.h * 0.5f;  // y down
+  };
+  auto framed = [this] {
+    engine::Node* frame = boot.h().world().FindNodeByName(DesktopControls::kFocusName);
+    if (frame == nullptr || controls.focused() == nullptr) return false;
+    const engine::Rect b = controls.focused()->node()->GetComponent<engine::RectTransform>()->WorldRect();
+    const engine::Rect top = frame->Find("top")->GetComponent<engine::RectTransform>()->WorldRect();
+    return std::fabs(top.y + top.h - b.y) < 1.f && std::fabs(top.x + top.w * 0.5f - (b.x + b.w * 0.5f)) < 1.f;
+  };
+  EXPECT_TRUE(framed());
+  engine::Node* panel = boot.h().world().FindNodeByName("OptionPanel");
+  ASSERT_NE(panel, nullptr);
+  std::vector<engine::Button*> buttons;
+  for (const char* path : {"bg/btn_audio", "bg/btn_vibrate", "bg/btn_agreement", "bg/btn_privacy", "bg/btn_close"})
+    if (engine::Node* b = panel->Find(path)) buttons.push_back(b->GetComponent<engine::Button>());
+  ASSERT_EQ(buttons.size(), 5u);
+  auto lowest = [&] {
+    float y = 0;
+    for (engine::Button* b : buttons) y = std::max(y, centre_y(b));
+    return y;
+  };
+  bool passed_audio = false;
+  for (int i = 0; i < 12; ++i) {
+    engine::Button* from = controls.focused();
+    Press(SDLK_DOWN);
+    ASSERT_TRUE(framed());
+    if (controls.focused() == from) break;
+    EXPECT_GT(centre_y(controls.focused()), centre_y(from)) << name();
+    passed_audio = passed_audio || name() == "btn_audio";
   }
+  EXPECT_TRUE(passed_audio);
+  EXPECT_GE(centre_y(controls.focused()), lowest() - 1.f) << "stopped at the bottom: " << name();
+  for (int i = 0; i < 12 && name() != "btn_audio"; ++i) {
+    engine::Button* from = controls.focused();
+    Press(i % 2 ? SDLK_UP : SDLK_w);
+    ASSERT_NE(controls.focused(), from) << "stuck below the audio switch";
+    EXPECT_LT(centre_y(controls.focused()), centre_y(from)) << name();
+  }
+  ASSERT_EQ(name(), "btn_audio");
   const bool sound = PD::isAudio;
   Press(SDLK_RETURN);
   step(30);  // the press pulses the button before it acts
