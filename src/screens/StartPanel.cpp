@@ -69,7 +69,7 @@ void StartPanel::InitPanel() {
   ShowCoin();
   if (PD::logout_award_time > kOfflineChestSeconds) {
     SetShown(mark, true);
-    Invoke(kOpenerDelay, [this] { OpenTreasureChestPanel(); });
+    OpenWhileHome(kOpenerDelay, [this] { OpenTreasureChestPanel(); });
   }
   if (engine::Node* shop = root->Find("btn_player_shop")) {
     btn_shop = shop;
