@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "data/GameLanguage.h"
+#include "data/LifetimeStats.h"
 #include "data/LoadConfigData.h"
 #include "data/PlayerDataManager.h"
 #include "data/PlayerOptions.h"
@@ -82,6 +83,7 @@ void LoadingScene::InitGame() {
   PlayerDataManager::InitPlayerData();
   engine::Text::SetLocaliser(&GameLanguage::Translate);
   PlayerOptions::Load();
+  LifetimeStats::Load(engine::Time::unscaledTime());
   for (const auto& row : LoadConfigData::_Config_GroundManager.GetList())
     PlayerDataManager::item_create_list.push_back(ParseIds(row->items));
   LoadItemTemplates();

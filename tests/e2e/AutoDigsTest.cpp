@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "data/LifetimeStats.h"
 #include "data/PlayerDataManager.h"
 #include "framework/UICenter.h"
 #include "screens/AutoDigDriver.h"
@@ -141,6 +142,34 @@ TEST(AutoDigsBinaryTest, HeadlessRunPrintsEveryDigAndExitsCleanly) {
     fs::remove(out);
   }
   fs::remove_all(dir);
+}
+
+TEST_F(AutoDigsTest, LifetimeFiguresFollowEveryDigAndArePrinted) {
+  Run(4, AdsNetwork::Mode::FILL);
+  ASSERT_TRUE(driver->passed()) << driver->failure();
+  ASSERT_EQ(driver->digs().size(), 4u);
+  EXPECT_EQ(LifetimeStats::digs, 4);
+  ASSERT_EQ(LifetimeStats::recent.size(), 4u);
+  int64_t credits = 0;
+  int32_t deepest = 0;
+  for (size_t i = 0; i < 4; ++i) {
+    const auto& d = driver->digs()[i];
+    EXPECT_EQ(LifetimeStats::recent[i].depth, d.depth) << i;
+    EXPECT_EQ(LifetimeStats::recent[i].haul, d.haul) << i;
+    credits += d.credit;
+    deepest = std::max(deepest, d.depth);
+  }
+  EXPECT_EQ(LifetimeStats::deepest, deepest);
+  EXPECT_GE(LifetimeStats::coins_earned, credits);
+  EXPECT_GT(LifetimeStats::seconds_played, 0.0);
+  // Saved: a fresh read of the store gives the same figures.
+  const int64_t items = LifetimeStats::normal_items + LifetimeStats::golden_items;
+  LifetimeStats::Load(0);
+  EXPECT_EQ(LifetimeStats::digs, 4);
+  EXPECT_EQ(LifetimeStats::normal_items + LifetimeStats::golden_items, items);
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[lines.size() - 2], LifetimeStats::Summary() + "\n");
+  EXPECT_EQ(lines[lines.size() - 2].rfind("lifetime: digs 4, deepest " + std::to_string(deepest) + "m", 0), 0u);
 }
 
 }  // namespace
