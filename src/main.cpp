@@ -30,6 +30,7 @@
 #include "platform/AdsNetwork.h"
 #include "platform/AdsOverlay.h"
 #include "platform/DesktopAttribution.h"
+#include "platform/DesktopControls.h"
 #include "platform/DesktopHost.h"
 #include "platform/DesktopSave.h"
 #include "platform/SaveNotice.h"
@@ -274,6 +275,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "delvora: %s\n", save.notice.c_str());
     SaveNotice::Show(save.notice, save.store->ok() ? SaveNotice::Kind::CARD : SaveNotice::Kind::STRIP);
   }
+
+  std::unique_ptr<DesktopControls> controls;
+  if (!o.headless) controls = std::make_unique<DesktopControls>(app.world());
 
   // --auto-digs: the driver presses the screens' buttons frame by frame and ends the run itself.
   std::unique_ptr<AutoDigDriver> driver;
