@@ -9,7 +9,7 @@ bin=$1
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
-SDL_VIDEODRIVER=x11 "$bin" --frames 240 --seed 3 --data-dir "$dir/data" --screenshot "$dir/shot.png" || exit 1
+XDG_CONFIG_HOME="$dir/config" SDL_VIDEODRIVER=x11 "$bin" --frames 240 --seed 3 --data-dir "$dir/data" --screenshot "$dir/shot.png" || exit 1
 # A real frame: a PNG of the window's size with more than one colour in it.
 python3 - "$dir/shot.png" <<'PY' || exit 1
 import struct, sys, zlib

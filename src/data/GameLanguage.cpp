@@ -1,13 +1,50 @@
 #include "data/GameLanguage.h"
 
+#include <unordered_map>
+
 #include "data/LoadConfigData.h"
+#include "engine/World.h"
+#include "engine/ui/Text.h"
+
+namespace {
+
+// Text of either column to word id; the first row wins where two share a text.
+std::unordered_map<std::string, int32_t>& WordIds() {
+  static std::unordered_map<std::string, int32_t> ids;
+  return ids;
+}
+
+}  // namespace
 
 void GameLanguage::SetLanguage(Language language) {
   words.Clear();
+  WordIds().clear();
   if (language != ch && language != en) return;
+  current = language;
   for (const auto& row : LoadConfigData::_Config_WordsManager.GetList()) {
     words.Add(row->id, language == ch ? row->zh : row->en);
+    if (!row->en.empty()) WordIds().emplace(row->en, row->id);
+    if (!row->zh.empty()) WordIds().emplace(row->zh, row->id);
   }
+}
+
+std::string GameLanguage::Translate(const std::string& text) {
+  auto in_current = [](const std::string& s) -> const std::string* {
+    const auto it = WordIds().find(s);
+    return it == WordIds().end() ? nullptr : words.TryGet(it->second);
+  };
+  if (const std::string* word = in_current(text)) return *word;
+  // Labels made of a word and a number ("BEST 12m", "Depth\n40m"): the word part, longest first.
+  for (size_t cut = text.find_last_of(" \n"); cut != std::string::npos && cut > 0;
+       cut = text.find_last_of(" \n", cut - 1)) {
+    if (const std::string* word = in_current(text.substr(0, cut))) return *word + text.substr(cut);
+  }
+  return text;
+}
+
+void GameLanguage::ChangeLanguage(Language language) {
+  SetLanguage(language);
+  if (engine::World* world = engine::World::Current()) engine::Text::Relocalise(*world);
 }
 
 std::string GameLanguage::GetWords(int32_t key) {

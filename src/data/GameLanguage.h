@@ -11,9 +11,18 @@ class GameLanguage {
   enum Language { ch = 0, en = 1 };
 
   static inline Pebblekit::Map<int32_t, std::string> words;
+  // The language the map was last built in.
+  static inline Language current = en;
 
   // Rebuilds the map from the word table's column of that language; another value leaves it empty.
   static void SetLanguage(Language language);
   // The text of a word id, "????" when there is none.
   static std::string GetWords(int32_t key);
+  // A text that is a word of the table in either language, in the current language; a text that
+  // starts with a word followed by a blank or a line break, with that word translated; any other
+  // text as it is.
+  static std::string Translate(const std::string& text);
+  // Rebuilds the map in language and re-reads every text of the current world that is a word
+  // (later templates are translated as they load).
+  static void ChangeLanguage(Language language);
 };

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "data/LifetimeStats.h"
 #include "data/LoadConfigData.h"
 #include "engine/Log.h"
 #include "engine/PrefStore.h"
@@ -59,7 +60,15 @@ void PlayerDataManager::InitPlayerData() {
   GetLevelCoinMutiple();
 }
 
-void PlayerDataManager::GetCoin() { coin = GetLongData("1101", 1000); }
+void PlayerDataManager::GetCoin() {
+  coin = GetLongData("1101", 1000);
+  // A negative balance would make ChangeCoin refuse every credit for ever.
+  if (coin < 0) {
+    engine::Log::Error("stored coins {} are below 0: repaired to 0", coin);
+    coin = 0;
+    SaveData("1101", coin);
+  }
+}
 
 void PlayerDataManager::GetTeach() { teach_process = GetIntData("teach", 0); }
 
@@ -86,6 +95,11 @@ void PlayerDataManager::GetTimeData() {
 
 void PlayerDataManager::GetRoleData() {
   current_selsetor_role = GetIntData("current_selsetor_role", 1);
+  if (current_selsetor_role < 1 || current_selsetor_role > kRobotCount) {
+    engine::Log::Error("stored robot {} is not one of 1 to {}: repaired to 1", current_selsetor_role, kRobotCount);
+    current_selsetor_role = 1;
+    SaveData("current_selsetor_role", current_selsetor_role);
+  }
   golden_robot_count = GetUshortData("pphgr", 0);
   boom_robot_count = GetUshortData("pphbr", 0);
   wind_robot_count = GetUshortData("pphwr", 0);
@@ -136,8 +150,10 @@ bool PlayerDataManager::ChangeCoin(int64_t value) {
     result = std::numeric_limits<int64_t>::max();
   }
   if (result < 0) return false;
+  const int64_t change = result - coin;
   coin = result;
   SaveData("1101", coin);
+  LifetimeStats::CountCoins(change);
   return true;
 }
 
@@ -337,7 +353,11 @@ void PlayerDataManager::ResetLogoutAwardTime() {
 
 void PlayerDataManager::OpenDollar() {
   if (engine::PrefStore::Current().HasKey("9526")) return;
-  SaveData("9526", "1");
+  // Announced only once the marker is saved, or it would open again at the next start.
+  if (!SaveData("9526", "1")) {
+    engine::Log::Error("the cash event stays closed: its marker could not be saved");
+    return;
+  }
   isDollar = true;
   GetCurrentDollar();
   if (on_open_dollar) on_open_dollar();
@@ -413,30 +433,29 @@ void PlayerDataManager::GetFishPicture() {
   normal_item_picture.clear();
   rare_item_picture.clear();
   const size_t rows = LoadConfigData::_Config_ResourcesManager.GetList().size();
-  if (engine::PrefStore::Current().HasKey("f01")) {
-    const std::vector<std::string> normal = SplitText(GetStringData("f01").value_or(""));
-    const std::optional<std::string> rareText = GetStringData("f02");
-    const std::vector<std::string> rare = SplitText(rareText.value_or(""));
-    // The two lists are written together; a missing or short "f02" is rebuilt to match "f01".
-    bool rare_ok = rareText.has_value() && rare.size() >= normal.size();
-    for (size_t i = 0; i < normal.size(); ++i) {
+  const engine::PrefStore& prefs = engine::PrefStore::Current();
+  if (prefs.HasKey("f01") || prefs.HasKey("f02")) {
+    // The two lists are written together, but each is read on its own: one that cannot be read
+    // is rebuilt to the other's length and never costs the other its entries.
+    const std::optional<std::string> normal_text = GetStringData("f01");
+    const std::optional<std::string> rare_text = GetStringData("f02");
+    const std::vector<std::string> normal = SplitText(normal_text.value_or(""));
+    const std::vector<std::string> rare = SplitText(rare_text.value_or(""));
+    const size_t length = std::max({normal.size(), rare.size(), rows});
+    for (size_t i = 0; i < length; ++i) {
       bool ok = true;
-      const uint8_t n = ParseEntry(normal[i], ok);
-      const uint8_t r = i < rare.size() ? ParseEntry(rare[i], rare_ok) : 0;
+      const uint8_t n = i < normal.size() ? ParseEntry(normal[i], ok) : 0;
+      const uint8_t r = i < rare.size() ? ParseEntry(rare[i], ok) : 0;
       normal_item_picture.push_back(n);
       rare_item_picture.push_back(r);
       if (n != 0) max_normal_item_id = 1001 + static_cast<int32_t>(i);
       if (r != 0) max_rare_item_id = 1001 + static_cast<int32_t>(i);
     }
     max_item_id = std::max(max_normal_item_id, max_rare_item_id);
-    if (normal_item_picture.size() < rows) {
-      normal_item_picture.resize(rows, 0);
-      rare_item_picture.resize(rows, 0);
-      SaveData("f01", PictureText(normal_item_picture));
-      SaveData("f02", PictureText(rare_item_picture));
-    } else if (!rare_ok) {
-      SaveData("f02", PictureText(rare_item_picture));
-    }
+    const std::string normal_now = PictureText(normal_item_picture);
+    const std::string rare_now = PictureText(rare_item_picture);
+    if (normal_text != normal_now) SaveData("f01", normal_now);
+    if (rare_text != rare_now) SaveData("f02", rare_now);
   } else {
     normal_item_picture.assign(std::max<size_t>(rows, 1), 0);
     rare_item_picture.assign(std::max<size_t>(rows, 1), 0);

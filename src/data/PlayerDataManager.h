@@ -87,6 +87,8 @@ class PlayerDataManager : public Pebblekit::ArchivingBase {
   static constexpr int32_t kMaxLogoutAward = 43200;
   static constexpr int32_t kDollarDuration = 2592000;
   static constexpr int32_t kTurntableWait = 300;
+  // Robots are numbered 1 to this.
+  static constexpr int32_t kRobotCount = 5;
 
   // ---- profile store ----
   static void InitPlayerData();

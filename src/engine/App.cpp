@@ -9,6 +9,8 @@
 
 #include "engine/Audio.h"
 #include "engine/ComponentRegistry.h"
+#include "engine/GamePause.h"
+#include "engine/Gamepad.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/NullRenderer.h"
@@ -33,10 +35,12 @@ App::App(Config config) : config_(std::move(config)), world_(std::make_unique<Wo
 App::~App() {
   if (font_preload_.joinable()) font_preload_.join();
   SaveRasterList();
+  if (window_ && !config_.placement_file.empty()) placement().Save(config_.placement_file);
   world_.reset();
   splash_.reset();
   renderer_.reset();
   AudioSystem::Get().Close();
+  Gamepad::CloseAll();
   if (window_) SDL_DestroyWindow(window_);
   if (sdl_) SDL_Quit();
 }
@@ -53,6 +57,7 @@ bool App::Init() {
     return false;
   }
   sdl_ = true;
+  if (!config_.headless) Gamepad::Init();
   if (!config_.headless && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
     Log::Error("no audio device, playing silently: {}", SDL_GetError());
   AudioSystem::Get().Open(5, config_.headless || !SDL_WasInit(SDL_INIT_AUDIO));
@@ -62,16 +67,7 @@ bool App::Init() {
     else renderer_ = std::make_shared<NullRenderer>(config_.width, config_.height);
     if (!renderer_) return false;
   } else {
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
-    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    if (config_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    window_ = SDL_CreateWindow(config_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, config_.width,
-                               config_.height, flags);
-    if (window_ == nullptr) {
-      Log::Error("cannot open a {}x{} window: {}", config_.width, config_.height, SDL_GetError());
-      return false;
-    }
-    SDL_SetWindowMinimumSize(window_, 180, 320);
+    if (!OpenWindow()) return false;
     renderer_ = SdlRenderer::CreateWindowed(window_);
     if (!renderer_) return false;
   }
@@ -85,6 +81,41 @@ bool App::Init() {
 }
 
 RenderSystem& App::render() { return world_->Service<RenderSystem>(); }
+
+bool App::OpenWindow() {
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+  WindowPlacement want;
+  want.width = config_.width;
+  want.height = config_.height;
+  want.x = config_.x;
+  want.y = config_.y;
+  // The screen the window was last on, else the first; it never opens larger than that screen.
+  int display = 0;
+  const SDL_Point at{config_.x.value_or(0), config_.y.value_or(0)};
+  SDL_Rect area{0, 0, config_.width, config_.height};
+  for (int i = 0; config_.x && i < SDL_GetNumVideoDisplays(); ++i)
+    if (SDL_GetDisplayBounds(i, &area) == 0 && SDL_PointInRect(&at, &area)) display = i;
+  if (SDL_GetDisplayUsableBounds(display, &area) != 0) SDL_GetDisplayBounds(display, &area);
+  const WindowPlacement p = want.FitTo(area.x, area.y, area.w, area.h);
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (config_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  const int x = p.x ? *p.x : int(SDL_WINDOWPOS_CENTERED_DISPLAY(display));
+  const int y = p.y ? *p.y : int(SDL_WINDOWPOS_CENTERED_DISPLAY(display));
+  window_ = SDL_CreateWindow(config_.title.c_str(), x, y, p.width, p.height, flags);
+  if (window_ == nullptr) {
+    Log::Error("cannot open a {}x{} window: {}", p.width, p.height, SDL_GetError());
+    return false;
+  }
+  SDL_SetWindowMinimumSize(window_, WindowPlacement::kMinWidth, WindowPlacement::kMinHeight);
+  last_windowed_ = p;
+  if (!config_.fullscreen) last_windowed_ = WindowPlacement::Of(window_, p);
+  return true;
+}
+
+WindowPlacement App::placement() const {
+  if (!window_) return last_windowed_;
+  return WindowPlacement::Of(window_, last_windowed_);
+}
 
 void App::UpdateScreenSize() {
   // Mouse events arrive in window coordinates, which differ from output pixels on HiDPI.
@@ -119,6 +150,11 @@ void App::HandleEvent(const SDL_Event& e) {
           break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
           UpdateScreenSize();
+          [[fallthrough]];
+        case SDL_WINDOWEVENT_MOVED:
+          // Fullscreen returns to the last windowed placement: remember it while windowed.
+          if (window_ && !(SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN))
+            last_windowed_ = WindowPlacement::Of(window_, last_windowed_);
           break;
         default:
           break;
@@ -128,23 +164,11 @@ void App::HandleEvent(const SDL_Event& e) {
       break;
   }
   Input::HandleSdlEvent(e);
+  Gamepad::HandleSdlEvent(e);
 }
 
-void App::SetPaused(bool paused) {
-  if (paused == paused_) return;
-  paused_ = paused;
-  TimeState& t = world_->time();
-  if (paused) {
-    saved_time_scale_ = t.timeScale;
-    t.timeScale = 0;
-  } else {
-    t.timeScale = saved_time_scale_;
-  }
-  if (paused) AudioSystem::Get().PauseAll();
-  else AudioSystem::Get().ResumeAll();
-  Log::Info(paused ? "paused (focus lost)" : "resumed");
-  world_->NotifyFocus(!paused);
-}
+void App::SetPaused(bool paused) { world_->Service<GamePause>().Set(paused, GamePause::FOCUS); }
+bool App::paused() const { return world_->Service<GamePause>().paused(); }
 
 void App::ToggleFullscreen() {
   if (!window_) return;

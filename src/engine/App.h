@@ -2,12 +2,14 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "engine/FrameOverlay.h"
 #include "engine/FrameStats.h"
+#include "engine/WindowPlacement.h"
 #include "engine/World.h"
 
 union SDL_Event;
@@ -34,6 +36,10 @@ class App {
     // the null renderer.
     bool offscreen = false;
     std::string title = "Delvora";
+    // Windowed: where the window opens (none: centred) and the file its placement is saved
+    // to when the App closes (empty: not remembered).
+    std::optional<int> x, y;
+    std::filesystem::path placement_file;
     // Rasters are kept here between runs (none when empty).
     std::filesystem::path raster_cache_dir;
   };
@@ -81,15 +87,18 @@ class App {
   // Writes the run's figures as JSON; false when the file cannot be written.
   bool WriteFrameStats(const std::filesystem::path& file) const;
 
-  // Focus loss and minimising pause the game (time scale 0) and the audio.
+  // Focus loss and minimising pause the game (time scale 0) and the audio; see GamePause.
   void SetPaused(bool paused);
-  bool paused() const { return paused_; }
+  bool paused() const;
   void ToggleFullscreen();
+  // The window's placement now (its windowed size and place while fullscreen).
+  WindowPlacement placement() const;
   // Handles one SDL event (the loop's pump; tests feed events directly).
   void HandleEvent(const SDL_Event& e);
 
  private:
   void PumpEvents();
+  bool OpenWindow();
   void DrawSplash();
   void UpdateScreenSize();
   void BeginFrameDraws();
@@ -106,8 +115,6 @@ class App {
   std::unique_ptr<World> world_;
   std::shared_ptr<Texture> splash_;
   bool quit_ = false;
-  bool paused_ = false;
-  float saved_time_scale_ = 1;
   long long frames_ = 0;
   double lag_ = 0;
   unsigned long long last_counter_ = 0;
@@ -125,6 +132,7 @@ class App {
   long long rasters_at_start_ = 0;
   std::vector<double> scene_first_frames_ms_;
   bool first_of_scene_ = false;
+  WindowPlacement last_windowed_;
 };
 
 }  // namespace engine

@@ -146,6 +146,7 @@ bool AudioSystem::Play(int player, std::string_view clip, bool loop) {
   }
   p.clip = std::string(clip);
   p.active = true;
+  if (played_.size() >= kPlayedKept) played_.pop_front();
   played_.push_back({player, p.clip, ChannelOf(player), loop, muted_});
   return true;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <deque>
 #include <map>
 #include <set>
 #include <string>
@@ -56,7 +57,9 @@ class AudioSystem {
   // Seconds of a clip; 0 when it cannot be loaded.
   float ClipLength(std::string_view clip);
 
-  const std::vector<PlayRecord>& Played() const { return played_; }
+  // The most recent plays, oldest first (tests read it; a long run keeps only the last few).
+  const std::deque<PlayRecord>& Played() const { return played_; }
+  static constexpr size_t kPlayedKept = 256;
   void ClearPlayed() { played_.clear(); }
 
  private:
@@ -85,7 +88,7 @@ class AudioSystem {
   std::vector<Player> players_;
   std::map<std::string, Clip, std::less<>> clips_;
   std::set<std::string, std::less<>> missing_;
-  std::vector<PlayRecord> played_;
+  std::deque<PlayRecord> played_;
 };
 
 }  // namespace engine

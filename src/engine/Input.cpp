@@ -6,6 +6,7 @@
 #include <array>
 #include <vector>
 
+#include "engine/CanvasFit.h"
 #include "engine/World.h"
 #include "engine/ui/EventSystem.h"
 
@@ -81,10 +82,12 @@ int FreeFingerId(const State& s) {
   }
 }
 
+// The canvas fills its box of the window (see CanvasFit); the bars map outside the canvas.
 Vec2 FromWindow(float x, float y) {
   const State& s = S();
-  const float k = kCanvasWidth / float(std::max(1, s.screen_w));
-  return {x * k, Input::canvasHeight() - y * k};
+  const CanvasFit f = CanvasFit::Of(s.screen_w, s.screen_h);
+  const float k = kCanvasWidth / float(std::max(1, f.w));
+  return {(x - float(f.x)) * k, Input::canvasHeight() - (y - float(f.y)) * k};
 }
 
 void Queue(Event e) { S().queue.push_back(e); }
@@ -273,7 +276,7 @@ void Input::HandleSdlEvent(const SDL_Event& e) {
     case SDL_FINGERMOTION:
     case SDL_FINGERUP: {
       if (e.tfinger.touchId == SDL_MOUSE_TOUCHID) return;
-      const Vec2 pos{e.tfinger.x * kCanvasWidth, (1.f - e.tfinger.y) * canvasHeight()};
+      const Vec2 pos = FromWindow(e.tfinger.x * float(S().screen_w), e.tfinger.y * float(S().screen_h));
       const K kind = e.type == SDL_FINGERDOWN ? K::POINTER_DOWN : e.type == SDL_FINGERUP ? K::POINTER_UP : K::POINTER_MOVE;
       // Finger ids are only unique per touch device.
       Queue({kind, {Origin::FINGER, int64_t(e.tfinger.fingerId) * 31 + int64_t(e.tfinger.touchId)}, 0, pos});
@@ -298,7 +301,10 @@ void Input::SetScreenSize(int width, int height) {
   S().screen_h = std::max(1, height);
 }
 
-float Input::canvasHeight() { return kCanvasWidth * float(S().screen_h) / float(S().screen_w); }
+float Input::canvasHeight() {
+  const CanvasFit f = CanvasFit::Of(S().screen_w, S().screen_h);
+  return kCanvasWidth * float(f.h) / float(std::max(1, f.w));
+}
 
 void Input::InjectTouch(int fingerId, TouchPhase phase, Vec2 position) {
   using K = Event::Kind;

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "engine/CanvasFit.h"
 #include "engine/Renderer.h"
 
 namespace engine {
@@ -20,8 +21,9 @@ class NullRenderer final : public Renderer {
 
   explicit NullRenderer(int width = 540, int height = 960) : width_(width), height_(height) {}
 
-  int OutputWidth() const override { return width_; }
-  int OutputHeight() const override { return height_; }
+  // The canvas's box of the output, as on a window.
+  int OutputWidth() const override { return CanvasFit::Of(width_, height_).w; }
+  int OutputHeight() const override { return CanvasFit::Of(width_, height_).h; }
   bool Draws() const override { return false; }
   bool ObservesDrawCalls() const override { return recording_; }
   std::shared_ptr<Texture> CreateTexture(SDL_Surface* surface) override;

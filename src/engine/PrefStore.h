@@ -3,6 +3,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace engine {
 
@@ -16,6 +17,8 @@ class PrefStore {
   // Durable before it returns; false (and an error line) when the write failed.
   virtual bool SetString(const std::string& key, const std::string& value) = 0;
   virtual bool DeleteKey(const std::string& key) = 0;
+  // Every key held, in order.
+  virtual std::vector<std::string> Keys() const = 0;
 
   // The store the game uses; set once by main (or a test fixture).
   static PrefStore& Current();
@@ -35,6 +38,11 @@ class MemoryPrefStore final : public PrefStore {
     return true;
   }
   bool DeleteKey(const std::string& key) override { return values_.erase(key) != 0; }
+  std::vector<std::string> Keys() const override {
+    std::vector<std::string> out;
+    for (const auto& kv : values_) out.push_back(kv.first);
+    return out;
+  }
   const std::map<std::string, std::string>& Values() const { return values_; }
   // Tests: simulate a store that cannot be written.
   void FailWrites(bool on) { fail_writes_ = on; }

@@ -58,6 +58,13 @@ std::optional<std::filesystem::path> Resources::FindFile(std::string_view path) 
 std::optional<std::string> Resources::LoadText(std::string_view path) {
   auto file = FindFile(path);
   if (!file) return std::nullopt;
+  // A file read whole is bounded: a huge or endless one (a device, a fifo) is refused.
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(*file, ec);
+  if (ec || size > kMaxTextBytes) {
+    Log::Error("{}: {}", file->string(), ec ? ec.message() : "larger than " + std::to_string(kMaxTextBytes) + " bytes");
+    return std::nullopt;
+  }
   std::ifstream in(*file, std::ios::binary);
   if (!in) return std::nullopt;
   std::ostringstream out;

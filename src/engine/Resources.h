@@ -22,6 +22,8 @@ class Resources {
   static std::optional<std::filesystem::path> FindFile(std::string_view path);
   // A text asset (the file's bytes); none when missing.
   static std::optional<std::string> LoadText(std::string_view path);
+  // The largest file LoadText reads.
+  static constexpr uintmax_t kMaxTextBytes = 16u << 20;
   // Resource paths (without extension) of the files directly inside a folder, sorted by name.
   static std::vector<std::string> ListFolder(std::string_view folder);
 

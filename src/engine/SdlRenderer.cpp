@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/CanvasFit.h"
 #include "engine/Log.h"
 
 namespace engine {
@@ -70,17 +71,15 @@ SdlRenderer::~SdlRenderer() {
   if (surface_) SDL_FreeSurface(surface_);
 }
 
-int SdlRenderer::OutputWidth() const {
+// The game draws into the canvas's box of the output; drawable pixels, so HiDPI stays sharp.
+CanvasFit SdlRenderer::Fit() const {
   int w = 0, h = 0;
   SDL_GetRendererOutputSize(renderer_, &w, &h);
-  return w;
+  return CanvasFit::Of(w, h);
 }
 
-int SdlRenderer::OutputHeight() const {
-  int w = 0, h = 0;
-  SDL_GetRendererOutputSize(renderer_, &w, &h);
-  return h;
-}
+int SdlRenderer::OutputWidth() const { return Fit().w; }
+int SdlRenderer::OutputHeight() const { return Fit().h; }
 
 std::shared_ptr<Texture> SdlRenderer::CreateTexture(SDL_Surface* surface) {
   if (surface == nullptr) return nullptr;
@@ -96,9 +95,23 @@ std::shared_ptr<Texture> SdlRenderer::CreateTexture(SDL_Surface* surface) {
 }
 
 void SdlRenderer::Clear(Color c) {
+  // The viewport is set afresh each frame: SDL resets it when the window changes size.
+  int ow = 0, oh = 0;
+  SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+  const CanvasFit f = CanvasFit::Of(ow, oh);
   SDL_RenderSetClipRect(renderer_, nullptr);
-  SDL_SetRenderDrawColor(renderer_, Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a));
+  if (!f.Boxed(ow, oh)) {
+    SDL_RenderSetViewport(renderer_, nullptr);
+    SDL_SetRenderDrawColor(renderer_, Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a));
+    SDL_RenderClear(renderer_);
+    return;
+  }
+  SDL_RenderSetViewport(renderer_, nullptr);
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
+  const SDL_Rect box{f.x, f.y, f.w, f.h};
+  SDL_RenderSetViewport(renderer_, &box);
+  FillRect({0, 0, float(f.w), float(f.h)}, c);
 }
 
 void SdlRenderer::DrawTexture(const Texture& tex, const Rect* src, const Rect& dst, float angle_deg, Vec2 pivot,

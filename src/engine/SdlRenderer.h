@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "engine/CanvasFit.h"
 #include "engine/Renderer.h"
 
 struct SDL_Renderer;
@@ -38,6 +39,7 @@ class SdlRenderer final : public Renderer {
   SDL_Surface* surface() const { return surface_; }
 
  private:
+  CanvasFit Fit() const;
   SdlRenderer(SDL_Renderer* r, SDL_Surface* s) : renderer_(r), surface_(s) {}
   SDL_Renderer* renderer_ = nullptr;
   SDL_Surface* surface_ = nullptr;

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "engine/PrefStore.h"
 
@@ -17,6 +18,16 @@ namespace engine {
 // copy of the table taken at open and kept in step with every committed write.
 class SqlitePrefStore final : public PrefStore {
  public:
+  enum class State {
+    WRITABLE,
+    // Every saved value is readable but nothing can be written (file or folder read-only).
+    READ_ONLY,
+    // Something is at the path but it is not a readable store (damaged, not SQLite, a folder).
+    BROKEN,
+    // Nothing could be opened or created at the path (its folder is missing or closed).
+    FAILED,
+  };
+
   explicit SqlitePrefStore(const std::filesystem::path& file,
                            std::chrono::milliseconds busy_timeout = std::chrono::milliseconds(1000));
   ~SqlitePrefStore() override;
@@ -24,17 +35,33 @@ class SqlitePrefStore final : public PrefStore {
   SqlitePrefStore& operator=(const SqlitePrefStore&) = delete;
 
   // False when the file could not be opened as a writable store (every write will fail).
-  bool ok() const { return writable_; }
+  bool ok() const { return state_ == State::WRITABLE; }
+  State state() const { return state_; }
   const std::filesystem::path& file() const { return file_; }
 
   bool HasKey(const std::string& key) const override;
   std::string GetString(const std::string& key, const std::string& def = "") const override;
   bool SetString(const std::string& key, const std::string& value) override;
   bool DeleteKey(const std::string& key) override;
+  std::vector<std::string> Keys() const override;
+  const std::map<std::string, std::string>& Values() const { return values_; }
+
+  // Writes every row in one transaction (a salvaged profile lands whole or not at all).
+  bool Import(const std::map<std::string, std::string>& rows);
+  // A consistent copy of the whole store into a new file (SQLite's online backup).
+  bool BackupTo(const std::filesystem::path& copy);
+
+  // Every row that can still be read from a store file, damaged or not: the table is walked
+  // from both ends, so one bad page loses only the rows on it.
+  static std::map<std::string, std::string> Salvage(const std::filesystem::path& file);
 
  private:
   bool Open(std::chrono::milliseconds busy_timeout);
+  bool SetUpWritable();
+  bool OpenReadOnly();
+  bool HasPrefsTable();
   bool Exec(const char* sql);
+  bool QuickCheck();
   bool LoadAll();
   void Close();
   void Fail(const char* what);
@@ -44,7 +71,7 @@ class SqlitePrefStore final : public PrefStore {
   sqlite3_stmt* upsert_ = nullptr;
   sqlite3_stmt* remove_ = nullptr;
   std::map<std::string, std::string> values_;
-  bool writable_ = false;
+  State state_ = State::FAILED;
 };
 
 }  // namespace engine

@@ -39,6 +39,13 @@ World::~World() {
 World* World::Current() { return g_current; }
 void World::MakeCurrent() { g_current = this; }
 
+void World::RaiseRoot(Node* root) {
+  auto it = std::find_if(roots_.begin(), roots_.end(), [root](const auto& r) { return r.get() == root; });
+  if (it == roots_.end() || it + 1 == roots_.end()) return;
+  std::rotate(it, it + 1, roots_.end());
+  TreeChanged();
+}
+
 Node* World::AddRoot(std::unique_ptr<Node> root) {
   Node* raw = root.get();
   raw->parent_ = nullptr;

@@ -42,6 +42,8 @@ class World {
   // Roots.
   Node* AddRoot(std::unique_ptr<Node> root);
   Node* CreateRoot(std::string name);
+  // Moves a root to the end of the list, so that it draws over every other root.
+  void RaiseRoot(Node* root);
   const std::vector<std::unique_ptr<Node>>& roots() const { return roots_; }
   // "Root/child/grandchild" from the roots; the first root with the name wins.
   Node* Find(std::string_view path) const;

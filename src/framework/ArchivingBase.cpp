@@ -49,9 +49,13 @@ bool ArchivingBase::SaveData(const std::string& key, const std::string& data) {
     }
     return true;
   } catch (const std::exception& e) {
-    engine::Log::Info(e.what());
+    engine::Log::Error("cannot save {}: {}", key, e.what());
     return false;
   }
+}
+
+void ArchivingBase::ReadFailed(const std::string& key, const std::exception& e) {
+  engine::Log::Error("cannot read {} (its default applies): {}", key, e.what());
 }
 
 std::string ArchivingBase::ReadText(const std::string& key) {
@@ -64,7 +68,8 @@ std::optional<std::string> ArchivingBase::GetStringData(const std::string& key,
     if (engine::PrefStore::Current().HasKey(key)) return ReadText(key);
     if (default_value) SaveData(key, *default_value);
     return default_value;
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    ReadFailed(key, e);
     return default_value;
   }
 }
@@ -73,7 +78,8 @@ int64_t ArchivingBase::GetLongData(const std::string& key, int64_t default_value
   try {
     if (engine::PrefStore::Current().HasKey(key)) return Parse<int64_t>(ReadText(key), "an Int64");
     SaveData(key, default_value);
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    ReadFailed(key, e);
   }
   return default_value;
 }
@@ -83,7 +89,7 @@ int32_t ArchivingBase::GetIntData(const std::string& key, int32_t default_value)
     if (engine::PrefStore::Current().HasKey(key)) return Parse<int32_t>(ReadText(key), "an Int32");
     SaveData(key, default_value);
   } catch (const std::exception& e) {
-    engine::Log::Info(e.what());
+    ReadFailed(key, e);
   }
   return default_value;
 }
@@ -92,7 +98,8 @@ uint16_t ArchivingBase::GetUshortData(const std::string& key, uint16_t default_v
   try {
     if (engine::PrefStore::Current().HasKey(key)) return Parse<uint16_t>(ReadText(key), "a UInt16");
     SaveData(key, default_value);
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    ReadFailed(key, e);
   }
   return default_value;
 }
@@ -101,7 +108,8 @@ float ArchivingBase::GetFloatData(const std::string& key, float default_value) {
   try {
     if (engine::PrefStore::Current().HasKey(key)) return Parse<float>(ReadText(key), "a Single");
     SaveData(key, default_value);
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    ReadFailed(key, e);
   }
   return default_value;
 }

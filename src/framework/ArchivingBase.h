@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstdint>
+#include <exception>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,7 +14,7 @@ namespace Pebblekit {
 // absent key stores the default it returns; nothing here throws to its caller.
 class ArchivingBase {
  public:
-  // Stores the value text of data; false (and an information line) when that fails.
+  // Stores the value text of data; false (and an error line) when that fails.
   static bool SaveData(const std::string& key, const std::string& data);
   static bool SaveData(const std::string& key, const char* data) { return SaveData(key, std::string(data)); }
   template <typename T, typename = std::enable_if_t<std::is_arithmetic_v<T>>>
@@ -45,6 +46,8 @@ class ArchivingBase {
  private:
   // The deciphered text of a present key; throws on an undecipherable value.
   static std::string ReadText(const std::string& key);
+  // A failed read is logged at error level with its key.
+  static void ReadFailed(const std::string& key, const std::exception& e);
 };
 
 }  // namespace Pebblekit

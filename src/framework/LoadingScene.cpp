@@ -2,9 +2,12 @@
 
 #include <charconv>
 
+#include "data/ConfigRanges.h"
 #include "data/GameLanguage.h"
+#include "data/LifetimeStats.h"
 #include "data/LoadConfigData.h"
 #include "data/PlayerDataManager.h"
+#include "data/PlayerOptions.h"
 #include "engine/Log.h"
 #include "engine/Resources.h"
 #include "engine/SceneLoader.h"
@@ -12,6 +15,7 @@
 #include "engine/Template.h"
 #include "engine/Time.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
 
 namespace Pebblekit {
 namespace {
@@ -76,8 +80,12 @@ void LoadingScene::Start() {
 void LoadingScene::InitGame() {
   if (isInit) return;
   LoadConfigData::Init();
+  ConfigRanges::Check();
   GameLanguage::SetLanguage(GameLanguage::en);
   PlayerDataManager::InitPlayerData();
+  engine::Text::SetLocaliser(&GameLanguage::Translate);
+  PlayerOptions::Load();
+  LifetimeStats::Load(engine::Time::unscaledTime());
   for (const auto& row : LoadConfigData::_Config_GroundManager.GetList())
     PlayerDataManager::item_create_list.push_back(ParseIds(row->items));
   LoadItemTemplates();

@@ -99,9 +99,13 @@ class Map {
   }
 
   Map(const Map&) = default;
-  Map(Map&&) noexcept = default;
+  // A moved-from map is an empty map of the initial size: lookups find nothing, inserts work.
+  Map(Map&& o) noexcept { TakeFrom(o); }
   Map& operator=(const Map&) = default;
-  Map& operator=(Map&&) noexcept = default;
+  Map& operator=(Map&& o) noexcept {
+    if (this != &o) TakeFrom(o);
+    return *this;
+  }
 
   int32_t Count() const { return count; }
   int32_t size() const { return count; }
@@ -497,6 +501,27 @@ class Map {
     hcp = std::move(comparer);
     InitArrays(static_cast<int32_t>(static_cast<float>(capacity) / DEFAULT_LOAD_FACTOR) + 1);
     generation = 0;
+  }
+
+  void TakeFrom(Map& o) {
+    table = std::move(o.table);
+    linkSlots = std::move(o.linkSlots);
+    keySlots = std::move(o.keySlots);
+    valueSlots = std::move(o.valueSlots);
+    hcp = o.hcp;
+    serialization_info = std::move(o.serialization_info);
+    o.serialization_info.reset();
+    touchedSlots = o.touchedSlots;
+    emptySlot = o.emptySlot;
+    count = o.count;
+    threshold = o.threshold;
+    generation = o.generation;
+    iteratorIndex = o.iteratorIndex;
+    iteratorState = o.iteratorState;
+    o.iteratorIndex = NO_SLOT;
+    o.iteratorState = false;
+    o.InitArrays(static_cast<int32_t>(static_cast<float>(INITIAL_SIZE) / DEFAULT_LOAD_FACTOR) + 1);
+    ++o.generation;
   }
 
   void InitArrays(int32_t size) {

@@ -213,6 +213,10 @@ int GameManager::GetANewFish() {
 void GameManager::RegisterNewFish() {
   std::vector<int32_t> ids = new_fish.Keys().ToVector();
   for (int32_t id : ids) {
+    // An id still pending from an earlier dig (its new-item screen not shown yet) is registered
+    // already: an entry only moves forward, and the album award is paid once.
+    const uint8_t* picture = PictureOf(id);
+    if (picture == nullptr || *picture != 0) continue;
     if (id > 10000)
       PlayerDataManager::RefreshGoldenPicture(id - 10001, 1);
     else

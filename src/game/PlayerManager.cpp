@@ -101,8 +101,14 @@ void PlayerManager::SetBodyOrder(int order) {
 
 // ---- Input ----
 
+// Every way of steering (drag, keys, held directions) goes through this one gate: outside a
+// running dig, on the home screen or during the pre-dig wheel, a held key must not step the
+// driller, break a tile or spend oil.
+bool PlayerManager::TakesSteering() const { return DigHost::Get()->IsOnDig(); }
+
 void PlayerManager::Update() {
-  if (DigHost::Get()->IsOnDig()) ReadDrag();
+  if (!TakesSteering()) return;
+  ReadDrag();
   ReadKeys();
   if (!isMove || isAuto) return;
   if (isDown) {
@@ -253,8 +259,10 @@ void PlayerManager::CheckLuck() {
   if (DrillerRules::MakesLucky(DigHost::Get()->LineLengthLevel(), CURRENT_OIL)) isLucky = true;
 }
 
-void PlayerManager::StepEnded(bool check_weight) {
-  if (CURRENT_OIL <= 0 || (check_weight && CURRENT_WEIGHT <= 0)) {
+// Every step end, a bounce or a glide through an empty cell included: a blast may have taken
+// the last room during a step that collected nothing itself.
+void PlayerManager::StepEnded() {
+  if (CURRENT_OIL <= 0 || CURRENT_WEIGHT <= 0) {
     GameOver();
     return;
   }
@@ -278,7 +286,7 @@ engine::Routine PlayerManager::MoveFunction(engine::Node* particle, engine::Vec3
     engine::Routine into = Glide(next, non_stone_time);
     co_await into;
     PlayClip("01");
-    StepEnded(false);
+    StepEnded();
     co_return;
   }
   DigHost::Get()->PlayAudio("zuan02");
@@ -294,7 +302,7 @@ engine::Routine PlayerManager::MoveFunction(engine::Node* particle, engine::Vec3
     player_pos = last_pos;
     engine::Routine back = Glide(GroundManager::GetPlayerPos(last_pos), first_stone_time);
     co_await back;
-    StepEnded(false);
+    StepEnded();
     co_return;
   }
   if (!td && dust) dust->SetActive(false);
@@ -302,7 +310,7 @@ engine::Routine PlayerManager::MoveFunction(engine::Node* particle, engine::Vec3
   engine::Routine through = Glide(next, second_stone_time);
   co_await through;
   if (golden_rush_) co_return;  // the rush frees the driller when its third row has turned
-  StepEnded(true);
+  StepEnded();
 }
 
 void PlayerManager::ChangeParticle(int index) {

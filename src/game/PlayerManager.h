@@ -104,6 +104,8 @@ class PlayerManager : public engine::Component {
   void SetTimings(StepTimings t);
   // True while a golden rush holds the driller.
   bool inGoldenRush() const { return golden_rush_; }
+  // True while the player's input may steer the driller: only during a running dig.
+  bool TakesSteering() const;
 
   void Awake() override;
   void Start() override;
@@ -118,7 +120,7 @@ class PlayerManager : public engine::Component {
   engine::Routine Glide(engine::Vec3 to, float seconds);
   // What the drill does to the tile it reached; true when the tile held and the driller bounces.
   bool HitTile(TileData* td, engine::Node* particle, int dir, engine::Vec3 next);
-  void StepEnded(bool check_weight);
+  void StepEnded();
   void CheckLuck();
   enum class Pickup { STEP, SPRINT, BLAST };
   void Collect(TileData* td, Pickup how);

@@ -2,6 +2,7 @@
 // the golden rush and the automatic descent.
 #include <string>
 
+#include "data/LifetimeStats.h"
 #include "engine/Camera.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
@@ -96,6 +97,9 @@ void PlayerManager::Collect(TileData* td, Pickup how) {
     drop();
     return;
   }
+  // The haul never exceeds the capacity: with no room left, as when a blast took the last of it
+  // earlier in the same step, the find goes with the tile.
+  if (how != Pickup::SPRINT && CURRENT_WEIGHT <= 0) return;
   if (id <= 1000) {
     if (how == Pickup::BLAST) return;  // garbage goes with the tile, uncollected
     FlyIcon(at, id, "+ 0");
@@ -116,8 +120,10 @@ void PlayerManager::Collect(TileData* td, Pickup how) {
   drop();
   host.JudgeIsNew(id);
   (rare ? rare_list : normal_list).push_back(id);
-  if (rare && how == Pickup::STEP && host.RareItemProcess() >= DrillerRules::kGoldenRushCount)
+  if (rare && how == Pickup::STEP && host.RareItemProcess() >= DrillerRules::kGoldenRushCount) {
+    LifetimeStats::CountGoldenRush();
     StartCoroutine(GoldenRush(player_pos.y, id));
+  }
   if (how != Pickup::SPRINT) CURRENT_WEIGHT -= 1;
   if (how == Pickup::BLAST) ShowGameProcess();
 }

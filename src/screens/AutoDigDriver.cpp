@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "data/LifetimeStats.h"
 #include "data/PlayerDataManager.h"
 #include "engine/Log.h"
 #include "engine/World.h"
@@ -109,7 +110,10 @@ bool AutoDigDriver::CloseOverlay() {
   engine::Node* panel = name ? UICenter::instance->node()->Find(*name) : nullptr;
   if (panel == nullptr) return false;
   for (const char* path : {"btn_close", "bg/btn_close"})
-    if (engine::Node* n = panel->Find(path); n && Press(n->GetComponent<engine::Button>())) return true;
+    if (engine::Node* n = panel->Find(path); n && Press(n->GetComponent<engine::Button>())) {
+      closed_.push_back(*name);
+      return true;
+    }
   return false;
 }
 
@@ -202,12 +206,14 @@ void AutoDigDriver::Finish(const std::string& failure) {
     items += d.items;
   }
   const double wall = WallSeconds() - wall_start_;
+  // The player's lifetime figures, as the statistics card shows them; the total stays the last line.
+  std::fprintf(options_.out, "%s\n", LifetimeStats::Summary().c_str());
   std::fprintf(options_.out,
                "total: %zu of %d digs, %d items, haul %lld, credits %lld, coins %lld -> %lld (saved %lld), "
-               "%.2f s wall, %.1f digs/s%s%s\n",
+               "%.2f s wall, %.1f digs/s, %zu pop-ups closed%s%s\n",
                digs_.size(), options_.digs, items, static_cast<long long>(haul), static_cast<long long>(credits_),
                static_cast<long long>(start_coins_), static_cast<long long>(in_memory), static_cast<long long>(saved),
-               wall, wall > 0 ? static_cast<double>(digs_.size()) / wall : 0.0, failure_.empty() ? "" : ": FAILED, ",
+               wall, wall > 0 ? static_cast<double>(digs_.size()) / wall : 0.0, closed_.size(), failure_.empty() ? "" : ": FAILED, ",
                failure_.c_str());
   std::fflush(options_.out);
   if (!failure_.empty()) engine::Log::Error("auto digs: {}", failure_);

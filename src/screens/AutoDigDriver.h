@@ -49,6 +49,8 @@ class AutoDigDriver {
   bool passed() const { return done() && failure_.empty(); }
   const std::string& failure() const { return failure_; }
   const std::vector<Dig>& digs() const { return digs_; }
+  // The pop-ups closed on the way, by panel name, in order.
+  const std::vector<std::string>& closedPopups() const { return closed_; }
   int64_t startCoins() const { return start_coins_; }
   int64_t expectedCoins() const { return start_coins_ + credits_; }
   // 0 when passed, 1 otherwise.
@@ -88,5 +90,6 @@ class AutoDigDriver {
   Dig current_;
   std::vector<Dig> digs_;
   std::string failure_;
+  std::vector<std::string> closed_;
   double wall_start_ = 0;
 };

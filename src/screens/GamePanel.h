@@ -215,6 +215,10 @@ class GamePanel : public Pebblekit::PanelBase {
   int in_flight_ = 0;
   bool results_running_ = false;
   bool first_coin_home_ = false;
+  // Set by the dig's one collect (plain or by video); the results of the next dig clear it.
+  bool collected_ = false;
+  // Set once the revive offer on screen has its answer.
+  bool revive_decided_ = false;
   float tick_timer_ = 0;
   int ticks_ = 0;
   int last_prize_ = 0;

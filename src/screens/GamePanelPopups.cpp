@@ -38,10 +38,9 @@ void GamePanel::InitRevive() {
     if (!self) return;
     RequestVideo(
         "gold*4",
+        // The gate stays shut through the shrink: the pop-up's own end opens it.
         [self] {
-          if (!self) return;
-          self->HideRevive(true);
-          self->OpenClick();
+          if (self) self->HideRevive(true);
         },
         [self] {
           if (self) self->OpenClick();
@@ -59,6 +58,7 @@ void GamePanel::ShowRevive() {
     return;
   }
   revive_panel->SetActive(true);
+  revive_decided_ = false;
   if (revive_close) revive_close->SetActive(false);
   engine::Ref<GamePanel> self(this);
   auto shown = [self] {
@@ -75,6 +75,12 @@ void GamePanel::ShowRevive() {
 }
 
 void GamePanel::HideRevive(bool isRevive) {
+  // One answer per offer: a bought revive cannot be undone by a tap on the close button, and
+  // the close button goes at once, not at the end of the shrink.
+  if (revive_decided_) return;
+  revive_decided_ = true;
+  CloseClick();
+  if (revive_close) revive_close->SetActive(false);
   engine::Ref<GamePanel> self(this);
   auto hidden = [self, isRevive] {
     if (!self) return;

@@ -3,10 +3,12 @@
 
 #include "data/Config_Resources.h"
 #include "data/GameLanguage.h"
+#include "data/LifetimeStats.h"
 #include "data/LoadConfigData.h"
 #include "data/PlayerDataManager.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
+#include "engine/Time.h"
 #include "engine/Tween.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
@@ -52,6 +54,7 @@ int64_t GamePanel::ItemPrice(int32_t item_id, bool rare) {
 
 engine::Routine GamePanel::ClacGold(std::vector<int32_t> normal_list, std::vector<int32_t> rare_list) {
   results_running_ = true;
+  collected_ = false;
   if (get_gold_text) get_gold_text->node()->SetActive(true);
   if (depth_text) depth_text->node()->SetActive(true);
   const int total = static_cast<int>(normal_list.size() + rare_list.size());
@@ -92,6 +95,8 @@ engine::Routine GamePanel::ClacGold(std::vector<int32_t> normal_list, std::vecto
   if (GameManager::instance) GameManager::instance->RegisterNewFish();
   while (in_flight_ > 0) co_await engine::Wait(0.1f);
   PlayerDataManager::ChangeCoin(temp_coin_count * coin_multiple);
+  LifetimeStats::EndDig(depth, temp_coin_count, static_cast<int64_t>(normal_list.size()),
+                        static_cast<int64_t>(rare_list.size()), engine::Time::unscaledTime());
   if (PlayerDataManager::SetBestCoin(temp_coin_count)) {
     PlayAudio("zhang");
     if (depth_rainbow) depth_rainbow->SetActive(true);
@@ -100,6 +105,9 @@ engine::Routine GamePanel::ClacGold(std::vector<int32_t> normal_list, std::vecto
   } else {
     co_await engine::NextFrame();
   }
+  // No collect until the offer is final: the video button's multiple is raised only after its
+  // grow-in (with a golden drill), and a tap before that would credit the old one.
+  CloseClick();
   if (btn_multiple_get) {
     engine::Node* b = btn_multiple_get->node();
     b->SetActive(true);
@@ -154,8 +162,10 @@ void GamePanel::BadgePop(engine::Node* badge) {
 
 void GamePanel::AfterCollectButtons() {
   if (btn_normal_get) engine::tw::Scale(btn_normal_get->node(), engine::Vec3::One(), 0.3f);
-  if (coin_multiple != 2) return;
-  CloseClick();
+  if (coin_multiple != 2) {
+    OpenClick();
+    return;
+  }
   video_mutiple += 2;
   engine::Ref<GamePanel> self(this);
   auto finish = [self] {
@@ -201,9 +211,10 @@ void GamePanel::ShowGetCoinText(int64_t value) {
 }
 
 void GamePanel::OnBtnMutipleGetClick() {
+  if (collected_) return;
   engine::Ref<GamePanel> self(this);
   auto success = [self] {
-    if (!self) return;
+    if (!self || self->collected_) return;
     const int64_t extra = self->temp_coin_count * static_cast<int64_t>(self->video_mutiple - self->coin_multiple);
     PlayerDataManager::ChangeCoin(extra);
     self->OnBtnGetClick(true);
@@ -220,6 +231,9 @@ void GamePanel::OnBtnMutipleGetClick() {
 }
 
 void GamePanel::OnBtnGetClick(bool isClear) {
+  // One collect per dig, whichever button took it.
+  if (collected_) return;
+  collected_ = true;
   if (GroundManager::instance) GroundManager::instance->OnRefreshGround();
   temp_coin_count = 0;
   if (coin_settlement) engine::tw::Fade(coin_settlement, 0.f, 0.5f);

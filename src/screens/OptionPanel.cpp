@@ -1,8 +1,10 @@
 #include "screens/OptionPanel.h"
 
 #include "data/PlayerDataManager.h"
+#include "data/PlayerOptions.h"
 #include "engine/Tween.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
 #include "screens/OverlayTools.h"
 
 using PD = PlayerDataManager;
@@ -36,6 +38,11 @@ void OptionPanel::InitPanel() {
   BindButton(root, "bg/btn_audio", [self] {
     if (self) self->CloseOrOpenAudio();
   });
+  BindButton(root, "bg/btn_language", [self] {
+    if (self) self->ChangeLanguage();
+  });
+  language_text = BindText(root, "bg/btn_language/Text");
+  BindButton(root, "bg/btn_stats", [] { OverlayTools::Open("StatsPanel", Pebblekit::UIAnimType::NONE); });
   vibrate_open = root->Find("bg/btn_vibrate/open");
   vibrate_close = root->Find("bg/btn_vibrate/close");
   audio_open = root->Find("bg/btn_audio/open");
@@ -58,6 +65,13 @@ void OptionPanel::OnDisable() {
 void OptionPanel::ShowSwitches() {
   ShowState(vibrate_open, vibrate_close, PD::isVibrate);
   ShowState(audio_open, audio_close, PD::isAudio);
+  if (language_text) language_text->text = PlayerOptions::language == GameLanguage::ch ? "中文" : "English";
+}
+
+void OptionPanel::ChangeLanguage() {
+  PlayerOptions::SetLanguage(PlayerOptions::language == GameLanguage::ch ? GameLanguage::en : GameLanguage::ch);
+  ShowSwitches();
+  OpenClick();
 }
 
 void OptionPanel::CloseOrOpenVibrate() {

@@ -4,6 +4,7 @@
 
 namespace engine {
 class Image;
+class Text;
 }  // namespace engine
 
 // The options: sound and vibration switches (stored at once) and the user agreement and privacy
@@ -15,6 +16,8 @@ class OptionPanel : public Pebblekit::PanelBase {
   engine::Node* vibrate_close = nullptr;
   engine::Node* audio_open = nullptr;
   engine::Node* audio_close = nullptr;
+  // The language button's label: the shown language, in its own script.
+  engine::Text* language_text = nullptr;
 
   void InitPanel() override;
   // Every show: the content grows in.
@@ -24,6 +27,8 @@ class OptionPanel : public Pebblekit::PanelBase {
 
   void CloseOrOpenVibrate();
   void CloseOrOpenAudio();
+  // English and Chinese in turn; every shown text follows at once.
+  void ChangeLanguage();
   // Shows each switch's "open" picture when it is on and its "close" picture when it is off.
   void ShowSwitches();
 

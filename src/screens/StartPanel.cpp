@@ -31,6 +31,8 @@ using Pebblekit::SetShown;
 namespace {
 
 constexpr float kTurntableRefresh = 0.5f;
+// "BEST", before the best depth.
+constexpr int32_t kWordBest = 230;
 
 }  // namespace
 
@@ -67,7 +69,7 @@ void StartPanel::InitPanel() {
   ShowCoin();
   if (PD::logout_award_time > kOfflineChestSeconds) {
     SetShown(mark, true);
-    Invoke(kOpenerDelay, [this] { OpenTreasureChestPanel(); });
+    OpenWhileHome(kOpenerDelay, [this] { OpenTreasureChestPanel(); });
   }
   if (engine::Node* shop = root->Find("btn_player_shop")) {
     btn_shop = shop;
@@ -289,7 +291,7 @@ void StartPanel::ShowItem() {
 }
 
 void StartPanel::WriteBest() {
-  if (depth_text) depth_text->text = "BEST " + std::to_string(PD::best_depth) + "m";
+  if (depth_text) depth_text->text = GameLanguage::GetWords(kWordBest) + " " + std::to_string(PD::best_depth) + "m";
 }
 
 void StartPanel::ShowShopPoint() { SetShown(shop_point, true); }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -250,6 +251,11 @@ class StartPanel : public Pebblekit::PanelBase {
   // panel) would leave the gate its button closed shut for good: it is logged and reopened.
   void OpenFromHome(const std::string& panel, Pebblekit::UIAnimType anim);
   void PayFirstShare();
+  // True while the home screen is the current panel and no dig runs. Every opener that fires
+  // after a delay asks this first: by then the player may have started a dig or opened a screen.
+  bool StillHome() const;
+  // Runs open after the delay when the home screen is still there; otherwise drops the mark.
+  void OpenWhileHome(float delay, std::function<void()> open);
 
   void CoinUpgrade(Track track);
   void VideoUpgrade(Track track);

@@ -25,6 +25,19 @@ constexpr int32_t kDigsBeforeRating = 5;
 
 // ---------------------------------------------------------------- the first pop-up of a show
 
+bool StartPanel::StillHome() const {
+  const bool home = UICenter::instance == nullptr || UICenter::instance->IsCurrent(node()->name());
+  const bool digging = GameManager::instance && GameManager::instance->isOnDig;
+  return home && !digging;
+}
+
+void StartPanel::OpenWhileHome(float delay, std::function<void()> open) {
+  Invoke(delay, [this, open = std::move(open)] {
+    if (StillHome()) open();
+    else SetShown(mark, false);
+  });
+}
+
 StartPanel::Popup StartPanel::FirstPopup(bool isDollar, float get_dollar, bool has_new, int32_t non_rate_count) {
   if (isDollar && get_dollar > 0) return Popup::DOLLAR;
   if (has_new) return Popup::NEW_FISH;
@@ -35,16 +48,7 @@ StartPanel::Popup StartPanel::FirstPopup(bool isDollar, float get_dollar, bool h
 void StartPanel::ShowFirstPopup() {
   GameManager* gm = GameManager::instance;
   const Popup p = FirstPopup(PD::isDollar, gm ? gm->get_dollar : 0.f, gm && gm->JudgeHasNew(), PD::non_rate_count);
-  // The opener waits a moment; by then the player may have left the home screen for a dig or
-  // another screen, and a pop-up must not open on top of that.
-  auto when_still_home = [this](void (StartPanel::*open)()) {
-    Invoke(kOpenerDelay, [this, open] {
-      const bool home = UICenter::instance == nullptr || UICenter::instance->IsCurrent(node()->name());
-      const bool digging = GameManager::instance && GameManager::instance->isOnDig;
-      if (home && !digging) (this->*open)();
-      else SetShown(mark, false);
-    });
-  };
+  auto when_still_home = [this](void (StartPanel::*open)()) { OpenWhileHome(kOpenerDelay, [this, open] { (this->*open)(); }); };
   switch (p) {
     case Popup::DOLLAR: when_still_home(&StartPanel::OpenDollarPanel); break;
     case Popup::NEW_FISH: when_still_home(&StartPanel::OpenNewFishPanel); break;

@@ -1,6 +1,5 @@
 #include "data/PlayerDataManager.h"
 #include "engine/Settings.h"
-#include "framework/UICenter.h"
 #include "game/GameManager.h"
 #include "screens/StartPanel.h"
 #include "services/AndroidHost.h"
@@ -22,6 +21,10 @@ engine::Routine StartPanel::ShareScreenshot() {
   isProcessing = true;
   co_await engine::EndOfFrame();
   co_await engine::Wait(kShareDelay);
+  if (!StillHome()) {
+    isProcessing = false;
+    co_return;
+  }
   // Without a host (a bare scene) there is no chooser to wait for.
   if (AndroidHost::Current() != nullptr) {
     CloseClick();
@@ -37,8 +40,7 @@ engine::Routine StartPanel::ShareScreenshot() {
     co_return;
   }
   // A panel opened over the home screen meanwhile owns the taps until it closes.
-  const auto* nav = Pebblekit::UICenter::instance;
-  if (nav == nullptr || nav->IsCurrent(node()->name())) OpenClick();
+  if (StillHome()) OpenClick();
 }
 
 void StartPanel::PayFirstShare() {
@@ -46,5 +48,6 @@ void StartPanel::PayFirstShare() {
   if (share_dollar_icon) share_dollar_icon->SetActive(false);
   PD::SetIsFirstShare();
   if (GameManager::instance) GameManager::instance->get_dollar = kFirstShareDollar;
-  OpenDollarPanel();
+  // Away from home the payment waits for the next show's first pop-up, which opens it.
+  if (StillHome()) OpenDollarPanel();
 }

@@ -290,7 +290,9 @@ void StartPanel::CrossFadeBackground(int to_level) {
     }
     if (!self) return;
     self->fading_ = false;
-    self->OpenClick();
+    // A screen opened over the home screen meanwhile owns the taps; the navigator reopens
+    // this gate when it closes.
+    if (self->StillHome()) self->OpenClick();
   });
 }
 

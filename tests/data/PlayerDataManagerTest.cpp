@@ -12,6 +12,7 @@
 
 #include "data/ConfigFixture.h"
 #include "engine/Clock.h"
+#include "engine/Log.h"
 #include "engine/PrefStore.h"
 #include "engine/SqlitePrefStore.h"
 #include "engine/Settings.h"
@@ -470,26 +471,97 @@ TEST_F(PlayerDataManagerTest, AlbumLoadsPadsAndFindsTheHighestItem) {
   }
 }
 
-TEST_F(PlayerDataManagerTest, AlbumWithoutAReadableRareListEndsWithEqualLists) {
+TEST_F(PlayerDataManagerTest, AlbumListsAreReadApartAndNeitherWipesTheOther) {
+  // Each stored list as plain text, or absent, or stored raw and undecipherable.
+  const std::string kAbsent = "<absent>", kBroken = "<broken>";
   struct Case {
-    const char* name;
-    bool store_f02;
-    std::string f02_raw;  // stored as is (not enciphered)
+    std::string f01, f02;
+    std::vector<uint8_t> normal, rare;
   };
-  for (const Case& c : {Case{"absent", false, ""}, Case{"undecipherable", true, "%%%"},
-                        Case{"short", true, DataEncryption::Encrypt("1")},
-                        Case{"not numbers", true, DataEncryption::Encrypt("a,1,300,2")}}) {
-    SCOPED_TRACE(c.name);
+  const std::vector<Case> cases = {
+      {kBroken, "0,2,1,0", {0, 0, 0, 0}, {0, 2, 1, 0}},
+      {kAbsent, "0,2,1,0", {0, 0, 0, 0}, {0, 2, 1, 0}},
+      {"2,1,0,0", kAbsent, {2, 1, 0, 0}, {0, 0, 0, 0}},
+      {"2,1,0,0", kBroken, {2, 1, 0, 0}, {0, 0, 0, 0}},
+      {"2,1,0,0", "1", {2, 1, 0, 0}, {1, 0, 0, 0}},
+      {"2,1,0,0", "a,1,300,2", {2, 1, 0, 0}, {0, 1, 0, 2}},
+      // A longer rare list keeps every entry; the normal one grows to match.
+      {"2,1", "0,0,1,2,1", {2, 1, 0, 0, 0}, {0, 0, 1, 2, 1}},
+      {"0,0,0,0,0,2", kBroken, {0, 0, 0, 0, 0, 2}, {0, 0, 0, 0, 0, 0}},
+      {kBroken, kBroken, {0, 0, 0, 0}, {0, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.f01 + " / " + c.f02);
     store = std::make_shared<engine::MemoryPrefStore>();
     engine::PrefStore::Install(store);
-    Put("f01", "2,1,0,0");
-    if (c.store_f02) store->SetString("f02", c.f02_raw);
+    for (const auto& [key, text] : {std::pair{"f01", c.f01}, std::pair{"f02", c.f02}}) {
+      if (text == kBroken) store->SetString(key, "%%%");
+      else if (text != kAbsent) Put(key, text);
+    }
     Start();
-    EXPECT_EQ(PDM::normal_item_picture, (std::vector<uint8_t>{2, 1, 0, 0}));
-    ASSERT_EQ(PDM::rare_item_picture.size(), PDM::normal_item_picture.size());
-    EXPECT_EQ(Stored("f02"), PDM::PictureText(PDM::rare_item_picture));
-    EXPECT_EQ(PDM::max_normal_item_id, 1002);
+    EXPECT_EQ(PDM::normal_item_picture, c.normal);
+    EXPECT_EQ(PDM::rare_item_picture, c.rare);
+    // Both lists are saved as loaded, so the next start reads the same album.
+    EXPECT_EQ(Stored("f01"), PDM::PictureText(c.normal));
+    EXPECT_EQ(Stored("f02"), PDM::PictureText(c.rare));
+    Start();
+    EXPECT_EQ(PDM::normal_item_picture, c.normal);
+    EXPECT_EQ(PDM::rare_item_picture, c.rare);
   }
+}
+
+TEST_F(PlayerDataManagerTest, OutOfRangeBalanceAndRobotAreRepairedAndSaved) {
+  struct Case {
+    const char* coin;
+    const char* role;
+    int64_t coin_after;
+    int32_t role_after;
+    bool repaired;
+  };
+  for (const Case& c : {Case{"-500", "1", 0, 1, true}, Case{"-1", "3", 0, 3, true}, Case{"0", "5", 0, 5, false},
+                        Case{"4137", "99", 4137, 1, true}, Case{"4137", "-1", 4137, 1, true},
+                        Case{"4137", "0", 4137, 1, true}, Case{"4137", "6", 4137, 1, true},
+                        Case{"4137", "2", 4137, 2, false}}) {
+    SCOPED_TRACE(std::string(c.coin) + " / " + c.role);
+    store = std::make_shared<engine::MemoryPrefStore>();
+    engine::PrefStore::Install(store);
+    Put("1101", c.coin);
+    Put("current_selsetor_role", c.role);
+    engine::Log::ClearCaptured();
+    Start();
+    EXPECT_EQ(PDM::coin, c.coin_after);
+    EXPECT_EQ(PDM::current_selsetor_role, c.role_after);
+    EXPECT_EQ(Stored("1101"), std::to_string(c.coin_after));
+    EXPECT_EQ(Stored("current_selsetor_role"), std::to_string(c.role_after));
+    EXPECT_EQ(engine::Log::HasCaptured("repaired", engine::Log::Level::ERROR), c.repaired);
+  }
+  // A repaired balance takes credits again.
+  store = std::make_shared<engine::MemoryPrefStore>();
+  engine::PrefStore::Install(store);
+  Put("1101", "-500");
+  Start();
+  EXPECT_TRUE(PDM::ChangeCoin(30));
+  EXPECT_EQ(Stored("1101"), "30");
+}
+
+TEST_F(PlayerDataManagerTest, CashEventIsAnnouncedOnlyOnceItsMarkerIsSaved) {
+  Start();
+  int told = 0;
+  std::vector<std::string> events;
+  PDM::on_open_dollar = [&told] { ++told; };
+  PDM::send_event = [&events](const std::string& e) { events.push_back(e); };
+  store->FailWrites(true);
+  PDM::OpenDollar();
+  EXPECT_EQ(told, 0);
+  EXPECT_TRUE(events.empty());
+  EXPECT_FALSE(PDM::isDollar);
+  EXPECT_FALSE(store->HasKey("9526"));
+  // Once the store takes writes again the event opens, and only then is it announced.
+  store->FailWrites(false);
+  PDM::OpenDollar();
+  EXPECT_EQ(told, 1);
+  EXPECT_EQ(events, std::vector<std::string>{"open_dallor_1"});
+  EXPECT_TRUE(PDM::isDollar);
 }
 
 TEST_F(PlayerDataManagerTest, AlbumEntriesChangeOnlyInsideTheLists) {

@@ -91,6 +91,17 @@ TEST_F(AudioTest, NullBackendRecordsPlaysAndTimesClipsInFrames) {
   EXPECT_TRUE(a.Played()[1].loop);
 }
 
+TEST_F(AudioTest, ALongRunKeepsOnlyTheLatestPlays) {
+  AudioSystem& a = AudioSystem::Get();
+  a.Open(5, /*headless=*/true);
+  const size_t plays = AudioSystem::kPlayedKept * 20 + 3;
+  for (size_t i = 0; i < plays; ++i) ASSERT_TRUE(a.Play(static_cast<int>(i % 5), i % 2 ? "audio/gold" : "audio/long"));
+  EXPECT_EQ(a.Played().size(), AudioSystem::kPlayedKept);
+  // Oldest first, ending with the last play.
+  EXPECT_EQ(a.Played().back().player, static_cast<int>((plays - 1) % 5));
+  EXPECT_EQ(a.Played().front().player, static_cast<int>((plays - AudioSystem::kPlayedKept) % 5));
+}
+
 TEST_F(AudioTest, EachPlayerKeepsItsChannelAndABusyOneIsReplaced) {
   AudioSystem& a = AudioSystem::Get();
   a.Open(5, true);

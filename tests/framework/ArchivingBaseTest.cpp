@@ -31,9 +31,11 @@ class ArchivingBaseTest : public ::testing::Test {
   void StoreText(const std::string& key, const std::string& plain) {
     store->SetString(key, DataEncryption::Encrypt(plain));
   }
-  static int InfoLines() {
+  // Error lines naming the key.
+  static int ErrorLines(const std::string& key) {
     int n = 0;
-    for (const auto& l : engine::Log::Captured()) n += l.level == engine::Log::Level::INFO;
+    for (const auto& l : engine::Log::Captured())
+      n += l.level == engine::Log::Level::ERROR && l.text.find(" " + key + " ") != std::string::npos;
     return n;
   }
 
@@ -71,7 +73,7 @@ TEST_F(ArchivingBaseTest, SaveDataEnciphersTheValueText) {
 TEST_F(ArchivingBaseTest, FailedWriteLogsAndReturnsFalse) {
   store->FailWrites(true);
   EXPECT_FALSE(ArchivingBase::SaveData("k", 1));
-  EXPECT_EQ(InfoLines(), 1);
+  EXPECT_TRUE(engine::Log::HasCaptured("cannot save k:", engine::Log::Level::ERROR));
   EXPECT_FALSE(store->HasKey("k"));
   // The read still returns its default.
   EXPECT_EQ(ArchivingBase::GetIntData("k", 5), 5);
@@ -131,12 +133,15 @@ TEST_F(ArchivingBaseTest, BadStoredValueGivesTheDefaultAndStaysStored) {
     SCOPED_TRACE(c.raw);
     for (const char* key : {"i", "l", "u", "f"}) store->SetString(key, c.raw);
     engine::Log::ClearCaptured();
+    // Each failed read logs one error line naming its key; a good one logs nothing.
     EXPECT_EQ(ArchivingBase::GetIntData("i", 5) == 5, c.int_bad);
-    EXPECT_EQ(InfoLines(), c.int_bad ? 1 : 0);  // only the integer read logs
     EXPECT_EQ(ArchivingBase::GetLongData("l", 6) == 6, c.long_bad);
     EXPECT_EQ(ArchivingBase::GetUshortData("u", 7) == 7, c.ushort_bad);
     EXPECT_EQ(ArchivingBase::GetFloatData("f", 8.0f) == 8.0f, c.float_bad);
-    EXPECT_EQ(InfoLines(), c.int_bad ? 1 : 0);
+    EXPECT_EQ(ErrorLines("i"), c.int_bad ? 1 : 0);
+    EXPECT_EQ(ErrorLines("l"), c.long_bad ? 1 : 0);
+    EXPECT_EQ(ErrorLines("u"), c.ushort_bad ? 1 : 0);
+    EXPECT_EQ(ErrorLines("f"), c.float_bad ? 1 : 0);
     for (const char* key : {"i", "l", "u", "f"}) EXPECT_EQ(store->GetString(key, ""), c.raw);  // not repaired
   }
   store->SetString("s", "%%%");

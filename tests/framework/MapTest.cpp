@@ -46,6 +46,37 @@ TEST(MapTest, DefaultMapHoldsTenEntriesInTwelveBucketsAndGrowsTo37) {
   EXPECT_EQ(map.Threshold(), 33);
 }
 
+TEST(MapTest, MovedFromMapIsAnEmptyWorkingMap) {
+  // Moved by construction and by assignment, from small and grown maps.
+  for (const int entries : {0, 3, 50}) {
+    for (const bool by_assignment : {false, true}) {
+      SCOPED_TRACE(std::to_string(entries) + (by_assignment ? " assigned" : " constructed"));
+      StrMap from;
+      for (int i = 0; i < entries; ++i) from.Add("k" + std::to_string(i), i);
+      StrMap to;
+      to.Add("old", -1);
+      if (by_assignment) to = std::move(from);
+      else to = StrMap(std::move(from));
+      EXPECT_EQ(to.Count(), entries);
+      if (entries) {
+        EXPECT_EQ(to["k" + std::to_string(entries - 1)], entries - 1);
+      }
+      // The moved-from map: nothing found, no divide by zero, inserts and growth work.
+      EXPECT_EQ(from.Count(), 0);
+      EXPECT_GT(from.HashSize(), 0);
+      EXPECT_FALSE(from.ContainsKey("k0"));
+      EXPECT_EQ(from.TryGet("k1"), nullptr);
+      EXPECT_TRUE(KeysInOrder(from).empty());
+      for (int i = 0; i < 40; ++i) from.Add("n" + std::to_string(i), i);
+      EXPECT_EQ(from.Count(), 40);
+      EXPECT_EQ(from["n39"], 39);
+      EXPECT_TRUE(from.Remove("n0"));
+      from.Set("n1", 7);
+      EXPECT_EQ(from["n1"], 7);
+    }
+  }
+}
+
 TEST(MapTest, GrowthRunsThroughThePrimeTable) {
   Map<int, int> map;
   std::vector<int> sizes{map.HashSize()};

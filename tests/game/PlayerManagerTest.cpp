@@ -3,6 +3,7 @@
 #include <SDL2/SDL_keycode.h>
 #include <gtest/gtest.h>
 
+#include "data/LifetimeStats.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/SkeletonAnimation.h"
@@ -180,6 +181,7 @@ TEST_F(PlayerManagerTest, MissingPriceIsLoggedAndTheItemStillCounts) {
 }
 
 TEST_F(PlayerManagerTest, GoldenRushTurnsThreeRows) {
+  LifetimeStats::ResetForTests();
   ClearItems(7);
   w.host.oil = 6;
   w.host.weight = 4;
@@ -205,11 +207,13 @@ TEST_F(PlayerManagerTest, GoldenRushTurnsThreeRows) {
     }
   EXPECT_EQ(w.host.Count("gold_fish"), 3);
   EXPECT_EQ(w.host.game_overs, 0);
+  EXPECT_EQ(LifetimeStats::DigGoldenRushes(), 1);
   // Rare finds in the turned rows do not raise the progress again.
   p().MoveToDown();
   UntilIdle();
   EXPECT_EQ(p().rare_list.size(), 2u);
   EXPECT_EQ(w.host.rare_item_process, 0);
+  EXPECT_EQ(LifetimeStats::DigGoldenRushes(), 1);
 }
 
 TEST_F(PlayerManagerTest, SprintStepCountAndCost) {
@@ -337,6 +341,47 @@ TEST_F(PlayerManagerTest, BlastBreaksNeighboursOfTheDownwardPath) {
   EXPECT_EQ(w.host.Count("Crush02"), 40 + broken_sides);
 }
 
+// One room left and a blasting driller held down by the keyboard. A blast fires before the
+// step's own tile is dealt with, so it can take the last room on a step that then bounces off a
+// hard tile, or breaks a tile holding a find: either way the dig ends at that step with a full
+// hold, never "2/1". Seeds vary whether and when the blast fires; some must fire for the case.
+TEST(PlayerManagerDigTest, BlastTakingTheLastRoomEndsTheDig) {
+  struct Case {
+    const char* path;
+    int path_hp;
+  };
+  for (const Case c : {Case{"hard tile: every step bounces", 1000}, Case{"soft tile holding a find", 1}}) {
+    int blasted_runs = 0;
+    for (uint64_t seed = 1; seed <= 16; ++seed) {
+      support::DigWorld w(seed);
+      w.host.role = 3;
+      w.host.oil = 40;
+      w.host.weight = 1;
+      w.Settle();
+      for (int x : {-1, 0, 1}) {
+        TileData* td = w.ground->JudgeGroundTitle(x, 1);
+        ASSERT_NE(td, nullptr);
+        if (td->item) w.pool->ReturnObject(td->item.get());
+        td->item = nullptr;
+        td->ChangeRareItem(1, 10003 + x + 1);
+        td->hp = x == 0 ? c.path_hp : 1;
+      }
+      w.StartDig();
+      engine::Input::InjectKey(SDLK_DOWN, true);
+      w.StepUntil([&] { return w.host.game_overs > 0; }, 60 * 60);
+      engine::Input::InjectKey(SDLK_DOWN, false);
+      PlayerManager& p = *w.player;
+      const bool blasted = w.ground->JudgeGroundTitle(-1, 1) == nullptr || w.ground->JudgeGroundTitle(1, 1) == nullptr;
+      blasted_runs += blasted;
+      EXPECT_EQ(w.host.game_overs, 1) << c.path << ", seed " << seed;
+      EXPECT_EQ(p.CURRENT_WEIGHT, 0) << c.path << ", seed " << seed;
+      EXPECT_EQ(p.rare_list.size(), 1u) << c.path << ", seed " << seed;
+      if (blasted) EXPECT_GT(p.CURRENT_OIL, 0) << c.path << ", seed " << seed << ": ended by the room, not the oil";
+    }
+    EXPECT_GT(blasted_runs, 0) << c.path;
+  }
+}
+
 TEST(PlayerManagerDigTest, ReviveOnceFromLevelFive) {
   struct Case {
     int level;
@@ -355,7 +400,9 @@ TEST(PlayerManagerDigTest, ReviveOnceFromLevelFive) {
     EXPECT_EQ(fresh.host.revive_offers, c.offers) << c.level;
     EXPECT_EQ(fresh.host.game_overs, 1 - c.offers) << c.level;
     if (c.offers == 0) continue;
+    LifetimeStats::ResetForTests();
     fresh.player->Revive();
+    EXPECT_EQ(LifetimeStats::DigRevives(), 1);
     EXPECT_EQ(fresh.player->CURRENT_OIL, 1);
     EXPECT_EQ(fresh.player->CURRENT_WEIGHT, 7);
     EXPECT_TRUE(fresh.player->isMove);

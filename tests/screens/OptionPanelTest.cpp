@@ -4,6 +4,9 @@
 #include <string>
 
 #include "data/PlayerDataManager.h"
+#include "data/PlayerOptions.h"
+#include "engine/PrefStore.h"
+#include "engine/ui/Text.h"
 #include "engine/Audio.h"
 #include "engine/Log.h"
 #include "engine/Settings.h"
@@ -124,6 +127,37 @@ TEST_F(OptionPanelTest, CloseGoesHomeAndTheNextShowGrowsAgain) {
   EXPECT_TRUE(s->boot().home()->isClick);
   Open();
   EXPECT_EQ(panel->bg->localScale(), engine::Vec3::One());
+}
+
+TEST_F(OptionPanelTest, LanguageButtonSwitchesEveryTextAndIsKept) {
+  auto text = [this](const std::string& panel, const std::string& path) {
+    engine::Node* n = s->Find(panel, path);
+    auto* t = n ? n->GetComponent<engine::Text>() : nullptr;
+    return t ? t->text : std::string("(none)");
+  };
+  EXPECT_FALSE(engine::PrefStore::Current().HasKey("lang"));  // nothing chosen yet: no key
+  EXPECT_EQ(text("OptionPanel", "bg/btn_language/Text"), "English");
+  Press("bg/btn_language");
+  EXPECT_EQ(PlayerOptions::language, GameLanguage::ch);
+  EXPECT_TRUE(panel->isClick);
+  const std::pair<std::pair<const char*, const char*>, const char*> zh[] = {
+      {{"OptionPanel", "bg/btn_language/Text"}, "中文"},
+      {{"OptionPanel", "bg/ribbon/Text"}, "设置"},
+      {{"OptionPanel", "bg/sound/Text"}, "声音"},
+      {{"OptionPanel", "bg/btn_privacy/Text"}, "隐私政策"},
+      {{"StartPanel", "title"}, "深掘者"},  // set by code from a word, on a hidden screen
+      {{"StartPanel", "best"}, "最佳 0m"},   // a word and a number
+  };
+  for (const auto& [where, expected] : zh) EXPECT_EQ(text(where.first, where.second), expected) << where.second;
+  EXPECT_FALSE(s->Shot("option_panel_zh.png").empty());
+  EXPECT_EQ(Pebblekit::ArchivingBase::GetIntData("lang", -1), GameLanguage::ch);
+
+  Press("bg/btn_language");
+  EXPECT_EQ(PlayerOptions::language, GameLanguage::en);
+  EXPECT_EQ(text("OptionPanel", "bg/ribbon/Text"), "SETTINGS");
+  EXPECT_EQ(text("StartPanel", "title"), "DELVORA");
+  EXPECT_EQ(text("StartPanel", "best"), "BEST 0m");
+  EXPECT_EQ(text("OptionPanel", "bg/btn_language/Text"), "English");
 }
 
 }  // namespace

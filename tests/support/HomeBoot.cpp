@@ -46,7 +46,7 @@ HomeBoot::HomeBoot(Options options) : h_(HarnessOptions(options)) {
   ResetGameState();
   RegisterAllComponents();
   engine::Input::Reset();
-  engine::Input::SetScreenSize(540, 960);
+  engine::Input::SetScreenSize(options.width, options.height);
   engine::Input::Install(h_.world());
   data_dir_ = FreshDataDir("delvora-home-");
   host_ = std::make_shared<DesktopHost>(

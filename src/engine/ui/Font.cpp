@@ -18,6 +18,11 @@ struct Fonts {
   bool files_known[2] = {};
   std::string files[2];
   std::map<std::tuple<bool, int, int>, TTF_Font*> open;
+  // Reverse of open, and the fallback font opened for each (size, outline).
+  std::map<TTF_Font*, std::pair<int, int>> sizes;
+  std::map<std::pair<int, int>, TTF_Font*> fallbacks;
+  bool fallback_known = false;
+  std::string fallback_file;
   bool failed_logged = false;
 };
 
@@ -65,7 +70,40 @@ const std::string& FileLocked(Fonts& f, bool bold) {
   return f.files[i];
 }
 
+const std::string& FallbackLocked(Fonts& f) {
+  if (!f.fallback_known) {
+    f.fallback_known = true;
+    f.fallback_file = Match("WenQuanYi Micro Hei", "WenQuanYi Micro Hei");
+    if (f.fallback_file.empty()) f.fallback_file = Match("Noto Sans CJK SC", "Noto Sans CJK SC");
+    if (f.fallback_file.empty())
+      Log::Info("no CJK font found (fonts-wqy-microhei): Chinese text shows as boxes");
+    else
+      Log::Info("CJK font: {}", f.fallback_file);
+  }
+  return f.fallback_file;
+}
+
 }  // namespace
+
+const std::string& Font::FallbackFile() {
+  Fonts& f = F();
+  std::lock_guard lock(f.mutex);
+  return FallbackLocked(f);
+}
+
+TTF_Font* Font::FallbackFor(TTF_Font* primary) {
+  Fonts& f = F();
+  std::lock_guard lock(f.mutex);
+  const auto size = f.sizes.find(primary);
+  if (size == f.sizes.end()) return nullptr;
+  if (auto it = f.fallbacks.find(size->second); it != f.fallbacks.end()) return it->second;
+  const std::string& file = FallbackLocked(f);
+  TTF_Font* font = file.empty() ? nullptr : TTF_OpenFont(file.c_str(), size->second.first);
+  if (font && size->second.second > 0) TTF_SetFontOutline(font, size->second.second);
+  // A failure is remembered too, so a missing file is looked for once.
+  f.fallbacks.emplace(size->second, font);
+  return font;
+}
 
 const std::string& Font::File(bool bold) {
   Fonts& f = F();
@@ -78,6 +116,7 @@ void Font::Preload() {
   std::lock_guard lock(f.mutex);
   FileLocked(f, true);
   FileLocked(f, false);
+  FallbackLocked(f);
 }
 
 TTF_Font* Font::Get(bool bold, int pixel_size, int outline) {
@@ -99,6 +138,7 @@ TTF_Font* Font::Get(bool bold, int pixel_size, int outline) {
   }
   if (outline > 0) TTF_SetFontOutline(font, outline);
   f.open.emplace(key, font);
+  f.sizes.emplace(font, std::make_pair(pixel_size, outline));
   return font;
 }
 
@@ -107,6 +147,10 @@ void Font::CloseAll() {
   std::lock_guard lock(f.mutex);
   for (auto& [key, font] : f.open) TTF_CloseFont(font);
   f.open.clear();
+  for (auto& [key, font] : f.fallbacks)
+    if (font) TTF_CloseFont(font);
+  f.fallbacks.clear();
+  f.sizes.clear();
 }
 
 }  // namespace engine

@@ -18,6 +18,11 @@ class Font {
   // Finds the font files now (fontconfig's first use reads its whole configuration and
   // cache); safe on any thread, so start-up can do it while other work goes on.
   static void Preload();
+  // The CJK font (WenQuanYi Micro Hei, else Noto Sans CJK) at the size and outline of a font
+  // that Get opened, for the characters that font lacks; nullptr when there is none.
+  static TTF_Font* FallbackFor(TTF_Font* primary);
+  // The CJK font file; empty when none is installed.
+  static const std::string& FallbackFile();
   // Closes every font (tests, shutdown).
   static void CloseAll();
 };

@@ -12,14 +12,23 @@
 #include "engine/ComponentRegistry.h"
 #include "engine/Renderer.h"
 #include "engine/Template.h"
+#include "engine/World.h"
 #include "engine/ui/CanvasWalker.h"
 #include "engine/ui/Font.h"
+#include "engine/ui/TextRuns.h"
 #include "engine/ui/UiPainter.h"
 
 namespace engine {
 namespace {
 
 int64_t g_total_renders = 0;
+Text::Localiser g_localiser;
+
+void RelocaliseTree(Node& n) {
+  for (const auto& c : n.components())
+    if (auto* t = dynamic_cast<Text*>(c.get())) t->text = g_localiser(t->text);
+  for (int i = 0; i < n.ChildCount(); ++i) RelocaliseTree(*n.GetChild(i));
+}
 
 uint8_t Byte(float v) { return uint8_t(std::lround(std::clamp(v, 0.f, 1.f) * 255.f)); }
 uint32_t Pack(Color c, bool with_alpha) {
@@ -30,11 +39,7 @@ SDL_Color Unpack(uint32_t v) {
   return {Uint8(v >> 24), Uint8(v >> 16), Uint8(v >> 8), Uint8(v)};
 }
 
-int Width(TTF_Font* font, const std::string& s) {
-  int w = 0;
-  if (s.empty() || TTF_SizeUTF8(font, s.c_str(), &w, nullptr) != 0) return 0;
-  return w;
-}
+int Width(TTF_Font* font, const std::string& s) { return TextRuns::Width(font, s); }
 
 size_t NextChar(const std::string& s, size_t i) {
   ++i;
@@ -101,6 +106,13 @@ int AlignedX(Text::Alignment a, int box, int w) {
 
 int64_t Text::TotalRenderCount() { return g_total_renders; }
 
+void Text::SetLocaliser(Localiser localiser) { g_localiser = std::move(localiser); }
+
+void Text::Relocalise(World& world) {
+  if (!g_localiser) return;
+  for (const auto& root : world.roots()) RelocaliseTree(*root);
+}
+
 void Text::Wrap(TTF_Font* font, const std::string& text, int max_width, std::vector<std::string>& out) {
   out.clear();
   size_t start = 0;
@@ -150,9 +162,17 @@ void Text::Rasterise(Renderer& r, int px, int opx, int wrap, uint32_t rgb, uint3
   Wrap(font, text, wrap, lines);
   cache_.lines = int(lines.size());
 
-  const int skip = TTF_FontLineSkip(font), height = TTF_FontHeight(font);
+  int skip = TTF_FontLineSkip(font), height = TTF_FontHeight(font);
   int widest = 0;
-  for (const auto& l : lines) widest = std::max(widest, Width(font, l));
+  bool mixed = false;
+  for (const auto& l : lines) {
+    widest = std::max(widest, Width(font, l));
+    mixed = mixed || TextRuns::NeedsFallback(font, l);
+  }
+  if (TTF_Font* cjk = mixed ? Font::FallbackFor(font) : nullptr) {
+    skip = std::max(skip, TTF_FontLineSkip(cjk));
+    height = std::max(height, TTF_FontHeight(cjk));
+  }
   const int w = widest + 2 * opx, h = (int(lines.size()) - 1) * skip + height + 2 * opx;
   if (widest <= 0 || h <= 0) return;
   SurfacePtr out(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888));
@@ -163,9 +183,17 @@ void Text::Rasterise(Renderer& r, int px, int opx, int wrap, uint32_t rgb, uint3
   SDL_FillRect(out.get(), nullptr, SDL_MapRGBA(out->format, base.r, base.g, base.b, 0));
   const SDL_Color fill = Unpack(rgb);
   for (size_t i = 0; i < lines.size(); ++i) {
+    const int y = int(i) * skip;
+    if (TextRuns::NeedsFallback(font, lines[i])) {
+      // Lines with characters the house font lacks are drawn run by run (ring included).
+      SurfacePtr runs(TextRuns::Render(font, outline, opx, lines[i], fill, Unpack(orgba)));
+      if (!runs) continue;
+      SDL_Rect at{AlignedX(alignment, widest, runs->w - 2 * opx), y, 0, 0};
+      SDL_BlitSurface(runs.get(), nullptr, out.get(), &at);
+      continue;
+    }
     SurfacePtr glyphs = RenderLine(font, lines[i], fill);
     if (!glyphs) continue;
-    const int y = int(i) * skip;
     const int x = AlignedX(alignment, widest, glyphs->w);
     if (outline) {
       if (SurfacePtr ring = RenderLine(outline, lines[i], Unpack(orgba))) {
@@ -210,6 +238,7 @@ void Text::Draw(UiPainter& painter, const UiNode& at) {
 
 void Text::Load(const nlohmann::json& f, TemplateContext& ctx) {
   if (f.contains("text")) text = f["text"].get<std::string>();
+  if (g_localiser) text = g_localiser(text);
   fontSize = f.value("fontSize", fontSize);
   if (f.contains("color")) color = TemplateContext::ToColor(f["color"]);
   bold = f.value("bold", bold);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@ typedef struct _TTF_Font TTF_Font;
 
 namespace engine {
 
+class World;
 class Renderer;
 class Texture;
 
@@ -46,6 +48,13 @@ class Text : public Graphic {
   // Splits text into the lines it shows at most max_width pixels wide in font (max_width <= 0:
   // only at line breaks). Words wider than the line are broken between characters.
   static void Wrap(TTF_Font* font, const std::string& text, int max_width, std::vector<std::string>& out);
+
+  // Maps a text to its form in the shown language (texts that are not words come back as
+  // they are). Applied to every text a template gives; none by default.
+  using Localiser = std::function<std::string(const std::string&)>;
+  static void SetLocaliser(Localiser localiser);
+  // Runs the localiser over every text in the world, shown or not (a language change).
+  static void Relocalise(World& world);
 
   void Draw(UiPainter& painter, const UiNode& at) override;
   void Load(const nlohmann::json& fields, TemplateContext& ctx) override;

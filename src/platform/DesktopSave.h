@@ -1,0 +1,42 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace engine {
+class SqlitePrefStore;
+}
+
+// The save in the data dir as start-up finds it: a writable store; a read-only one (every
+// saved value kept, nothing written, the player told); or a damaged one, moved aside to a
+// dated file (never deleted) with its readable rows, and the newest backup's for the rest,
+// in a fresh store. Also the rolling backups in backups/ from which a store can be restored.
+class DesktopSave {
+ public:
+  static constexpr const char* kFile = "prefs.db";
+  static constexpr const char* kBackupDir = "backups";
+  static constexpr int kKeepBackups = 5;
+
+  struct Opened {
+    std::shared_ptr<engine::SqlitePrefStore> store;
+    // For the player (and the log) when the save is not as it was left; empty otherwise.
+    std::string notice;
+    // Start-up must stop with this message (store is then null).
+    std::string error;
+  };
+  static Opened Open(const std::filesystem::path& dir);
+  // The whole start-up of the save: the key setting checked, the store opened as above, the
+  // key checked against it, a backup made. Nothing is written before the key is known good.
+  static Opened Start(const std::filesystem::path& dir);
+
+  // A copy of the store as backups/prefs-<UTC time>.db, keeping the newest kKeepBackups.
+  // An empty store is not copied.
+  static bool Backup(engine::SqlitePrefStore& store, const std::filesystem::path& dir);
+  // Newest first.
+  static std::vector<std::filesystem::path> Backups(const std::filesystem::path& dir);
+
+ private:
+  static std::string Stamp();
+};
