@@ -67,7 +67,7 @@ class RasterDiskCacheTest : public ::testing::Test {
 
   fs::path dir_ = fs::temp_directory_path() / ("delvora_raster_disk_" + std::to_string(getpid()));
   support::ScopedRoots roots_{{DELVORA_TEST_FIXTURES}};
-  std::unique_ptr<SdlRenderer> renderer_ = SdlRenderer::CreateOffscreen(256, 256);
+  std::unique_ptr<SdlRenderer> renderer_ = SdlRenderer::CreateOffscreen(270, 480);
   std::mutex mutex_;
   int rasters_ = 0;
 };

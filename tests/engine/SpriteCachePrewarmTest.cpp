@@ -37,7 +37,7 @@ class SpriteCachePrewarmTest : public ::testing::Test {
   }
 
   support::ScopedRoots roots_{{DELVORA_TEST_FIXTURES}};
-  std::unique_ptr<SdlRenderer> renderer_ = SdlRenderer::CreateOffscreen(256, 256);
+  std::unique_ptr<SdlRenderer> renderer_ = SdlRenderer::CreateOffscreen(540, 960);
 };
 
 struct Item {

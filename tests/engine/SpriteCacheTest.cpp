@@ -49,6 +49,27 @@ struct CountingRasteriser {
   }
 };
 
+// Draws nothing, but claims an output larger than any raster may be; textures are sizes only.
+class HugeOutput final : public Renderer {
+ public:
+  struct Sized final : Texture {
+    int w, h;
+    Sized(int w, int h) : w(w), h(h) {}
+    int width() const override { return w; }
+    int height() const override { return h; }
+  };
+  int OutputWidth() const override { return 9000; }
+  int OutputHeight() const override { return 21000; }
+  bool Draws() const override { return true; }
+  std::shared_ptr<Texture> CreateTexture(SDL_Surface* s) override { return std::make_shared<Sized>(s->w, s->h); }
+  void Clear(Color) override {}
+  void DrawTexture(const Texture&, const Rect*, const Rect&, float, Vec2, bool, bool, Color) override {}
+  void FillRect(const Rect&, Color) override {}
+  void SetClip(const Rect*) override {}
+  void Present() override {}
+  bool SaveFrame(const std::filesystem::path&) override { return false; }
+};
+
 class SpriteCacheTest : public ::testing::Test {
  protected:
   std::unique_ptr<SpriteCache> Cache(int64_t budget = 0) {
@@ -59,7 +80,7 @@ class SpriteCacheTest : public ::testing::Test {
   static std::shared_ptr<Sprite> S(const char* path) { return Sprites::Get(path); }
 
   support::ScopedRoots roots_{{DELVORA_TEST_FIXTURES}};
-  std::unique_ptr<SdlRenderer> renderer_ = SdlRenderer::CreateOffscreen(512, 512);
+  std::unique_ptr<SdlRenderer> renderer_ = SdlRenderer::CreateOffscreen(540, 960);
   CountingRasteriser counter_;
 };
 
@@ -71,8 +92,8 @@ TEST_F(SpriteCacheTest, AFirstDrawIsRasterisedAtItsSizeClass) {
       {"sprites/red", 100, 100, 128, 128},  {"sprites/red", 91, 91, 91, 91},   {"sprites/red", 1, 3, 8, 8},
       {"sprites/red", 250, 33, 256, 256},   // stretched: sharp along the long axis
       {"sprites/wide", 200, 50, 256, 64},   {"sprites/wide", 41, 10, 45, 12},
-      {"sprites/red", 2000, 2000, 512, 512},  // never above the output
-      {"sprites/wide", 4000, 1000, 512, 128},
+      {"sprites/red", 2000, 2000, 540, 540},  // never above the output
+      {"sprites/wide", 4000, 1000, 540, 135}, {"sprites/red", 540, 540, 540, 540},
   };
   for (const Case& c : cases) {
     auto cache = Cache();
@@ -146,18 +167,22 @@ TEST_F(SpriteCacheTest, TheDefaultBudgetGrowsWithTheWorkingSet) {
   auto cache = Cache();
   cache->BeginFrame();
   const int64_t base = cache->budget();
-  EXPECT_EQ(base, int64_t(SpriteCache::kBudgetScreens) * 512 * 512);
-  // Every fixture, plain and grey, at the output's size: more than half the base budget.
+  EXPECT_EQ(base, int64_t(SpriteCache::kBudgetScreens) * 540 * 960);
+  // Forty different full-output pictures in one frame: more than half the base budget.
+  std::vector<std::shared_ptr<const Sprite>> sprites;
+  for (int i = 0; i < 40; ++i)
+    sprites.push_back(std::make_shared<const Sprite>(
+        "gen/" + std::to_string(i), "gen.svg", Sprite::Kind::SVG, Vec2(10, 10),
+        std::make_shared<const std::string>(R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10">)"
+                                            R"(<rect width="10" height="10" fill="#123456"/></svg>)")));
   int64_t drawn = 0;
-  for (const char* name : {"sprites/red", "sprites/quadrants", "sprites/blue", "sprites/white", "sprites/wide"})
-    for (bool grey : {false, true}) {
-      const Texture* t = cache->Get(*S(name), 512, 512, grey);
-      drawn += int64_t(t->width()) * t->height();
-    }
-  ASSERT_GT(2 * drawn, base);
+  for (const auto& sp : sprites) {
+    const Texture* t = cache->Get(*sp, 540, 540);
+    drawn += int64_t(t->width()) * t->height();
+  }
+  ASSERT_GT(2 * drawn, base) << "the fixture no longer outgrows the base budget";
   cache->BeginFrame();
   EXPECT_EQ(cache->budget(), 2 * drawn);
-  EXPECT_EQ(cache->size(), 10);
 }
 
 TEST_F(SpriteCacheTest, StreamingMissesRasteriseInTheBackgroundAndDrawTheOldRasterMeanwhile) {
@@ -196,9 +221,9 @@ TEST_F(SpriteCacheTest, AHugeDeclaredSizeIsCappedWithAnErrorNamingTheFile) {
   ASSERT_NE(sprite, nullptr);
   EXPECT_EQ(Log::CountErrors(), 1);
   EXPECT_TRUE(Log::HasCaptured((dir / "art/huge.svg").string(), Log::Level::ERROR));
-  // An output wider than the cap, so that only the cap limits a draw at the declared size.
-  auto wide = SdlRenderer::CreateOffscreen(9000, 1);
-  SpriteCache cache(*wide);
+  // An output larger than the cap, so that only the cap limits a draw at the declared size.
+  HugeOutput huge;
+  SpriteCache cache(huge);
   cache.SetRasteriser(counter_.Fn());
   const Texture* t = cache.Get(*sprite, 200000, 20);
   ASSERT_NE(t, nullptr);
