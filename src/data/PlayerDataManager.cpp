@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "data/LifetimeStats.h"
 #include "data/LoadConfigData.h"
 #include "engine/Log.h"
 #include "engine/PrefStore.h"
@@ -149,8 +150,10 @@ bool PlayerDataManager::ChangeCoin(int64_t value) {
     result = std::numeric_limits<int64_t>::max();
   }
   if (result < 0) return false;
+  const int64_t change = result - coin;
   coin = result;
   SaveData("1101", coin);
+  LifetimeStats::CountCoins(change);
   return true;
 }
 

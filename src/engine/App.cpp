@@ -7,6 +7,8 @@
 
 #include "engine/Audio.h"
 #include "engine/ComponentRegistry.h"
+#include "engine/GamePause.h"
+#include "engine/Gamepad.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/NullRenderer.h"
@@ -30,6 +32,7 @@ App::~App() {
   splash_.reset();
   renderer_.reset();
   AudioSystem::Get().Close();
+  Gamepad::CloseAll();
   if (window_) SDL_DestroyWindow(window_);
   if (sdl_) SDL_Quit();
 }
@@ -46,6 +49,7 @@ bool App::Init() {
     return false;
   }
   sdl_ = true;
+  if (!config_.headless) Gamepad::Init();
   if (!config_.headless && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
     Log::Error("no audio device, playing silently: {}", SDL_GetError());
   AudioSystem::Get().Open(5, config_.headless || !SDL_WasInit(SDL_INIT_AUDIO));
@@ -150,23 +154,11 @@ void App::HandleEvent(const SDL_Event& e) {
       break;
   }
   Input::HandleSdlEvent(e);
+  Gamepad::HandleSdlEvent(e);
 }
 
-void App::SetPaused(bool paused) {
-  if (paused == paused_) return;
-  paused_ = paused;
-  TimeState& t = world_->time();
-  if (paused) {
-    saved_time_scale_ = t.timeScale;
-    t.timeScale = 0;
-  } else {
-    t.timeScale = saved_time_scale_;
-  }
-  if (paused) AudioSystem::Get().PauseAll();
-  else AudioSystem::Get().ResumeAll();
-  Log::Info(paused ? "paused (focus lost)" : "resumed");
-  world_->NotifyFocus(!paused);
-}
+void App::SetPaused(bool paused) { world_->Service<GamePause>().Set(paused, GamePause::FOCUS); }
+bool App::paused() const { return world_->Service<GamePause>().paused(); }
 
 void App::ToggleFullscreen() {
   if (!window_) return;

@@ -73,9 +73,9 @@ class App {
   void HideSplash();
   bool splashShown() const { return splash_ != nullptr; }
 
-  // Focus loss and minimising pause the game (time scale 0) and the audio.
+  // Focus loss and minimising pause the game (time scale 0) and the audio; see GamePause.
   void SetPaused(bool paused);
-  bool paused() const { return paused_; }
+  bool paused() const;
   void ToggleFullscreen();
   // The window's placement now (its windowed size and place while fullscreen).
   WindowPlacement placement() const;
@@ -97,8 +97,6 @@ class App {
   std::unique_ptr<World> world_;
   std::shared_ptr<Texture> splash_;
   bool quit_ = false;
-  bool paused_ = false;
-  float saved_time_scale_ = 1;
   long long frames_ = 0;
   double lag_ = 0;
   unsigned long long last_counter_ = 0;
