@@ -16,6 +16,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "framework/UICenter.h"
+#include "platform/AdsOverlay.h"
 #include "game/GameManager.h"
 #include "screens/StartPanel.h"
 #include "support/HomeBoot.h"
@@ -258,6 +259,30 @@ TEST_F(DesktopControlsTest, GamepadPressesAndPausesThroughTheSamePath) {
   EXPECT_TRUE(boot.StepUntil([] { return UICenter::instance->IsCurrent("StartPanel"); }, 600));
   engine::Gamepad::CloseAll();
   SDL_JoystickDetachVirtual(device);
+}
+
+// A host ad over the title is the top screen: Enter closes a page but not a video still
+// running (that would lose its reward), Esc closes either; the title below is never pressed.
+TEST_F(DesktopControlsTest, AnAdOverTheGameTakesEnterAndEscFirst) {
+  ASSERT_TRUE(boot.BootToTitle());
+  int page_closed = 0;
+  AdsOverlay::ShowPage("test", [&] { ++page_closed; });
+  step(2);
+  Press(SDLK_RETURN);
+  step(2);
+  EXPECT_EQ(page_closed, 1);
+  EXPECT_EQ(AdsOverlay::Current(), nullptr);
+
+  std::optional<bool> video_watched;
+  AdsOverlay::ShowVideo("test", 30, [&](bool watched) { video_watched = watched; });
+  step(2);
+  Press(SDLK_RETURN);
+  step(2);
+  EXPECT_FALSE(video_watched) << "Enter does not cut a video short";
+  Press(SDLK_ESCAPE);
+  step(2);
+  EXPECT_EQ(video_watched, false);
+  EXPECT_TRUE(StaysOnTitle());
 }
 
 TEST(DesktopControlsNeighbourTest, NearestInTheDirectionWithOffAxisCountedDouble) {
