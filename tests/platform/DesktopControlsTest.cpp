@@ -18,6 +18,7 @@
 #include "framework/UICenter.h"
 #include "platform/AdsOverlay.h"
 #include "game/GameManager.h"
+#include "screens/GamePanel.h"
 #include "screens/StartPanel.h"
 #include "support/HomeBoot.h"
 
@@ -70,6 +71,28 @@ TEST_F(DesktopControlsTest, EnterPressesTheTitleStartAndThenDigsFromHome) {
   Press(SDLK_SPACE);
   EXPECT_TRUE(Current("GamePanel"));
   EXPECT_TRUE(boot.StepUntil([] { return GameManager::instance->isOnDig; }, 60 * 6));
+}
+
+// A whole dig played from the keyboard: Space digs, the arrow steers, and Enter alone gets
+// through what follows (the revive offer declined, a box taken, the haul collected).
+TEST_F(DesktopControlsTest, EnterAloneGetsFromTheDigsEndBackHome) {
+  ASSERT_TRUE(boot.BootToHome());
+  const int64_t coins = PD::coin;
+  Press(SDLK_SPACE);
+  ASSERT_TRUE(boot.StepUntil([] { return GameManager::instance->isOnDig; }, 60 * 6));
+  // Down until the dig ends or stops at the revive offer; Enter takes it from there.
+  Key(SDLK_DOWN, true);
+  ASSERT_TRUE(boot.StepUntil(
+      [] { return !GameManager::instance->isOnDig || Shown(GamePanel::instance->revive_panel); }, 60 * 300));
+  Key(SDLK_DOWN, false);
+  bool home = false;
+  for (int i = 0; i < 40 && !home; ++i) {
+    Press(SDLK_RETURN);
+    home = boot.StepUntil(
+        [] { return UICenter::instance->IsCurrent("StartPanel") && StartPanel::instance->isClick; }, 30);
+  }
+  EXPECT_TRUE(home);
+  EXPECT_GT(PD::coin, coins) << "the haul was collected";
 }
 
 // Space during the switch from the title to home: the mask covers the screen and the home
