@@ -26,6 +26,7 @@
 #include "framework/LoadingScene.h"
 #include "game/DigComponents.h"
 #include "game/GameComponents.h"
+#include "game/StartFiles.h"
 #include "platform/AdsNetwork.h"
 #include "platform/AdsOverlay.h"
 #include "platform/DesktopAttribution.h"
@@ -51,6 +52,8 @@ struct Options {
 // Start-up stops here: one line on stderr and, with a window, a message box the player sees.
 int Refuse(const std::string& message, bool headless) {
   std::fprintf(stderr, "delvora: %s\n", message.c_str());
+  // Into the log file only: the console already has the line.
+  engine::Log::SetConsole(false);
   engine::Log::Error("cannot start: {}", message);
   if (!headless) SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Delvora", message.c_str(), nullptr);
   return 1;
@@ -108,7 +111,7 @@ CLI::Validator SceneName() {
 }
 
 int Usage(const std::string& message) {
-  std::fprintf(stderr, "delvora: %s\nRun with --help for more information.\n", message.c_str());
+  std::fprintf(stderr, "delvora: %s (see --help)\n", message.c_str());
   return 2;
 }
 
@@ -130,6 +133,7 @@ bool StartGame(engine::App& app, const Options& o, const std::filesystem::path& 
     if (!DesktopAttribution::IsValidSource(source))
       throw std::invalid_argument("install_source setting \"" + source + "\" is not organic or non-organic");
     AndroidHost::Install(std::make_shared<DesktopHost>(DesktopHost::Options{*mode, source, data_dir, &app}));
+    if (o.scene == "gate") StartFiles::Check();
     Pebblekit::LoadingScene::InitGame();
     return engine::Resources::LoadTemplateOrThrow("scenes/" + o.scene)->Instantiate(nullptr) != nullptr;
   } catch (const std::exception& e) {
@@ -231,6 +235,11 @@ int main(int argc, char** argv) {
   if (!o.screenshot.empty() && std::filesystem::path(o.screenshot).extension() != ".png")
     return Usage("--screenshot: the file must end in .png");
 
+  engine::Resources::SetRoots(engine::AssetRoots::Find(engine::AssetRoots::BinaryDir(), o.assets));
+  engine::Sprites::Clear();
+  if (!engine::Resources::FindFile("scenes/" + o.scene))
+    return Usage("--scene: no scene \"" + o.scene + "\" in the assets' scenes folder");
+
   // Everything the game creates in its data dir is the player's alone: folders 0700, files 0600.
   ::umask(077);
   const auto data_dir = OpenDataDir(o.data_dir);
@@ -247,11 +256,7 @@ int main(int argc, char** argv) {
       break;
   }
   engine::Log::OpenFile(data_dir->string());
-  engine::Resources::SetRoots(engine::AssetRoots::Find(engine::AssetRoots::BinaryDir(), o.assets));
-  engine::Sprites::Clear();
   engine::Log::Info("assets from {}", engine::Resources::Roots().front().string());
-  if (!engine::Resources::FindFile("scenes/" + o.scene))
-    return Usage("--scene: no scene \"" + o.scene + "\" in the assets' scenes folder");
   engine::Settings::Load();
   DesktopSave::Opened save = DesktopSave::Start(*data_dir);
   if (!save.store) return Refuse(save.error, o.headless);

@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "engine/ComponentRegistry.h"
+#include "engine/JsonText.h"
 #include "engine/Log.h"
 #include "engine/Node.h"
 #include "engine/Resources.h"
@@ -218,12 +219,12 @@ Node* TemplateContext::Find(std::string_view path) const {
 void TemplateContext::Fail(const std::string& message) { build_.Fail(file_, location_, message); }
 
 Vec2 TemplateContext::ToVec2(const json& v) {
-  if (!IsNumbers(v, 2, 2)) throw TemplateError("expected [x, y], got " + v.dump());
+  if (!IsNumbers(v, 2, 2)) throw TemplateError("expected [x, y], got " + JsonText(v));
   return {v[0].get<float>(), v[1].get<float>()};
 }
 
 Vec3 TemplateContext::ToVec3(const json& v, float z_default) {
-  if (!IsNumbers(v, 2, 3)) throw TemplateError("expected [x, y] or [x, y, z], got " + v.dump());
+  if (!IsNumbers(v, 2, 3)) throw TemplateError("expected [x, y] or [x, y, z], got " + JsonText(v));
   return {v[0].get<float>(), v[1].get<float>(), v.size() == 3 ? v[2].get<float>() : z_default};
 }
 
@@ -232,10 +233,10 @@ Color TemplateContext::ToColor(const json& v) {
     const auto& s = v.get_ref<const std::string&>();
     const bool hex = s.size() > 1 && s[0] == '#' && (s.size() == 7 || s.size() == 9) &&
                      std::all_of(s.begin() + 1, s.end(), [](unsigned char ch) { return std::isxdigit(ch); });
-    if (!hex) throw TemplateError("expected a colour \"#rrggbb\" or \"#rrggbbaa\", got " + v.dump());
+    if (!hex) throw TemplateError("expected a colour \"#rrggbb\" or \"#rrggbbaa\", got " + JsonText(v));
     return Color::FromHex(s.c_str());
   }
-  if (!IsNumbers(v, 3, 4)) throw TemplateError("expected a colour, got " + v.dump());
+  if (!IsNumbers(v, 3, 4)) throw TemplateError("expected a colour, got " + JsonText(v));
   return {v[0].get<float>(), v[1].get<float>(), v[2].get<float>(), v.size() == 4 ? v[3].get<float>() : 1.f};
 }
 
