@@ -267,9 +267,8 @@ void DesktopControls::MoveFocus(Dir d) {
   if (all.empty()) return;
   if (!focused() || focus_panel_.get() != panel || !Live(focused())) {
     // The first move shows the focus on the main button (else the first one).
-    engine::Button* main = nullptr;
     focus_ = {};
-    main = MainButton();
+    engine::Button* main = MainButton();
     focus_ = main ? main : all.front();
     focus_panel_ = panel;
     return;
@@ -281,7 +280,7 @@ void DesktopControls::MoveFocus(Dir d) {
 
 void DesktopControls::DrawFocus() {
   engine::Button* b = focused();
-  const bool show = b && Live(b) && SideScreen() && focus_panel_.get() == CurrentPanel();
+  const bool show = b && Live(b) && !help_ && SideScreen() && focus_panel_.get() == CurrentPanel();
   if (!show) {
     if (focus_frame_) engine::Node::Destroy(focus_frame_.get());
     focus_frame_ = {};
