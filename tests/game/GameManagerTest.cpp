@@ -234,6 +234,25 @@ TEST_F(GameManagerTest, NewItemRegistry) {
   EXPECT_FALSE(gm->JudgeHasNew());
 }
 
+// Finds of a dig whose new-item screen never showed stay pending into the next dig. Its end
+// registers only what is new: an entry collected in the album meanwhile (2) stays collected,
+// one still found (1) stays found, and neither counts as new again.
+TEST_F(GameManagerTest, PendingFindsAreRegisteredOnce) {
+  Boot();
+  for (int id : {1005, 10002}) gm->JudgeIsNew(id);
+  gm->RegisterNewFish();
+  ASSERT_EQ(PlayerDataManager::new_fish_count, 2);
+  PlayerDataManager::normal_item_picture[4] = 2;  // 1005 collected in the album
+  PlayerDataManager::new_fish_count = 1;
+  gm->JudgeIsNew(1007);  // the next dig's own first find
+  gm->RegisterNewFish();
+  EXPECT_EQ(PlayerDataManager::normal_item_picture[4], 2);
+  EXPECT_EQ(PlayerDataManager::rare_item_picture[1], 1);
+  EXPECT_EQ(PlayerDataManager::normal_item_picture[6], 1);
+  EXPECT_EQ(PlayerDataManager::new_fish_count, 2);
+  EXPECT_EQ(panels["CollectionPanel"]->ids, (std::vector<int>{1005, 10002, 1007}));
+}
+
 TEST_F(GameManagerTest, OilAndCargoWithBoostersAndLotteryBonuses) {
   Boot();
   struct Case {
