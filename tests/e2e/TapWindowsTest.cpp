@@ -168,3 +168,32 @@ TEST(TapWindowsTest, BoughtReviveCannotBeUndoneDuringTheShrink) {
 }
 
 }  // namespace
+
+namespace {
+
+// The waiting overlay over a video that never answers, asked for by a tap on the home screen's
+// automatic-dig button: the count below the caption goes 8, 7, ... while the caption keeps its
+// words, and at the end the request fails and the home screen takes taps again.
+TEST(TapWindowsTest, WaitingOverlayCountsDownBesideItsCaption) {
+  support::HomeBoot boot({.ads = AdsNetwork::Mode::SILENT});
+  ToHome(boot, [] { PD::auto_count = 0; });
+  engine::Node* overlay = UICenter::instance->node()->Find("loading");
+  ASSERT_NE(overlay, nullptr);
+  auto* caption = overlay->Find("panel/label")->GetComponent<engine::Text>();
+  auto* count = overlay->Find("panel/count")->GetComponent<engine::Text>();
+  const std::string words = caption->text;
+  boot.TapNode(StartPanel::instance->btn_auto->node());
+  ASSERT_TRUE(boot.StepUntil([overlay] { return Shown(overlay); }, 60));
+  EXPECT_EQ(count->text, "8");
+  for (const char* expected : {"7", "6", "5"}) {
+    boot.h().StepSeconds(1.f);
+    EXPECT_EQ(count->text, expected);
+    EXPECT_EQ(caption->text, words);
+  }
+  EXPECT_FALSE(StartPanel::instance->isClick);
+  ASSERT_TRUE(boot.StepUntil([overlay] { return !Shown(overlay); }, 60 * 6));
+  EXPECT_TRUE(StartPanel::instance->isClick);
+  EXPECT_EQ(PD::auto_count, 0);
+}
+
+}  // namespace

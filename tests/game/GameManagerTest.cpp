@@ -10,6 +10,7 @@
 #include "engine/Camera.h"
 #include "engine/ComponentRegistry.h"
 #include "engine/Time.h"
+#include "engine/ui/Text.h"
 #include "framework/LoadingScene.h"
 #include "framework/TimeTools.h"
 #include "framework/UICenter.h"
@@ -57,6 +58,7 @@ class GameManagerTest : public ::testing::Test {
       panels[name] = ui->CreateChild(name)->AddComponent<RecordingPanel>();
     engine::Node* loading = ui->CreateChild("loading");
     loading->SetActive(false);
+    loading->CreateChild("panel")->CreateChild("count")->AddComponent<engine::Text>();
     loading->AddComponent<LoadingAd>();
     gm = root->AddComponent<GameManager>();
     root->SetActive(true);
