@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "data/LoadConfigData.h"
+#include "data/PanelMethods.h"
 #include "data/PlayerDataManager.h"
 #include "engine/Camera.h"
 #include "engine/RenderSystem.h"
@@ -102,11 +103,11 @@ engine::Routine GameManager::DollarSecondFunction() {
       dollar_timer_text = ClacFinishTime();
       if (!dollar_timer_text) {
         PlayerDataManager::DollarOver();
-        TellPanel("StartPanel", kStartPanelDollarOver);
-        TellPanel("DollarPanel", kDollarPanelOver);
+        TellPanel("StartPanel", PanelCode(StartPanelMethod::DOLLAROVER));
+        TellPanel("DollarPanel", PanelCode(DollarPanelMethod::DOLLAROVER));
       } else {
-        TellPanel("StartPanel", kStartPanelDollarTimerText);
-        TellPanel("DollarPanel", kDollarPanelTimerText);
+        TellPanel("StartPanel", PanelCode(StartPanelMethod::DOLLARTIMERTEXT));
+        TellPanel("DollarPanel", PanelCode(DollarPanelMethod::DOLLARTIMERTEXT));
       }
     }
     second_count += 1;
@@ -127,11 +128,11 @@ std::optional<std::string> GameManager::ClacFinishTime() const {
 }
 
 void GameManager::OpenDollar() {
-  TellPanel("StartPanel", kStartPanelOpenDollar);
+  TellPanel("StartPanel", PanelCode(StartPanelMethod::OPENDOLLAR));
   if (Pebblekit::UICenter::instance && Pebblekit::UICenter::instance->IsCurrent("GamePanel"))
     isResetTurntable = true;
   else
-    TellPanel("GamePanel", kGamePanelJudgeTuntable);
+    TellPanel("GamePanel", JUDGETUNTABLE);
   if (!isDollarCor) {
     clock_.Stop();
     clock_ = StartCoroutine(DollarSecondFunction());
@@ -150,7 +151,7 @@ void GameManager::GameOver() {
   isOnDig = false;
   if (isResetTurntable) {
     isResetTurntable = false;
-    TellPanel("GamePanel", kGamePanelJudgeTuntable);
+    TellPanel("GamePanel", JUDGETUNTABLE);
   }
 }
 
@@ -222,7 +223,7 @@ void GameManager::RegisterNewFish() {
     else
       PlayerDataManager::RefreshNormalPicture(id - 1001, 1);
     PlayerDataManager::new_fish_count += 1;
-    TellPanel("CollectionPanel", kCollectionPanelRefresh, {std::any(id)});
+    TellPanel("CollectionPanel", PanelCode(CollectionPanelMethod::REFRESH), {std::any(id)});
   }
 }
 

@@ -34,15 +34,6 @@ class GameManager : public engine::Component {
   int32_t dollar_scene = 0;
   bool isResetTurntable = false;
 
-  // Method codes of the panels this controller talks to.
-  static constexpr int kStartPanelDollarTimerText = 4;
-  static constexpr int kStartPanelDollarOver = 5;
-  static constexpr int kStartPanelOpenDollar = 8;
-  static constexpr int kDollarPanelTimerText = 4;
-  static constexpr int kDollarPanelOver = 5;
-  static constexpr int kGamePanelJudgeTuntable = 7;
-  static constexpr int kCollectionPanelRefresh = 1;
-
   // Creation: publishes the controller and sizes the camera from the screen's shape.
   void Awake() override;
   // First frame: gauge offsets, one of the two clocks, the waiting overlay, an interstitial preload.

@@ -279,7 +279,7 @@ void GamePanel::FountainCoin(int k) {
 
 void GamePanel::OnFirstCoinHome() {
   if (Pebblekit::UICenter::instance)
-    Pebblekit::UICenter::instance->CallPanelMethod("StartPanel", kStartPanelShowCoin, {});
+    Pebblekit::UICenter::instance->CallPanelMethod("StartPanel", PanelCode(StartPanelMethod::SHOWCOIN), {});
   PlayAudio("gold");
   engine::Ref<GamePanel> self(this);
   ShowCoin(true, [self] {

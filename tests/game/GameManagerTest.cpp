@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "data/PanelMethods.h"
 #include "data/PlayerDataManager.h"
 #include "engine/Camera.h"
 #include "engine/ComponentRegistry.h"
@@ -126,14 +127,14 @@ TEST_F(GameManagerTest, CashClockTicksTextEverySecondAndSavesEveryFifth) {
   EXPECT_TRUE(gm->isDollarCor);
   PlayerDataManager::last_logout_time = 0;
   h.StepSeconds(1.f);
-  EXPECT_EQ(Count("StartPanel", GameManager::kStartPanelDollarTimerText), 1);
-  EXPECT_EQ(Count("DollarPanel", GameManager::kDollarPanelTimerText), 1);
+  EXPECT_EQ(Count("StartPanel", PanelCode(StartPanelMethod::DOLLARTIMERTEXT)), 1);
+  EXPECT_EQ(Count("DollarPanel", PanelCode(DollarPanelMethod::DOLLARTIMERTEXT)), 1);
   EXPECT_EQ(gm->dollar_timer_text, "1:02:05");
   h.StepSeconds(3.f);
   EXPECT_EQ(PlayerDataManager::last_logout_time, 0);
   h.StepSeconds(1.f);
   EXPECT_EQ(PlayerDataManager::last_logout_time, Now());
-  EXPECT_EQ(Count("StartPanel", GameManager::kStartPanelDollarTimerText), 5);
+  EXPECT_EQ(Count("StartPanel", PanelCode(StartPanelMethod::DOLLARTIMERTEXT)), 5);
 }
 
 TEST_F(GameManagerTest, CashEventEndsOnTheTickItRunsOut) {
@@ -145,12 +146,12 @@ TEST_F(GameManagerTest, CashEventEndsOnTheTickItRunsOut) {
   h.StepSeconds(1.f);
   EXPECT_FALSE(gm->dollar_timer_text.has_value());
   EXPECT_FALSE(PlayerDataManager::isDollar);
-  EXPECT_EQ(Count("StartPanel", GameManager::kStartPanelDollarOver), 1);
-  EXPECT_EQ(Count("DollarPanel", GameManager::kDollarPanelOver), 1);
+  EXPECT_EQ(Count("StartPanel", PanelCode(StartPanelMethod::DOLLAROVER)), 1);
+  EXPECT_EQ(Count("DollarPanel", PanelCode(DollarPanelMethod::DOLLAROVER)), 1);
   // The clock goes on saving the last-seen time (every fifth tick) but tells nobody any more.
   h.StepSeconds(8.f);
   EXPECT_EQ(PlayerDataManager::last_logout_time, Now());
-  EXPECT_EQ(Count("StartPanel", GameManager::kStartPanelDollarOver), 1);
+  EXPECT_EQ(Count("StartPanel", PanelCode(StartPanelMethod::DOLLAROVER)), 1);
 }
 
 TEST_F(GameManagerTest, ClacFinishTimeFormatsHoursMinutesSeconds) {
@@ -174,11 +175,11 @@ TEST_F(GameManagerTest, OpenDollarStartsTheCashClockOnce) {
   gm->OpenDollar();
   gm->OpenDollar();
   EXPECT_TRUE(gm->isDollarCor);
-  EXPECT_EQ(Count("StartPanel", GameManager::kStartPanelOpenDollar), 2);
-  EXPECT_EQ(Count("GamePanel", GameManager::kGamePanelJudgeTuntable), 2);
+  EXPECT_EQ(Count("StartPanel", PanelCode(StartPanelMethod::OPENDOLLAR)), 2);
+  EXPECT_EQ(Count("GamePanel", JUDGETUNTABLE), 2);
   h.StepSeconds(3.f);
   // One clock: one tick a second, not two.
-  EXPECT_EQ(Count("StartPanel", GameManager::kStartPanelDollarTimerText), 3);
+  EXPECT_EQ(Count("StartPanel", PanelCode(StartPanelMethod::DOLLARTIMERTEXT)), 3);
 }
 
 TEST_F(GameManagerTest, OpenDollarDuringADigDefersTheTurntableCheck) {
@@ -187,20 +188,20 @@ TEST_F(GameManagerTest, OpenDollarDuringADigDefersTheTurntableCheck) {
   gm->isOnDig = true;
   gm->OpenDollar();
   EXPECT_TRUE(gm->isResetTurntable);
-  EXPECT_EQ(Count("GamePanel", GameManager::kGamePanelJudgeTuntable), 0);
+  EXPECT_EQ(Count("GamePanel", JUDGETUNTABLE), 0);
   gm->GameOver();
   EXPECT_FALSE(gm->isOnDig);
   EXPECT_FALSE(gm->isResetTurntable);
-  EXPECT_EQ(Count("GamePanel", GameManager::kGamePanelJudgeTuntable), 1);
+  EXPECT_EQ(Count("GamePanel", JUDGETUNTABLE), 1);
   gm->GameOver();
-  EXPECT_EQ(Count("GamePanel", GameManager::kGamePanelJudgeTuntable), 1);
+  EXPECT_EQ(Count("GamePanel", JUDGETUNTABLE), 1);
 }
 
 TEST_F(GameManagerTest, ProfileOpeningTheEventReachesTheController) {
   Boot();
   PlayerDataManager::OpenDollar();
   EXPECT_TRUE(gm->isDollarCor);
-  EXPECT_EQ(Count("StartPanel", GameManager::kStartPanelOpenDollar), 1);
+  EXPECT_EQ(Count("StartPanel", PanelCode(StartPanelMethod::OPENDOLLAR)), 1);
 }
 
 TEST_F(GameManagerTest, StartGameRunsOncePerDig) {
