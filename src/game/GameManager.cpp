@@ -129,7 +129,10 @@ std::optional<std::string> GameManager::ClacFinishTime() const {
 
 void GameManager::OpenDollar() {
   TellPanel("StartPanel", PanelCode(StartPanelMethod::OPENDOLLAR));
-  if (Pebblekit::UICenter::instance && Pebblekit::UICenter::instance->IsCurrent("GamePanel"))
+  // The wheel's sectors change only between digs: a wheel turning or a dig under way keeps
+  // the ones it was drawn with, and the dig's end brings the cash sector in. Over the results
+  // the next dig's wheel is rebuilt at once.
+  if (isOnDig || isOnWheel)
     isResetTurntable = true;
   else
     TellPanel("GamePanel", JUDGETUNTABLE);
@@ -143,6 +146,7 @@ void GameManager::OpenDollar() {
 void GameManager::StartGame() {
   if (isOnDig) return;
   isOnDig = true;
+  isOnWheel = false;
   if (PlayerManager::instance) PlayerManager::instance->StartGame();
   PlayerDataManager::SetNonRateCount(PlayerDataManager::non_rate_count + 1);
 }

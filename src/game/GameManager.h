@@ -21,6 +21,8 @@ class GameManager : public engine::Component {
   float game_process_offset = 0;
   float game_process_offset_5 = 0;
   bool isOnDig = false;
+  // Set by the in-game screen from its pre-dig wheel's show to the dig's start.
+  bool isOnWheel = false;
   // Null once the cash event has run out.
   std::optional<std::string> dollar_timer_text = "00:00:00";
   float get_dollar = 0;

@@ -92,6 +92,7 @@ void GamePanel::JudgeTuntable() {
 
 void GamePanel::ShowLottery() {
   CloseClick();
+  if (GameManager::instance) GameManager::instance->isOnWheel = true;
   if (turntable == nullptr) {
     LotteryBeforeGame();
     return;

@@ -197,3 +197,27 @@ TEST(TapWindowsTest, WaitingOverlayCountsDownBesideItsCaption) {
 }
 
 }  // namespace
+
+namespace {
+
+// The cash event opens (the attribution's answer arrives) while the results of a dig are on
+// screen. The very next dig's wheel already has the cash sector; only a dig or a wheel under way
+// keeps the sectors it was drawn with.
+TEST(TapWindowsTest, CashEventOpenedOverTheResultsReachesTheNextWheel) {
+  support::HomeBoot boot;
+  ToHome(boot, [] {});
+  ASSERT_FALSE(PD::isDollar);
+  ASSERT_TRUE(support::DigToResults(boot));
+  GamePanel* p = GamePanel::instance;
+  ASSERT_EQ(p->item_list.size(), 4u);
+  boot.h().world().messages().Post("SDKManager", "onConversionDataSuccess", R"({"af_status": "Non-organic"})");
+  boot.h().Step();
+  ASSERT_TRUE(PD::isDollar);
+  ASSERT_TRUE(support::CollectAndGoHome(boot));
+  boot.Tap(support::kHomeFreeArea);
+  ASSERT_TRUE(boot.StepUntil([p] { return Shown(p->turntable); }, 60));
+  EXPECT_EQ(p->item_list.size(), 5u) << "the cash sector is on the wheel";
+  EXPECT_EQ(p->anglar, 72);
+}
+
+}  // namespace

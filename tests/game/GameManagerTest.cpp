@@ -182,19 +182,32 @@ TEST_F(GameManagerTest, OpenDollarStartsTheCashClockOnce) {
   EXPECT_EQ(Count("StartPanel", PanelCode(StartPanelMethod::DOLLARTIMERTEXT)), 3);
 }
 
-TEST_F(GameManagerTest, OpenDollarDuringADigDefersTheTurntableCheck) {
+// The wheel's sectors change only between digs: opened during a dig or a turning wheel, the
+// check waits for the dig's end; opened over the results it runs at once.
+TEST_F(GameManagerTest, OpenDollarDefersTheTurntableCheckOnlyDuringADigOrTheWheel) {
   Boot();
   Pebblekit::UICenter::instance->current_panel = "GamePanel";
-  gm->isOnDig = true;
-  gm->OpenDollar();
-  EXPECT_TRUE(gm->isResetTurntable);
-  EXPECT_EQ(Count("GamePanel", JUDGETUNTABLE), 0);
-  gm->GameOver();
-  EXPECT_FALSE(gm->isOnDig);
-  EXPECT_FALSE(gm->isResetTurntable);
-  EXPECT_EQ(Count("GamePanel", JUDGETUNTABLE), 1);
-  gm->GameOver();
-  EXPECT_EQ(Count("GamePanel", JUDGETUNTABLE), 1);
+  struct Case {
+    const char* when;
+    bool dig, wheel, deferred;
+  };
+  for (const Case c : {Case{"dig", true, false, true}, Case{"wheel", false, true, true}, Case{"results", false, false, false}}) {
+    SCOPED_TRACE(c.when);
+    panels["GamePanel"]->methods.clear();
+    gm->isDollarCor = false;
+    gm->isOnDig = c.dig;
+    gm->isOnWheel = c.wheel;
+    gm->OpenDollar();
+    EXPECT_EQ(gm->isResetTurntable, c.deferred);
+    EXPECT_EQ(Count("GamePanel", JUDGETUNTABLE), c.deferred ? 0 : 1);
+    if (c.wheel) gm->StartGame();
+    gm->GameOver();
+    EXPECT_FALSE(gm->isOnDig);
+    EXPECT_FALSE(gm->isResetTurntable);
+    EXPECT_EQ(Count("GamePanel", JUDGETUNTABLE), 1);
+    gm->GameOver();
+    EXPECT_EQ(Count("GamePanel", JUDGETUNTABLE), 1);
+  }
 }
 
 TEST_F(GameManagerTest, ProfileOpeningTheEventReachesTheController) {
