@@ -5,9 +5,11 @@
 
 #include "data/PlayerDataManager.h"
 #include "engine/Input.h"
+#include "engine/Log.h"
 #include "engine/Node.h"
 #include "engine/World.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "framework/UICenter.h"
 #include "game/GameManager.h"
@@ -218,6 +220,36 @@ TEST(TapWindowsTest, CashEventOpenedOverTheResultsReachesTheNextWheel) {
   ASSERT_TRUE(boot.StepUntil([p] { return Shown(p->turntable); }, 60));
   EXPECT_EQ(p->item_list.size(), 5u) << "the cash sector is on the wheel";
   EXPECT_EQ(p->anglar, 72);
+}
+
+}  // namespace
+
+namespace {
+
+// The results fly one pooled icon per find; the pool's icons flew the dig's own pick-ups just
+// before. An item whose picture is missing flies without one (and says so in the log), not
+// with the picture of the icon's last use.
+TEST(TapWindowsTest, ResultsIconWithoutAPictureShowsNone) {
+  support::HomeBoot boot;
+  ToHome(boot, [] {});
+  ASSERT_TRUE(support::DigToResults(boot));
+  const PlayerManager& pm = *PlayerManager::instance;
+  ASSERT_FALSE(pm.normal_list.empty());
+  const int32_t first = pm.normal_list.front();
+  ASSERT_TRUE(PD::item_icon.Remove(first));
+  GamePanel* p = GamePanel::instance;
+  engine::Node* flying = nullptr;
+  ASSERT_TRUE(boot.StepUntil(
+      [p, &flying] {
+        for (int i = 0; i < p->node()->ChildCount() && flying == nullptr; ++i) {
+          engine::Node* c = p->node()->GetChild(i);
+          if (c->name() == "fish_icon" && c->activeSelf()) flying = c;
+        }
+        return flying != nullptr;
+      },
+      60 * 5));
+  EXPECT_EQ(flying->GetComponent<engine::Image>()->sprite, nullptr);
+  EXPECT_TRUE(engine::Log::HasCaptured("no icon for item " + std::to_string(first), engine::Log::Level::ERROR));
 }
 
 }  // namespace
