@@ -15,6 +15,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "framework/UICenter.h"
+#include "platform/AdsOverlay.h"
 #include "platform/DesktopUi.h"
 #include "platform/Toast.h"
 
@@ -169,6 +170,7 @@ engine::Node* DesktopControls::CurrentPanel() const {
 }
 
 bool DesktopControls::SideScreen() const {
+  if (AdsOverlay::Current()) return false;
   auto* ui = Pebblekit::UICenter::instance;
   return CurrentPanel() && !MainScreen(*ui->current_panel);
 }
@@ -186,7 +188,22 @@ engine::Button* DesktopControls::MainButton() const {
   return nullptr;
 }
 
+// A host ad over the game is the top screen: its close button is the way back, and the main
+// button too once closing loses nothing (a page, or a video watched to the end).
+engine::Button* AdClose(bool as_main) {
+  AdsOverlay* ad = AdsOverlay::Current();
+  if (ad == nullptr) return nullptr;
+  if (as_main && ad->kind == AdsOverlay::Kind::VIDEO && !ad->watched) return nullptr;
+  engine::Node* close = ad->node()->Find("panel/btn_close");
+  auto* b = close ? close->GetComponent<engine::Button>() : nullptr;
+  return Live(b) ? b : nullptr;
+}
+
 void DesktopControls::Press() {
+  if (AdsOverlay::Current()) {
+    if (engine::Button* b = AdClose(true)) Tap(CentreOf(b));
+    return;
+  }
   if (engine::Button* b = MainButton()) {
     Tap(CentreOf(b));
     return;
@@ -204,6 +221,10 @@ void DesktopControls::Press() {
 }
 
 void DesktopControls::Back() {
+  if (AdsOverlay::Current()) {
+    if (engine::Button* b = AdClose(false)) Tap(CentreOf(b));
+    return;
+  }
   engine::Node* panel = CurrentPanel();
   if (panel == nullptr) return;
   std::vector<engine::Button*> all;
@@ -246,9 +267,8 @@ void DesktopControls::MoveFocus(Dir d) {
   if (all.empty()) return;
   if (!focused() || focus_panel_.get() != panel || !Live(focused())) {
     // The first move shows the focus on the main button (else the first one).
-    engine::Button* main = nullptr;
     focus_ = {};
-    main = MainButton();
+    engine::Button* main = MainButton();
     focus_ = main ? main : all.front();
     focus_panel_ = panel;
     return;
@@ -260,7 +280,7 @@ void DesktopControls::MoveFocus(Dir d) {
 
 void DesktopControls::DrawFocus() {
   engine::Button* b = focused();
-  const bool show = b && Live(b) && SideScreen() && focus_panel_.get() == CurrentPanel();
+  const bool show = b && Live(b) && !help_ && SideScreen() && focus_panel_.get() == CurrentPanel();
   if (!show) {
     if (focus_frame_) engine::Node::Destroy(focus_frame_.get());
     focus_frame_ = {};

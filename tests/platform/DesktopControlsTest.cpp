@@ -16,7 +16,9 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "framework/UICenter.h"
+#include "platform/AdsOverlay.h"
 #include "game/GameManager.h"
+#include "screens/GamePanel.h"
 #include "screens/StartPanel.h"
 #include "support/HomeBoot.h"
 
@@ -69,6 +71,28 @@ TEST_F(DesktopControlsTest, EnterPressesTheTitleStartAndThenDigsFromHome) {
   Press(SDLK_SPACE);
   EXPECT_TRUE(Current("GamePanel"));
   EXPECT_TRUE(boot.StepUntil([] { return GameManager::instance->isOnDig; }, 60 * 6));
+}
+
+// A whole dig played from the keyboard: Space digs, the arrow steers, and Enter alone gets
+// through what follows (the revive offer declined, a box taken, the haul collected).
+TEST_F(DesktopControlsTest, EnterAloneGetsFromTheDigsEndBackHome) {
+  ASSERT_TRUE(boot.BootToHome());
+  const int64_t coins = PD::coin;
+  Press(SDLK_SPACE);
+  ASSERT_TRUE(boot.StepUntil([] { return GameManager::instance->isOnDig; }, 60 * 6));
+  // Down until the dig ends or stops at the revive offer; Enter takes it from there.
+  Key(SDLK_DOWN, true);
+  ASSERT_TRUE(boot.StepUntil(
+      [] { return !GameManager::instance->isOnDig || Shown(GamePanel::instance->revive_panel); }, 60 * 300));
+  Key(SDLK_DOWN, false);
+  bool home = false;
+  for (int i = 0; i < 40 && !home; ++i) {
+    Press(SDLK_RETURN);
+    home = boot.StepUntil(
+        [] { return UICenter::instance->IsCurrent("StartPanel") && StartPanel::instance->isClick; }, 30);
+  }
+  EXPECT_TRUE(home);
+  EXPECT_GT(PD::coin, coins) << "the haul was collected";
 }
 
 // Space during the switch from the title to home: the mask covers the screen and the home
@@ -258,6 +282,30 @@ TEST_F(DesktopControlsTest, GamepadPressesAndPausesThroughTheSamePath) {
   EXPECT_TRUE(boot.StepUntil([] { return UICenter::instance->IsCurrent("StartPanel"); }, 600));
   engine::Gamepad::CloseAll();
   SDL_JoystickDetachVirtual(device);
+}
+
+// A host ad over the title is the top screen: Enter closes a page but not a video still
+// running (that would lose its reward), Esc closes either; the title below is never pressed.
+TEST_F(DesktopControlsTest, AnAdOverTheGameTakesEnterAndEscFirst) {
+  ASSERT_TRUE(boot.BootToTitle());
+  int page_closed = 0;
+  AdsOverlay::ShowPage("test", [&] { ++page_closed; });
+  step(2);
+  Press(SDLK_RETURN);
+  step(2);
+  EXPECT_EQ(page_closed, 1);
+  EXPECT_EQ(AdsOverlay::Current(), nullptr);
+
+  std::optional<bool> video_watched;
+  AdsOverlay::ShowVideo("test", 30, [&](bool watched) { video_watched = watched; });
+  step(2);
+  Press(SDLK_RETURN);
+  step(2);
+  EXPECT_FALSE(video_watched) << "Enter does not cut a video short";
+  Press(SDLK_ESCAPE);
+  step(2);
+  EXPECT_EQ(video_watched, false);
+  EXPECT_TRUE(StaysOnTitle());
 }
 
 TEST(DesktopControlsNeighbourTest, NearestInTheDirectionWithOffAxisCountedDouble) {
