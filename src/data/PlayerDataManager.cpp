@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 
+#include "data/LifetimeStats.h"
 #include "data/LoadConfigData.h"
 #include "engine/Log.h"
 #include "engine/PrefStore.h"
@@ -89,7 +90,8 @@ void PlayerDataManager::GetTimeData() {
   // A clock that went backwards gives no time away, never a negative one.
   const int64_t away = std::max<int64_t>(0, static_cast<int64_t>(now) - last_logout_time);
   const int64_t owed = static_cast<int64_t>(GetIntData("1205", 0)) + away;
-  logout_award_time = static_cast<int32_t>(std::min<int64_t>(owed, kMaxLogoutAward));
+  // A negative stored award (a damaged value) owes nothing rather than a debt.
+  logout_award_time = static_cast<int32_t>(std::clamp<int64_t>(owed, 0, kMaxLogoutAward));
   SaveData("1205", logout_award_time);
 }
 
@@ -150,8 +152,10 @@ bool PlayerDataManager::ChangeCoin(int64_t value) {
     result = std::numeric_limits<int64_t>::max();
   }
   if (result < 0) return false;
+  const int64_t change = result - coin;
   coin = result;
   SaveData("1101", coin);
+  LifetimeStats::CountCoins(change);
   return true;
 }
 

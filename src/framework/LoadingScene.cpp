@@ -2,7 +2,9 @@
 
 #include <charconv>
 
+#include "data/ConfigRanges.h"
 #include "data/GameLanguage.h"
+#include "data/LifetimeStats.h"
 #include "data/LoadConfigData.h"
 #include "data/PlayerDataManager.h"
 #include "data/PlayerOptions.h"
@@ -78,10 +80,12 @@ void LoadingScene::Start() {
 void LoadingScene::InitGame() {
   if (isInit) return;
   LoadConfigData::Init();
+  ConfigRanges::Check();
   GameLanguage::SetLanguage(GameLanguage::en);
   PlayerDataManager::InitPlayerData();
   engine::Text::SetLocaliser(&GameLanguage::Translate);
   PlayerOptions::Load();
+  LifetimeStats::Load(engine::Time::unscaledTime());
   for (const auto& row : LoadConfigData::_Config_GroundManager.GetList())
     PlayerDataManager::item_create_list.push_back(ParseIds(row->items));
   LoadItemTemplates();

@@ -1,5 +1,8 @@
 #include "framework/UICenter.h"
 
+#include <algorithm>
+
+#include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/Log.h"
 #include "engine/Resources.h"
@@ -144,7 +147,9 @@ void UICenter::Slide(PanelBase* from, PanelBase* to, float direction) {
   if (from) from->CloseClick();
   to->CloseClick();
   engine::Node* in = to->node();
-  in->SetLocalPosition({-direction * screen_width, 0, 0});
+  // A wide window lays the panels out wider than the canvas (Canvas::LayoutSize): slide them clear.
+  const float reach = std::max(screen_width, engine::Canvas::LayoutSize().x + 4);
+  in->SetLocalPosition({-direction * reach, 0, 0});
   in->SetActive(true);
   engine::Ref<PanelBase> old(from), now(to);
   engine::Ref<UICenter> self(this);
@@ -156,7 +161,7 @@ void UICenter::Slide(PanelBase* from, PanelBase* to, float direction) {
     }
     if (self && now) self->Finish(now.get());
   });
-  if (from) engine::tw::LocalMove(from->node(), {direction * screen_width, 0, 0}, kSwitchSeconds);
+  if (from) engine::tw::LocalMove(from->node(), {direction * reach, 0, 0}, kSwitchSeconds);
   Bookkeeping(to);
 }
 

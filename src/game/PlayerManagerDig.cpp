@@ -2,6 +2,7 @@
 // the golden rush and the automatic descent.
 #include <string>
 
+#include "data/LifetimeStats.h"
 #include "engine/Camera.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
@@ -119,8 +120,10 @@ void PlayerManager::Collect(TileData* td, Pickup how) {
   drop();
   host.JudgeIsNew(id);
   (rare ? rare_list : normal_list).push_back(id);
-  if (rare && how == Pickup::STEP && host.RareItemProcess() >= DrillerRules::kGoldenRushCount)
+  if (rare && how == Pickup::STEP && host.RareItemProcess() >= DrillerRules::kGoldenRushCount) {
+    LifetimeStats::CountGoldenRush();
     StartCoroutine(GoldenRush(player_pos.y, id));
+  }
   if (how != Pickup::SPRINT) CURRENT_WEIGHT -= 1;
   if (how == Pickup::BLAST) ShowGameProcess();
 }

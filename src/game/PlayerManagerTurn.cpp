@@ -1,4 +1,5 @@
 // The driller's dig start, revive and the teleport back to the surface.
+#include "data/LifetimeStats.h"
 #include "engine/Camera.h"
 #include "game/DigHost.h"
 #include "game/DrillerRules.h"
@@ -144,6 +145,7 @@ void PlayerManager::Return3() {
 }
 
 void PlayerManager::Revive() {
+  LifetimeStats::CountRevive();
   isMove = true;
   DigHost::Get()->PlayAudio("supply");
   const DrillerRules::Load l = DrillerRules::Revive(GAME_OIL, GAME_WEIGHT);

@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "data/LifetimeStats.h"
 #include "data/PlayerDataManager.h"
 #include "engine/Log.h"
 #include "engine/World.h"
@@ -205,6 +206,8 @@ void AutoDigDriver::Finish(const std::string& failure) {
     items += d.items;
   }
   const double wall = WallSeconds() - wall_start_;
+  // The player's lifetime figures, as the statistics card shows them; the total stays the last line.
+  std::fprintf(options_.out, "%s\n", LifetimeStats::Summary().c_str());
   std::fprintf(options_.out,
                "total: %zu of %d digs, %d items, haul %lld, credits %lld, coins %lld -> %lld (saved %lld), "
                "%.2f s wall, %.1f digs/s, %zu pop-ups closed%s%s\n",

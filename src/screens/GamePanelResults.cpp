@@ -3,10 +3,12 @@
 
 #include "data/Config_Resources.h"
 #include "data/GameLanguage.h"
+#include "data/LifetimeStats.h"
 #include "data/LoadConfigData.h"
 #include "data/PlayerDataManager.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
+#include "engine/Time.h"
 #include "engine/Tween.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
@@ -93,6 +95,8 @@ engine::Routine GamePanel::ClacGold(std::vector<int32_t> normal_list, std::vecto
   if (GameManager::instance) GameManager::instance->RegisterNewFish();
   while (in_flight_ > 0) co_await engine::Wait(0.1f);
   PlayerDataManager::ChangeCoin(temp_coin_count * coin_multiple);
+  LifetimeStats::EndDig(depth, temp_coin_count, static_cast<int64_t>(normal_list.size()),
+                        static_cast<int64_t>(rare_list.size()), engine::Time::unscaledTime());
   if (PlayerDataManager::SetBestCoin(temp_coin_count)) {
     PlayAudio("zhang");
     if (depth_rainbow) depth_rainbow->SetActive(true);

@@ -10,6 +10,7 @@
 #include "screens/LogoPanel.h"
 #include "screens/NewFishPanel.h"
 #include "screens/OptionPanel.h"
+#include "screens/StatsPanel.h"
 #include "screens/ShopPanel.h"
 #include "screens/StartPanel.h"
 #include "screens/Teach_1.h"
@@ -25,6 +26,7 @@ void RegisterScreenComponents() {
   engine::ComponentRegistry::Register<DollarPanel>("DollarPanel");
   engine::ComponentRegistry::Register<GetDollarPanel>("GetDollarPanel");
   engine::ComponentRegistry::Register<OptionPanel>("OptionPanel");
+  engine::ComponentRegistry::Register<StatsPanel>("StatsPanel");
   engine::ComponentRegistry::Register<EvaluationPanel>("EvaluationPanel");
   engine::ComponentRegistry::Register<ClipRect>("ClipRect");
   engine::ComponentRegistry::Register<CollectionPanel>("CollectionPanel");

@@ -128,4 +128,7 @@ void StartPanel::JudgeTeach() {
     default: break;
   }
   if (step == 0 || step == 1 || step == 2 || step == 4 || step == 5 || step == 6) ShowCashButton(false);
+  // One prompt at a time: the hints of the upgrade and turntable steps sit where "TAP TO DIG" is.
+  const bool hint_up = (step >= 1 && step <= 6 && step != 3) || (step == 8 && PD::isDollar);
+  SetShown(tap_hint_, !hint_up);
 }

@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -10,9 +11,11 @@
 #include <memory>
 #include <string>
 
+#include "data/LifetimeStats.h"
 #include "data/PlayerDataManager.h"
 #include "framework/UICenter.h"
 #include "screens/AutoDigDriver.h"
+#include "screens/StartPanel.h"
 #include "support/HomeBoot.h"
 
 namespace {
@@ -101,6 +104,42 @@ TEST_F(AutoDigsTest, CoinsChangedBehindTheDigsFailTheCheck) {
   EXPECT_NE(driver->failure().find("not the start plus every credit"), std::string::npos) << driver->failure();
 }
 
+TEST_F(AutoDigsTest, EveryPopUpOverTheHomeScreenIsClosedAndTheRunGoesOn) {
+  // Each pop-up the home screen can open, opened at the frame the driver comes back home from
+  // its first dig (the moment a profile that was away, or an event, would bring one).
+  struct Case {
+    const char* panel;
+    void (StartPanel::*open)();
+  };
+  const Case cases[] = {
+      {"TreasureChestPanel", &StartPanel::OpenTreasureChestPanel},
+      {"EvaluationPanel", &StartPanel::OpenRatePanel},
+      {"GetDollarPanel", &StartPanel::OpenDollarPanel},
+      {"DollarPanel", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.panel);
+    driver.reset();
+    boot.reset();
+    lines.clear();
+    bool opened = false;
+    Run(3, AdsNetwork::Mode::FILL, [&] {
+      auto* ui = Pebblekit::UICenter::instance;
+      if (opened || driver == nullptr || driver->digs().size() != 1 || ui == nullptr || !ui->IsCurrent("StartPanel"))
+        return;
+      if (c.open) (StartPanel::instance->*c.open)();
+      else ui->OpenPanel(c.panel, Pebblekit::UIAnimType::SUPERIMPOSED);
+      opened = true;
+    });
+    ASSERT_TRUE(opened);
+    EXPECT_TRUE(driver->passed()) << driver->failure();
+    EXPECT_EQ(driver->digs().size(), 3u);
+    const auto& closed = driver->closedPopups();
+    EXPECT_NE(std::find(closed.begin(), closed.end(), c.panel), closed.end());
+    EXPECT_NE(lines.back().find(" pop-ups closed"), std::string::npos) << lines.back();
+  }
+}
+
 TEST_F(AutoDigsTest, NoDigsIsDoneAtTheTitle) {
   Run(0, AdsNetwork::Mode::FILL);
   EXPECT_TRUE(driver->passed());
@@ -141,6 +180,34 @@ TEST(AutoDigsBinaryTest, HeadlessRunPrintsEveryDigAndExitsCleanly) {
     fs::remove(out);
   }
   fs::remove_all(dir);
+}
+
+TEST_F(AutoDigsTest, LifetimeFiguresFollowEveryDigAndArePrinted) {
+  Run(4, AdsNetwork::Mode::FILL);
+  ASSERT_TRUE(driver->passed()) << driver->failure();
+  ASSERT_EQ(driver->digs().size(), 4u);
+  EXPECT_EQ(LifetimeStats::digs, 4);
+  ASSERT_EQ(LifetimeStats::recent.size(), 4u);
+  int64_t credits = 0;
+  int32_t deepest = 0;
+  for (size_t i = 0; i < 4; ++i) {
+    const auto& d = driver->digs()[i];
+    EXPECT_EQ(LifetimeStats::recent[i].depth, d.depth) << i;
+    EXPECT_EQ(LifetimeStats::recent[i].haul, d.haul) << i;
+    credits += d.credit;
+    deepest = std::max(deepest, d.depth);
+  }
+  EXPECT_EQ(LifetimeStats::deepest, deepest);
+  EXPECT_GE(LifetimeStats::coins_earned, credits);
+  EXPECT_GT(LifetimeStats::seconds_played, 0.0);
+  // Saved: a fresh read of the store gives the same figures.
+  const int64_t items = LifetimeStats::normal_items + LifetimeStats::golden_items;
+  LifetimeStats::Load(0);
+  EXPECT_EQ(LifetimeStats::digs, 4);
+  EXPECT_EQ(LifetimeStats::normal_items + LifetimeStats::golden_items, items);
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[lines.size() - 2], LifetimeStats::Summary() + "\n");
+  EXPECT_EQ(lines[lines.size() - 2].rfind("lifetime: digs 4, deepest " + std::to_string(deepest) + "m", 0), 0u);
 }
 
 }  // namespace

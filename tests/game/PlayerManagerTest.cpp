@@ -3,6 +3,7 @@
 #include <SDL2/SDL_keycode.h>
 #include <gtest/gtest.h>
 
+#include "data/LifetimeStats.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/SkeletonAnimation.h"
@@ -180,6 +181,7 @@ TEST_F(PlayerManagerTest, MissingPriceIsLoggedAndTheItemStillCounts) {
 }
 
 TEST_F(PlayerManagerTest, GoldenRushTurnsThreeRows) {
+  LifetimeStats::ResetForTests();
   ClearItems(7);
   w.host.oil = 6;
   w.host.weight = 4;
@@ -205,11 +207,13 @@ TEST_F(PlayerManagerTest, GoldenRushTurnsThreeRows) {
     }
   EXPECT_EQ(w.host.Count("gold_fish"), 3);
   EXPECT_EQ(w.host.game_overs, 0);
+  EXPECT_EQ(LifetimeStats::DigGoldenRushes(), 1);
   // Rare finds in the turned rows do not raise the progress again.
   p().MoveToDown();
   UntilIdle();
   EXPECT_EQ(p().rare_list.size(), 2u);
   EXPECT_EQ(w.host.rare_item_process, 0);
+  EXPECT_EQ(LifetimeStats::DigGoldenRushes(), 1);
 }
 
 TEST_F(PlayerManagerTest, SprintStepCountAndCost) {
@@ -396,7 +400,9 @@ TEST(PlayerManagerDigTest, ReviveOnceFromLevelFive) {
     EXPECT_EQ(fresh.host.revive_offers, c.offers) << c.level;
     EXPECT_EQ(fresh.host.game_overs, 1 - c.offers) << c.level;
     if (c.offers == 0) continue;
+    LifetimeStats::ResetForTests();
     fresh.player->Revive();
+    EXPECT_EQ(LifetimeStats::DigRevives(), 1);
     EXPECT_EQ(fresh.player->CURRENT_OIL, 1);
     EXPECT_EQ(fresh.player->CURRENT_WEIGHT, 7);
     EXPECT_TRUE(fresh.player->isMove);

@@ -46,6 +46,7 @@ class Harness {
   engine::MemoryPrefStore& prefs() { return *prefs_; }
   // Null without a backend.
   engine::Renderer* renderer() { return renderer_.get(); }
+  std::shared_ptr<engine::Renderer> sharedRenderer() const { return renderer_; }
   engine::RenderSystem& render();
   // Set only for the null backend / the offscreen backend.
   engine::NullRenderer* nullRenderer();

@@ -33,6 +33,8 @@ Harness::Options HarnessOptions(const HomeBoot::Options& o) {
   Harness::Options h;
   h.seed = o.seed;
   h.backend = o.backend;
+  h.width = o.width;
+  h.height = o.height;
   return h;
 }
 
@@ -44,7 +46,7 @@ HomeBoot::HomeBoot(Options options) : h_(HarnessOptions(options)) {
   ResetGameState();
   RegisterAllComponents();
   engine::Input::Reset();
-  engine::Input::SetScreenSize(540, 960);
+  engine::Input::SetScreenSize(options.width, options.height);
   engine::Input::Install(h_.world());
   data_dir_ = FreshDataDir("delvora-home-");
   host_ = std::make_shared<DesktopHost>(

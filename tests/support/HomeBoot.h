@@ -28,6 +28,9 @@ class HomeBoot {
     std::string install_source = "organic";
     Harness::Backend backend = Harness::Backend::NULL_RENDERER;
     uint64_t seed = 1;
+    // The output the screens lay out for.
+    int width = 540;
+    int height = 960;
   };
 
   HomeBoot();

@@ -58,6 +58,10 @@ Vec2 Canvas::Size() { return {kWidth, kWidth * float(State().height) / float(Sta
 
 float Canvas::PixelScale() { return float(State().width) / kWidth; }
 
+float Canvas::LayoutScale() { return std::min(1.f, Size().y / kLayoutMinHeight); }
+
+Vec2 Canvas::LayoutSize() { return Size() * (1.f / LayoutScale()); }
+
 Canvas* Canvas::RootOf(const Node* node) {
   Canvas* found = nullptr;
   for (const Node* n = node; n; n = n->parent())
@@ -78,11 +82,12 @@ void Canvas::RootCanvases(const World& world, std::vector<Canvas*>& out) {
 void Canvas::Fit() {
   if (!rt_ || !isRootCanvas()) return;
   const Vec2 s = Size();
+  const float k = LayoutScale();
   rt_->anchorMin = rt_->anchorMax = rt_->pivot = {0.5f, 0.5f};
-  rt_->sizeDelta = s;
+  rt_->sizeDelta = LayoutSize();
   Node* n = node();
   n->SetLocalEulerAngles({});
-  n->SetLocalScale(Vec3::One());
+  n->SetLocalScale({k, k, 1});
   n->SetPosition({s.x * 0.5f, s.y * 0.5f, n->position().z});
 }
 

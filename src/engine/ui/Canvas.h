@@ -13,9 +13,16 @@ class RectTransform;
 // makes it; its node sits at the canvas centre so that UI world positions are canvas
 // positions (origin bottom-left, y up), the same space Input reports in. Adds a
 // RectTransform to its node when there is none.
+//
+// Layouts are made for a phone, at least 1920 units tall. On a wider output (3:4) the root
+// lays its children out in a rectangle that tall, and as much wider as the aspect makes it,
+// and is scaled down to the canvas: the whole screen shrinks evenly instead of its top and
+// bottom bars sliding over the middle.
 class Canvas : public Component {
  public:
   static constexpr float kWidth = 1080.f;
+  // The shortest layout height the screens are made for (9:16).
+  static constexpr float kLayoutMinHeight = 1920.f;
 
   // The output size in pixels every canvas lays out for (set by the UI draw pass each frame).
   static void SetOutputSize(int width, int height);
@@ -24,6 +31,10 @@ class Canvas : public Component {
   static Vec2 Size();
   // Output pixels per canvas unit.
   static float PixelScale();
+  // Scale of the root's layout rectangle onto the canvas: 1 from 9:16 up, below 1 on wider outputs.
+  static float LayoutScale();
+  // The root's layout rectangle: the canvas size divided by LayoutScale.
+  static Vec2 LayoutSize();
 
   Vec2 size() const { return Size(); }
   // The outermost canvas above (or on) the node; nullptr outside any canvas.

@@ -71,7 +71,9 @@ class CanvasWalker {
     if (root == nullptr || !root->activeInHierarchy()) return;
     UiNode top;
     top.node = root;
-    top.size = Canvas::Size();
+    top.size = Canvas::LayoutSize();
+    const float k = Canvas::LayoutScale();
+    top.xf.scale = {k, k};
     Collect(top);
     if (visit(static_cast<const UiNode&>(top))) Children(top, visit);
   }

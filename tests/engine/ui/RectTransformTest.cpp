@@ -53,6 +53,34 @@ TEST(RectTransformTest, BarsKeepToTheirEdgesAtEveryAspect) {
   }
 }
 
+// Wider than 9:16 (3:4 here: a 1080 x 1440 canvas) the screen is laid out 1920 tall, and as wide
+// as the aspect makes it (1440), then shrunk by 0.75: every rectangle is its 1440 x 1920 layout
+// times 0.75, and taps still land on what is drawn.
+TEST(RectTransformTest, AWideOutputShrinksTheWholeLayoutEvenly) {
+  UiWorld ui(720, 960);
+  for (const Anchored& a : kBars) ui.Add(ui.canvas(), a.name, a.layout);
+  int clicks = 0;
+  engine::Node* corner = ui.canvas()->Find("top-right corner button");
+  corner->AddComponent<engine::Button>()->onClick.AddListener([&clicks] { ++clicks; });
+  ui.Step();
+  EXPECT_FLOAT_EQ(engine::Canvas::Size().y, 1440);
+  EXPECT_FLOAT_EQ(engine::Canvas::LayoutScale(), 0.75f);
+  const Rect laid_out[] = {{0, 0, 1440, 200}, {0, 1770, 1440, 150}, {320, 660, 800, 600}, {1320, 30, 100, 100},
+                           {40, 200, 120, 1520}};
+  for (size_t i = 0; i < std::size(kBars); ++i) {
+    const Rect& r = laid_out[i];
+    ExpectRect({r.x * 0.75f, r.y * 0.75f, r.w * 0.75f, r.h * 0.75f},
+               ui.canvas()->Find(kBars[i].name)->GetComponent<RectTransform>()->WorldRect(), kBars[i].name);
+  }
+  ui.Tap({1062, 1414});  // inside the shrunk button, outside where the unshrunk one would be
+  EXPECT_EQ(clicks, 1);
+  // Phone shapes are laid out as they are.
+  ui.harness().nullRenderer()->SetOutputSize(540, 1170);
+  ui.Step();
+  EXPECT_FLOAT_EQ(engine::Canvas::LayoutScale(), 1.f);
+  ExpectRect(kBars[3].expect(2340), corner->GetComponent<RectTransform>()->WorldRect(), kBars[3].name);
+}
+
 TEST(RectTransformTest, ResizingTheOutputKeepsAnchoredPositions) {
   UiWorld ui(540, 960);
   for (const Anchored& a : kBars) ui.Add(ui.canvas(), a.name, a.layout);
