@@ -1,5 +1,7 @@
 #include "support/ScreenTour.h"
 
+#include <SDL.h>
+
 #include "data/PlayerDataManager.h"
 #include "engine/Input.h"
 #include "engine/Node.h"
@@ -10,6 +12,7 @@
 #include "game/GameManager.h"
 #include "game/PlayerManager.h"
 #include "platform/AdsOverlay.h"
+#include "platform/DesktopControls.h"
 #include "screens/CollectionPanel.h"
 #include "screens/GamePanel.h"
 #include "screens/StartPanel.h"
@@ -84,6 +87,21 @@ bool Results(OverlayBoot& s, int normal_items) {
       60 * 20);
   s.Seconds(0.5f);
   return done;
+}
+
+// The desktop's own cards over the home screen, brought up by a key as in a window.
+bool HostKey(OverlayBoot& s, int sym, const char* card) {
+  if (!Home(s)) return false;
+  auto controls = std::make_shared<DesktopControls>(s.h().world());
+  s.Keep(controls);
+  for (bool down : {true, false}) {
+    SDL_Event e{};
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.keysym.sym = sym;
+    engine::Input::HandleSdlEvent(e);
+    s.Step(3);
+  }
+  return s.h().world().Find(card) != nullptr;
 }
 
 void Boosters() {
@@ -260,6 +278,11 @@ std::vector<ScreenVisit> MakeTour() {
     if (!Home(s) || AdsOverlay::ShowPage("store", {}) == nullptr) return false;
     s.Step(2);
     return true;
+  }));
+  tour.push_back(Visit("pause_card", Veteran, [](OverlayBoot& s) { return HostKey(s, SDLK_p, DesktopControls::kPauseName); }));
+  tour.push_back(Visit("key_help", Veteran, [](OverlayBoot& s) { return HostKey(s, SDLK_F1, DesktopControls::kHelpName); }));
+  tour.push_back(Visit("stats", Veteran, [](OverlayBoot& s) {
+    return FromHome(s, "btn_option", "OptionPanel") && s.Tap("OptionPanel", "bg/btn_stats") && Settled(s, "StatsPanel");
   }));
   return tour;
 }
