@@ -16,6 +16,7 @@
 #include "engine/DataDirLock.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
+#include "engine/RasterDiskCache.h"
 #include "engine/Resources.h"
 #include "engine/Settings.h"
 #include "engine/Sprite.h"
@@ -43,6 +44,7 @@ namespace {
 
 struct Options {
   std::string data_dir, assets, window, ads, install_source, screenshot, scene = "gate", language;
+  std::string frame_stats, raster_cache;
   bool fullscreen = false, headless = false;
   std::optional<uint64_t> seed;
   std::optional<int> frames, auto_digs;
@@ -212,6 +214,11 @@ int main(int argc, char** argv) {
   cli.add_option("--language", o.language, "Show the game in this language and keep it: en or zh")
       ->check(Text())
       ->check(CLI::IsMember({"en", "zh"}));
+  cli.add_option("--frame-stats", o.frame_stats, "At exit, write the run's frame-time figures to this JSON file")
+      ->check(Text());
+  cli.add_option("--raster-cache", o.raster_cache,
+                 "Keep rasterised sprites in this folder (default: the per-user cache dir; \"none\" for no cache)")
+      ->check(Text());
   cli.add_option("--scene", o.scene, "Start in this scene of assets/scenes instead of the gate (e.g. gallery)")
       ->check(SceneName());
   try {
@@ -268,6 +275,8 @@ int main(int argc, char** argv) {
   if (!o.headless) RememberWindow(config, !o.window.empty());
   config.headless = o.headless;
   config.offscreen = o.headless && !o.screenshot.empty();
+  if (o.raster_cache != "none")
+    config.raster_cache_dir = o.raster_cache.empty() ? engine::RasterDiskCache::DefaultDir() : std::filesystem::path(o.raster_cache);
   engine::App app(config);
   if (!app.Init() || !StartGame(app, o, *data_dir)) return 1;
   engine::Log::Info("delvora {} started, data in {}", DELVORA_VERSION, data_dir->string());
@@ -297,6 +306,7 @@ int main(int argc, char** argv) {
   else if (o.seconds) app.RunFrames(static_cast<int>(std::ceil(*o.seconds / engine::App::kStep - 1e-6)));
   else app.RunUntilQuit();
   if (driver) driver->Abandon("the run ended before the last dig");
+  if (!o.frame_stats.empty() && !app.WriteFrameStats(o.frame_stats)) return 1;
   if (!o.screenshot.empty() && !app.SaveScreenshot(o.screenshot)) return 1;
   return driver ? driver->ExitCode() : 0;
 }

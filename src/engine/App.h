@@ -7,6 +7,8 @@
 #include <thread>
 #include <vector>
 
+#include "engine/FrameOverlay.h"
+#include "engine/FrameStats.h"
 #include "engine/WindowPlacement.h"
 #include "engine/World.h"
 
@@ -38,6 +40,8 @@ class App {
     // to when the App closes (empty: not remembered).
     std::optional<int> x, y;
     std::filesystem::path placement_file;
+    // Rasters are kept here between runs (none when empty).
+    std::filesystem::path raster_cache_dir;
   };
 
   explicit App(Config config);
@@ -73,6 +77,16 @@ class App {
   void HideSplash();
   bool splashShown() const { return splash_ != nullptr; }
 
+  // Time between presented frames over the whole run, and the overlay (F3) that shows it.
+  const FrameStats& frameStats() const { return frame_stats_; }
+  FrameOverlay& overlay() { return overlay_; }
+  // From the App's creation to the first presented frame; 0 before it.
+  double firstFrameMs() const { return first_frame_ms_; }
+  // Rasters made since the last scene's first frame was shown.
+  long long rastersAfterStartup() const;
+  // Writes the run's figures as JSON; false when the file cannot be written.
+  bool WriteFrameStats(const std::filesystem::path& file) const;
+
   // Focus loss and minimising pause the game (time scale 0) and the audio; see GamePause.
   void SetPaused(bool paused);
   bool paused() const;
@@ -89,6 +103,10 @@ class App {
   void UpdateScreenSize();
   void BeginFrameDraws();
   void FinishDeferredDraws();
+  void Present();
+  void OpenRasterCache();
+  void SaveRasterList() const;
+  std::filesystem::path RasterListFile() const;
 
   Config config_;
   bool sdl_ = false;
@@ -101,13 +119,19 @@ class App {
   double lag_ = 0;
   unsigned long long last_counter_ = 0;
   // The first frame and the first after the scene's roots change rasterise their sprites in
-  // parallel and are drawn a second time once the images are in. That second draw costs a
-  // whole frame, so after the first frame only cheap frames are deferred.
-  static constexpr double kDeferUnder = 0.004;
+  // parallel and are drawn a second time once the images are in.
   std::vector<const Node*> last_roots_;
   double last_step_s_ = 0;
   bool deferring_frame_ = false;
   std::thread font_preload_;
+  FrameStats frame_stats_;
+  FrameOverlay overlay_;
+  unsigned long long created_counter_ = 0;
+  unsigned long long last_present_ = 0;
+  double first_frame_ms_ = 0;
+  long long rasters_at_start_ = 0;
+  std::vector<double> scene_first_frames_ms_;
+  bool first_of_scene_ = false;
   WindowPlacement last_windowed_;
 };
 

@@ -7,6 +7,7 @@
 #include "engine/JsonText.h"
 #include "engine/Log.h"
 #include "engine/Node.h"
+#include "engine/RenderSystem.h"
 #include "engine/Resources.h"
 #include "engine/Sprite.h"
 #include "engine/World.h"
@@ -280,13 +281,20 @@ Node* Template::Instantiate(Node* parent) const {
     Log::Error(std::string_view(error));
     return nullptr;
   }
-  if (parent) return parent->AddChild(std::move(node));
   World* world = World::Current();
-  if (world == nullptr) {
-    Log::Error("cannot instantiate {}: no world", path_);
-    return nullptr;
+  Node* added = nullptr;
+  if (parent) {
+    added = parent->AddChild(std::move(node));
+  } else {
+    if (world == nullptr) {
+      Log::Error("cannot instantiate {}: no world", path_);
+      return nullptr;
+    }
+    added = world->AddRoot(std::move(node));
   }
-  return world->AddRoot(std::move(node));
+  // Its images start rasterising now, on the workers, rather than when they first show.
+  if (RenderSystem* rs = world ? world->FindService<RenderSystem>() : nullptr; rs && added) rs->Prewarm(*added);
+  return added;
 }
 
 namespace {
