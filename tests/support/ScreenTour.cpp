@@ -1,5 +1,6 @@
 #include "support/ScreenTour.h"
 
+#include "data/LifetimeStats.h"
 #include "data/PlayerDataManager.h"
 #include "engine/Input.h"
 #include "engine/Node.h"
@@ -229,6 +230,19 @@ std::vector<ScreenVisit> MakeTour() {
       },
       [](OverlayBoot& s) { return s.boot().TitleToHome() && Settled(s, "EvaluationPanel"); }));
   tour.push_back(Visit("options", Veteran, [](OverlayBoot& s) { return FromHome(s, "btn_option", "OptionPanel"); }));
+  tour.push_back(Visit(
+      "statistics",
+      [] {
+        Veteran();
+        LifetimeStats::digs = 123456;
+        LifetimeStats::coins_earned = 98765432;
+        LifetimeStats::seconds_played = 360000;
+        for (int i = 1; i <= 30; ++i) LifetimeStats::recent.push_back({i * 40, int64_t{i} * 12345});
+      },
+      [](OverlayBoot& s) {
+        return FromHome(s, "btn_option", "OptionPanel") && s.Tap("OptionPanel", "bg/btn_stats") &&
+               Settled(s, "StatsPanel");
+      }));
   tour.push_back(Visit(
       "waiting",
       [] {
