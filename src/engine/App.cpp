@@ -200,8 +200,9 @@ void App::FinishDeferredDraws() {
 void App::Frame() {
   PumpEvents();
   BeginFrameDraws();
+  const float step = step_source_ ? step_source_() : kStep;
   const Uint64 t0 = SDL_GetPerformanceCounter();
-  world_->Step(kStep);
+  world_->Step(step);
   last_step_s_ = double(SDL_GetPerformanceCounter() - t0) / double(SDL_GetPerformanceFrequency());
   ++frames_;
   DrawSplash();

@@ -12,6 +12,7 @@
 #include "game/PlayerManager.h"
 #include "screens/CollectionPanel.h"
 #include "screens/GamePanel.h"
+#include "screens/ReplayDriver.h"
 #include "screens/StartPanel.h"
 #include "screens/TurntablePanel.h"
 
@@ -157,7 +158,14 @@ std::vector<ScreenVisit> MakeTour() {
     s.Seconds(1.5f);
     return true;
   }));
-  tour.push_back(Visit("results", Veteran, [](OverlayBoot& s) { return Results(s, 5); }));
+  tour.push_back(Visit(
+      "results",
+      [] {
+        Veteran();
+        // The "watch again" button shows where the program can play a dig in a window of its own.
+        ReplayDriver::watch_again = [](const DigRecording&) { return true; };
+      },
+      [](OverlayBoot& s) { return Results(s, 5) && OverlayBoot::Shown(GamePanel::instance->btn_watch_again->node()); }));
   tour.push_back(Visit(
       "results_golden_drill", [] { Veteran(); PD::item_golden_drill_count = 1; },
       [](OverlayBoot& s) { return Results(s, 14); }));
