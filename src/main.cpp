@@ -17,6 +17,7 @@
 #include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
+#include "engine/RasterDiskCache.h"
 #include "engine/Resources.h"
 #include "engine/Settings.h"
 #include "engine/Sprite.h"
@@ -27,9 +28,11 @@
 #include "framework/LoadingScene.h"
 #include "game/DigComponents.h"
 #include "game/GameComponents.h"
+#include "game/StartFiles.h"
 #include "platform/AdsNetwork.h"
 #include "platform/AdsOverlay.h"
 #include "platform/DesktopAttribution.h"
+#include "platform/DesktopControls.h"
 #include "platform/DesktopHost.h"
 #include "platform/DesktopSave.h"
 #include "platform/ReplayLaunch.h"
@@ -44,6 +47,7 @@ namespace {
 
 struct Options {
   std::string data_dir, assets, window, ads, install_source, screenshot, scene = "gate", language, replay_file;
+  std::string frame_stats, raster_cache;
   bool fullscreen = false, headless = false, replay_last = false;
   std::optional<uint64_t> seed;
   std::optional<int> frames, auto_digs;
@@ -53,6 +57,8 @@ struct Options {
 // Start-up stops here: one line on stderr and, with a window, a message box the player sees.
 int Refuse(const std::string& message, bool headless) {
   std::fprintf(stderr, "delvora: %s\n", message.c_str());
+  // Into the log file only: the console already has the line.
+  engine::Log::SetConsole(false);
   engine::Log::Error("cannot start: {}", message);
   if (!headless) SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Delvora", message.c_str(), nullptr);
   return 1;
@@ -110,7 +116,7 @@ CLI::Validator SceneName() {
 }
 
 int Usage(const std::string& message) {
-  std::fprintf(stderr, "delvora: %s\nRun with --help for more information.\n", message.c_str());
+  std::fprintf(stderr, "delvora: %s (see --help)\n", message.c_str());
   return 2;
 }
 
@@ -132,6 +138,7 @@ bool StartGame(engine::App& app, const Options& o, const std::filesystem::path& 
     if (!DesktopAttribution::IsValidSource(source))
       throw std::invalid_argument("install_source setting \"" + source + "\" is not organic or non-organic");
     AndroidHost::Install(std::make_shared<DesktopHost>(DesktopHost::Options{*mode, source, data_dir, &app}));
+    if (o.scene == "gate") StartFiles::Check();
     Pebblekit::LoadingScene::InitGame();
     return engine::Resources::LoadTemplateOrThrow("scenes/" + o.scene)->Instantiate(nullptr) != nullptr;
   } catch (const std::exception& e) {
@@ -215,6 +222,11 @@ int main(int argc, char** argv) {
   cli.add_option("--replay-file", o.replay_file, "Play the dig recorded in this file again, as --replay-last")
       ->check(Text())
       ->excludes(replay_last);
+  cli.add_option("--frame-stats", o.frame_stats, "At exit, write the run's frame-time figures to this JSON file")
+      ->check(Text());
+  cli.add_option("--raster-cache", o.raster_cache,
+                 "Keep rasterised sprites in this folder (default: the per-user cache dir; \"none\" for no cache)")
+      ->check(Text());
   cli.add_option("--scene", o.scene, "Start in this scene of assets/scenes instead of the gate (e.g. gallery)")
       ->check(SceneName());
   try {
@@ -238,6 +250,11 @@ int main(int argc, char** argv) {
   if (!o.screenshot.empty() && std::filesystem::path(o.screenshot).extension() != ".png")
     return Usage("--screenshot: the file must end in .png");
 
+  engine::Resources::SetRoots(engine::AssetRoots::Find(engine::AssetRoots::BinaryDir(), o.assets));
+  engine::Sprites::Clear();
+  if (!engine::Resources::FindFile("scenes/" + o.scene))
+    return Usage("--scene: no scene \"" + o.scene + "\" in the assets' scenes folder");
+
   // Everything the game creates in its data dir is the player's alone: folders 0700, files 0600.
   ::umask(077);
   const auto data_dir = OpenDataDir(o.data_dir);
@@ -254,11 +271,7 @@ int main(int argc, char** argv) {
       break;
   }
   engine::Log::OpenFile(data_dir->string());
-  engine::Resources::SetRoots(engine::AssetRoots::Find(engine::AssetRoots::BinaryDir(), o.assets));
-  engine::Sprites::Clear();
   engine::Log::Info("assets from {}", engine::Resources::Roots().front().string());
-  if (!engine::Resources::FindFile("scenes/" + o.scene))
-    return Usage("--scene: no scene \"" + o.scene + "\" in the assets' scenes folder");
   engine::Settings::Load();
   DesktopSave::Opened save = DesktopSave::Start(*data_dir);
   if (!save.store) return Refuse(save.error, o.headless);
@@ -280,6 +293,8 @@ int main(int argc, char** argv) {
   if (!o.headless) RememberWindow(config, !o.window.empty() || replay.has_value());
   config.headless = o.headless;
   config.offscreen = o.headless && !o.screenshot.empty();
+  if (o.raster_cache != "none")
+    config.raster_cache_dir = o.raster_cache.empty() ? engine::RasterDiskCache::DefaultDir() : std::filesystem::path(o.raster_cache);
   engine::App app(config);
   if (!app.Init() || !StartGame(app, o, *data_dir)) return 1;
   engine::Log::Info("delvora {} started, data in {}", DELVORA_VERSION, data_dir->string());
@@ -287,6 +302,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "delvora: %s\n", save.notice.c_str());
     SaveNotice::Show(save.notice, save.store->ok() ? SaveNotice::Kind::CARD : SaveNotice::Kind::STRIP);
   }
+
+  std::unique_ptr<DesktopControls> controls;
+  if (!o.headless) controls = std::make_unique<DesktopControls>(app.world());
 
   // --auto-digs: the driver presses the screens' buttons frame by frame and ends the run itself.
   std::unique_ptr<AutoDigDriver> driver;
@@ -319,6 +337,7 @@ int main(int argc, char** argv) {
   else if (o.seconds) app.RunFrames(static_cast<int>(std::ceil(*o.seconds / engine::App::kStep - 1e-6)));
   else app.RunUntilQuit();
   if (driver) driver->Abandon("the run ended before the last dig");
+  if (!o.frame_stats.empty() && !app.WriteFrameStats(o.frame_stats)) return 1;
   if (!o.screenshot.empty() && !app.SaveScreenshot(o.screenshot)) return 1;
   if (replayer) return replayer->done() ? replayer->ExitCode() : 1;
   return driver ? driver->ExitCode() : 0;

@@ -4,12 +4,18 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iomanip>
 
 #include "engine/Audio.h"
 #include "engine/ComponentRegistry.h"
+#include "engine/GamePause.h"
+#include "engine/Gamepad.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/NullRenderer.h"
+#include "engine/RasterDiskCache.h"
+#include "engine/Sprite.h"
 #include "engine/RenderSystem.h"
 #include "engine/SdlRenderer.h"
 #include "engine/SpriteCache.h"
@@ -21,15 +27,20 @@ namespace {
 constexpr int kMaxCatchUp = 4;
 }  // namespace
 
-App::App(Config config) : config_(std::move(config)), world_(std::make_unique<World>()) { world_->MakeCurrent(); }
+App::App(Config config) : config_(std::move(config)), world_(std::make_unique<World>()) {
+  created_counter_ = SDL_GetPerformanceCounter();
+  world_->MakeCurrent();
+}
 
 App::~App() {
   if (font_preload_.joinable()) font_preload_.join();
+  SaveRasterList();
   if (window_ && !config_.placement_file.empty()) placement().Save(config_.placement_file);
   world_.reset();
   splash_.reset();
   renderer_.reset();
   AudioSystem::Get().Close();
+  Gamepad::CloseAll();
   if (window_) SDL_DestroyWindow(window_);
   if (sdl_) SDL_Quit();
 }
@@ -46,6 +57,7 @@ bool App::Init() {
     return false;
   }
   sdl_ = true;
+  if (!config_.headless) Gamepad::Init();
   if (!config_.headless && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
     Log::Error("no audio device, playing silently: {}", SDL_GetError());
   AudioSystem::Get().Open(5, config_.headless || !SDL_WasInit(SDL_INIT_AUDIO));
@@ -60,6 +72,7 @@ bool App::Init() {
     if (!renderer_) return false;
   }
   render().SetRenderer(renderer_);
+  OpenRasterCache();
   // Runs right after the render system's own RENDER hook, on the same state.
   world_->AddHook(World::Phase::RENDER, [this](World&) { FinishDeferredDraws(); });
   Input::Install(*world_);
@@ -123,6 +136,7 @@ void App::HandleEvent(const SDL_Event& e) {
       return;
     case SDL_KEYDOWN:
       if (e.key.keysym.sym == SDLK_F11 && !e.key.repeat) ToggleFullscreen();
+      if (e.key.keysym.sym == SDLK_F3 && !e.key.repeat) overlay_.Toggle();
       break;
     case SDL_WINDOWEVENT:
       switch (e.window.event) {
@@ -150,23 +164,11 @@ void App::HandleEvent(const SDL_Event& e) {
       break;
   }
   Input::HandleSdlEvent(e);
+  Gamepad::HandleSdlEvent(e);
 }
 
-void App::SetPaused(bool paused) {
-  if (paused == paused_) return;
-  paused_ = paused;
-  TimeState& t = world_->time();
-  if (paused) {
-    saved_time_scale_ = t.timeScale;
-    t.timeScale = 0;
-  } else {
-    t.timeScale = saved_time_scale_;
-  }
-  if (paused) AudioSystem::Get().PauseAll();
-  else AudioSystem::Get().ResumeAll();
-  Log::Info(paused ? "paused (focus lost)" : "resumed");
-  world_->NotifyFocus(!paused);
-}
+void App::SetPaused(bool paused) { world_->Service<GamePause>().Set(paused, GamePause::FOCUS); }
+bool App::paused() const { return world_->Service<GamePause>().paused(); }
 
 void App::ToggleFullscreen() {
   if (!window_) return;
@@ -183,9 +185,9 @@ void App::BeginFrameDraws() {
   if (!changed) return;
   last_roots_.clear();
   for (const auto& r : roots) last_roots_.push_back(r.get());
-  if (frames_ > 0 && last_step_s_ >= kDeferUnder) return;
   render().sprites().BeginDeferring();
   deferring_frame_ = true;
+  first_of_scene_ = true;
 }
 
 void App::FinishDeferredDraws() {
@@ -193,8 +195,69 @@ void App::FinishDeferredDraws() {
   deferring_frame_ = false;
   SpriteCache& cache = render().sprites();
   if (cache.EndDeferring() == 0) return;
-  cache.FinishPending();
+  cache.FinishDeferred();
   render().Render();
+}
+
+void App::Present() {
+  overlay_.Draw(*renderer_, frame_stats_, rastersAfterStartup(), frames_);
+  renderer_->Present();
+  const unsigned long long now = SDL_GetPerformanceCounter();
+  const double freq = double(SDL_GetPerformanceFrequency());
+  const double ms = double(now - (last_present_ ? last_present_ : created_counter_)) * 1000.0 / freq;
+  if (last_present_ == 0) first_frame_ms_ = ms;
+  else frame_stats_.Add(ms);
+  last_present_ = now;
+  if (first_of_scene_) {
+    first_of_scene_ = false;
+    scene_first_frames_ms_.push_back(ms);
+    rasters_at_start_ = renderer_->Draws() ? render().sprites().rasterCount() : 0;
+  }
+}
+
+long long App::rastersAfterStartup() const {
+  if (!renderer_ || !world_) return 0;
+  return const_cast<App*>(this)->render().sprites().rasterCount() - rasters_at_start_;
+}
+
+bool App::WriteFrameStats(const std::filesystem::path& file) const {
+  return FrameStats::WriteJson(file, frame_stats_.Summarise(), first_frame_ms_, rastersAfterStartup(),
+                               scene_first_frames_ms_);
+}
+
+void App::OpenRasterCache() {
+  if (config_.raster_cache_dir.empty() || !renderer_->Draws()) return;
+  auto disk = std::make_shared<RasterDiskCache>(config_.raster_cache_dir);
+  disk->Prune();
+  SpriteCache& cache = render().sprites();
+  cache.SetDiskCache(disk);
+  // What the last run at this size drew comes back from disk on the workers while the first
+  // scene runs.
+  std::ifstream in(RasterListFile());
+  std::string path;
+  int w = 0, h = 0, grey = 0;
+  while (in >> std::quoted(path) >> w >> h >> grey)
+    if (auto sprite = Sprites::Get(path)) cache.Prewarm(*sprite, w, h, grey != 0);
+}
+
+std::filesystem::path App::RasterListFile() const {
+  return config_.raster_cache_dir /
+         ("drawn-" + std::to_string(renderer_->OutputWidth()) + "x" + std::to_string(renderer_->OutputHeight()) + ".txt");
+}
+
+void App::SaveRasterList() const {
+  if (config_.raster_cache_dir.empty() || !renderer_ || !renderer_->Draws() || !world_) return;
+  const auto held = const_cast<App*>(this)->render().sprites().HeldRasters();
+  const auto file = RasterListFile();
+  auto tmp = file;
+  tmp += ".tmp";
+  {
+    std::ofstream out(tmp, std::ios::trunc);
+    for (const auto& r : held) out << std::quoted(r.path) << ' ' << r.w << ' ' << r.h << ' ' << (r.grey ? 1 : 0) << '\n';
+    if (!out.flush()) return;
+  }
+  std::error_code ec;
+  std::filesystem::rename(tmp, file, ec);
 }
 
 void App::Frame() {
@@ -205,8 +268,10 @@ void App::Frame() {
   world_->Step(step);
   last_step_s_ = double(SDL_GetPerformanceCounter() - t0) / double(SDL_GetPerformanceFrequency());
   ++frames_;
+  // After the first frame a window never waits for a raster: misses draw what is there.
+  if (window_) render().sprites().SetStreaming(true);
   DrawSplash();
-  renderer_->Present();
+  Present();
 }
 
 void App::RunFrames(int n) {

@@ -8,6 +8,8 @@
 #include <thread>
 #include <vector>
 
+#include "engine/FrameOverlay.h"
+#include "engine/FrameStats.h"
 #include "engine/WindowPlacement.h"
 #include "engine/World.h"
 
@@ -39,6 +41,8 @@ class App {
     // to when the App closes (empty: not remembered).
     std::optional<int> x, y;
     std::filesystem::path placement_file;
+    // Rasters are kept here between runs (none when empty).
+    std::filesystem::path raster_cache_dir;
   };
 
   explicit App(Config config);
@@ -77,9 +81,19 @@ class App {
   void HideSplash();
   bool splashShown() const { return splash_ != nullptr; }
 
-  // Focus loss and minimising pause the game (time scale 0) and the audio.
+  // Time between presented frames over the whole run, and the overlay (F3) that shows it.
+  const FrameStats& frameStats() const { return frame_stats_; }
+  FrameOverlay& overlay() { return overlay_; }
+  // From the App's creation to the first presented frame; 0 before it.
+  double firstFrameMs() const { return first_frame_ms_; }
+  // Rasters made since the last scene's first frame was shown.
+  long long rastersAfterStartup() const;
+  // Writes the run's figures as JSON; false when the file cannot be written.
+  bool WriteFrameStats(const std::filesystem::path& file) const;
+
+  // Focus loss and minimising pause the game (time scale 0) and the audio; see GamePause.
   void SetPaused(bool paused);
-  bool paused() const { return paused_; }
+  bool paused() const;
   void ToggleFullscreen();
   // The window's placement now (its windowed size and place while fullscreen).
   WindowPlacement placement() const;
@@ -94,6 +108,10 @@ class App {
   void UpdateScreenSize();
   void BeginFrameDraws();
   void FinishDeferredDraws();
+  void Present();
+  void OpenRasterCache();
+  void SaveRasterList() const;
+  std::filesystem::path RasterListFile() const;
 
   Config config_;
   bool sdl_ = false;
@@ -102,19 +120,23 @@ class App {
   std::unique_ptr<World> world_;
   std::shared_ptr<Texture> splash_;
   bool quit_ = false;
-  bool paused_ = false;
-  float saved_time_scale_ = 1;
   long long frames_ = 0;
   double lag_ = 0;
   unsigned long long last_counter_ = 0;
   // The first frame and the first after the scene's roots change rasterise their sprites in
-  // parallel and are drawn a second time once the images are in. That second draw costs a
-  // whole frame, so after the first frame only cheap frames are deferred.
-  static constexpr double kDeferUnder = 0.004;
+  // parallel and are drawn a second time once the images are in.
   std::vector<const Node*> last_roots_;
   double last_step_s_ = 0;
   bool deferring_frame_ = false;
   std::thread font_preload_;
+  FrameStats frame_stats_;
+  FrameOverlay overlay_;
+  unsigned long long created_counter_ = 0;
+  unsigned long long last_present_ = 0;
+  double first_frame_ms_ = 0;
+  long long rasters_at_start_ = 0;
+  std::vector<double> scene_first_frames_ms_;
+  bool first_of_scene_ = false;
   WindowPlacement last_windowed_;
 };
 

@@ -6,7 +6,10 @@
 #include "engine/Camera.h"
 #include "engine/SpriteRenderer.h"
 #include "engine/World.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasDraw.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
 
 
 namespace engine {
@@ -58,6 +61,7 @@ void RenderSystem::Render() {
   if (!renderer_) return;
   world_.MakeCurrent();
   Renderer& r = *renderer_;
+  cache_->BeginFrame();
   Camera* cam = Camera::main();
   r.Clear(cam ? cam->backgroundColor : Color::Black());
   last_sprites_ = 0;
@@ -71,6 +75,37 @@ void RenderSystem::Render() {
     for (const Item& it : items_) DrawSprite(*it.sprite, *cam, ppu);
   }
   if (ui_pass_) ui_pass_(world_, r);
+}
+
+void RenderSystem::Prewarm(const Node& root) {
+  if (!renderer_ || !renderer_->Draws()) return;
+  const Camera* cam = Camera::main();
+  const float oh = float(renderer_->OutputHeight());
+  const float ppu = cam && cam->orthographicSize > 0 ? oh / (2.f * cam->orthographicSize) : 0.f;
+  // The canvas's scale as the next frame will fit it (Canvas's own is the last frame's).
+  const float ui = float(renderer_->OutputWidth()) / Canvas::kWidth;
+  stack_.clear();
+  stack_.push_back(&root);
+  while (!stack_.empty()) {
+    const Node* n = stack_.back();
+    stack_.pop_back();
+    for (const auto& c : n->components()) {
+      if (auto* sr = dynamic_cast<SpriteRenderer*>(c.get()); sr && sr->sprite && ppu > 0) {
+        const Vec2 o = n->TransformPoint({0, 0});
+        const Vec2 size = sr->DrawSize();
+        const float w = size.x * (n->TransformPoint({1, 0}) - o).Length() * ppu;
+        const float h = size.y * (n->TransformPoint({0, 1}) - o).Length() * ppu;
+        if (w >= 0.5f && h >= 0.5f) cache_->Prewarm(*sr->sprite, int(std::ceil(w)), int(std::ceil(h)), sr->grey);
+      } else if (auto* img = dynamic_cast<Image*>(c.get()); img && img->sprite && ui > 0) {
+        const auto* rt = n->GetComponent<RectTransform>();
+        if (rt == nullptr) continue;
+        const Rect r = img->DrawRect(rt->rect());
+        const float w = r.w * ui, h = r.h * ui;
+        if (w >= 0.5f && h >= 0.5f) cache_->Prewarm(*img->sprite, int(std::ceil(w)), int(std::ceil(h)), img->grey);
+      }
+    }
+    for (int i = n->ChildCount() - 1; i >= 0; --i) stack_.push_back(n->GetChild(i));
+  }
 }
 
 void RenderSystem::DrawSprite(const SpriteRenderer& sr, const Camera& cam, float ppu) {
@@ -93,11 +128,12 @@ void RenderSystem::DrawSprite(const SpriteRenderer& sr, const Camera& cam, float
   const bool mirrored = ex.x * ey.y - ex.y * ey.x < 0;
   const float angle = mirrored ? std::atan2(-ex.y, -ex.x) : std::atan2(ex.y, ex.x);
   const bool flip_x = sr.flipX != mirrored;
-  const Texture& tex = sr.sprite ? cache_->Get(*sr.sprite, int(std::ceil(w)), int(std::ceil(h)), sr.grey)
-                                 : cache_->Placeholder();
+  const Texture* tex = sr.sprite ? cache_->Get(*sr.sprite, int(std::ceil(w)), int(std::ceil(h)), sr.grey)
+                                 : &cache_->Placeholder();
+  if (tex == nullptr) return;
   const Rect dst{cx - w * 0.5f, cy - h * 0.5f, w, h};
   // Screen y points down, so a counter-clockwise world angle is a negative (clockwise) SDL one.
-  renderer_->DrawTexture(tex, nullptr, dst, angle == 0.f ? 0.f : -angle * kRadToDeg, {w * 0.5f, h * 0.5f}, flip_x,
+  renderer_->DrawTexture(*tex, nullptr, dst, angle == 0.f ? 0.f : -angle * kRadToDeg, {w * 0.5f, h * 0.5f}, flip_x,
                          sr.flipY, sr.color);
   ++last_sprites_;
 }

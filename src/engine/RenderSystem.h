@@ -36,6 +36,9 @@ class RenderSystem {
 
   // Draws one frame now (no present).
   void Render();
+  // Starts, on the worker pool, the rasters every sprite under root (shown or hidden) would
+  // be drawn with at its current size, so it is in before it shows.
+  void Prewarm(const Node& root);
   // Sprites drawn by the last Render.
   int lastSpriteCount() const { return last_sprites_; }
 

@@ -7,6 +7,7 @@
 
 #include "engine/Log.h"
 #include "engine/Node.h"
+#include "engine/RenderSystem.h"
 #include "engine/Resources.h"
 #include "engine/Sprite.h"
 #include "engine/Template.h"
@@ -151,6 +152,7 @@ void SceneLoader::Poll(World& world) {
     auto root = scene->Build(&err);
     if (root) {
       scene_ = world.ReplaceScene(std::move(root));
+      if (RenderSystem* rs = world.FindService<RenderSystem>(); rs && scene_) rs->Prewarm(*scene_);
     } else {
       failed_ = true;
       error_ = "scene " + path_ + ": " + err;

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstdlib>
 
+#include "engine/JsonText.h"
 #include "engine/Log.h"
 #include "engine/Resources.h"
 
@@ -41,7 +42,7 @@ void Settings::Load() {
     Log::Error("settings.json is not a JSON object; using defaults");
     return;
   }
-  for (auto& [k, v] : json.items()) s.file[k] = v.is_string() ? v.get<std::string>() : v.dump();
+  for (auto& [k, v] : json.items()) s.file[k] = v.is_string() ? v.get<std::string>() : JsonText(v);
 }
 
 std::string Settings::Get(const std::string& key, const std::string& def) {

@@ -85,6 +85,9 @@ std::shared_ptr<Sprite> Open(std::string_view path) {
         Log::Error("sprite {}: {} has no usable width/height or viewBox", path, file->string());
         return nullptr;
       }
+      if (size.x > Sprite::kMaxRasterSide || size.y > Sprite::kMaxRasterSide)
+        Log::Error("sprite {}: {} declares {}x{} px; its rasters are capped at {} px a side", path, file->string(),
+                   size.x, size.y, Sprite::kMaxRasterSide);
       return std::make_shared<Sprite>(std::string(path), *file, Sprite::Kind::SVG, size, std::move(text));
     }
     const Vec2 size = PngSize(*file);
@@ -107,7 +110,13 @@ Sprite::Sprite(std::string path, std::filesystem::path file, Kind kind, Vec2 nat
       kind_(kind),
       natural_size_(natural_size),
       id_(g_next_id++),
-      svg_text_(std::move(svg_text)) {}
+      svg_text_(std::move(svg_text)) {
+  if (svg_text_) {
+    uint64_t h = 1469598103934665603ull;
+    for (unsigned char c : *svg_text_) h = (h ^ c) * 1099511628211ull;
+    content_hash_ = h;
+  }
+}
 
 std::shared_ptr<Sprite> Sprites::Get(std::string_view path) {
   Registry& r = Reg();

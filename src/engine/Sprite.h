@@ -15,6 +15,8 @@ namespace engine {
 class Sprite {
  public:
   enum class Kind { SVG, PNG };
+  // No raster is made larger than this a side, whatever a document declares.
+  static constexpr int kMaxRasterSide = 8192;
 
   // svg_text: the document, kept so that every raster of it reads no file (null: read the file).
   Sprite(std::string path, std::filesystem::path file, Kind kind, Vec2 natural_size,
@@ -29,6 +31,8 @@ class Sprite {
   // The SVG document as read when the sprite was opened; null for a PNG. Shared, so a raster
   // on another thread keeps it alive.
   const std::shared_ptr<const std::string>& svgText() const { return svg_text_; }
+  // FNV-1a of the SVG document (0 for a PNG): keys the rasters kept on disk.
+  uint64_t contentHash() const { return content_hash_; }
 
  private:
   std::string path_;
@@ -37,6 +41,7 @@ class Sprite {
   Vec2 natural_size_;
   uint64_t id_;
   std::shared_ptr<const std::string> svg_text_;
+  uint64_t content_hash_ = 0;
 };
 
 // The sprite registry: one Sprite per resource path.

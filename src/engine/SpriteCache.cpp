@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "engine/Log.h"
+#include "engine/RasterDiskCache.h"
 
 namespace engine {
 namespace {
@@ -34,20 +35,6 @@ void Desaturate(SDL_Surface* s) {
     }
   }
   SDL_UnlockSurface(s);
-}
-
-// Safe on any thread: reads only what it is given.
-SurfacePtr Rasterise(Sprite::Kind kind, const std::string* svg, const std::filesystem::path& file, int w, int h) {
-  SDL_RWops* rw = svg ? SDL_RWFromConstMem(svg->data(), static_cast<int>(svg->size()))
-                      : SDL_RWFromFile(file.string().c_str(), "rb");
-  if (rw == nullptr) return nullptr;
-  SDL_Surface* s = kind == Sprite::Kind::SVG ? IMG_LoadSizedSVG_RW(rw, w, h) : IMG_Load_RW(rw, 0);
-  SDL_RWclose(rw);
-  if (s == nullptr) return nullptr;
-  // One pixel format for the greying pass and for upload.
-  SDL_Surface* argb = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
-  SDL_FreeSurface(s);
-  return SurfacePtr(argb);
 }
 
 // A few worker threads shared by every cache; jobs own all they read.
@@ -113,109 +100,240 @@ RasterPool& Pool() {
   return pool;
 }
 
+template <typename F>
+bool IsReady(const F& f) {
+  return f.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+}
+
 }  // namespace
 
-struct SpriteCache::Raster {
+struct SpriteCache::Result {
   SurfacePtr surface;
   std::string error;  // set when surface is null
 };
 
+SDL_Surface* SpriteCache::DefaultRasterise(const Sprite& sprite, int w, int h) {
+  const std::string* svg = sprite.svgText().get();
+  SDL_RWops* rw = svg ? SDL_RWFromConstMem(svg->data(), static_cast<int>(svg->size()))
+                      : SDL_RWFromFile(sprite.file().string().c_str(), "rb");
+  if (rw == nullptr) return nullptr;
+  SDL_Surface* s = sprite.kind() == Sprite::Kind::SVG ? IMG_LoadSizedSVG_RW(rw, w, h) : IMG_Load_RW(rw, 0);
+  SDL_RWclose(rw);
+  if (s == nullptr) return nullptr;
+  // One pixel format for the greying pass, the disk cache and upload.
+  SDL_Surface* argb = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+  SDL_FreeSurface(s);
+  return argb;
+}
+
 SpriteCache::SpriteCache(Renderer& renderer, int64_t pixel_budget)
-    : renderer_(renderer), pixel_budget_(pixel_budget) {}
+    : renderer_(renderer), fixed_budget_(pixel_budget), budget_(pixel_budget), rasterise_(DefaultRasterise) {
+  out_w_ = renderer_.OutputWidth();
+  out_h_ = renderer_.OutputHeight();
+  if (budget_ <= 0) budget_ = std::max<int64_t>(int64_t(kBudgetScreens) * out_w_ * out_h_, 4 << 20);
+}
 
 SpriteCache::~SpriteCache() {
   // Jobs own what they read; waiting only keeps the pool from working for nobody.
-  for (auto& [key, raster] : pending_) raster.wait();
+  for (auto& [key, set] : sets_)
+    for (auto& p : set.pending) p.future.wait();
 }
 
-SpriteCache::Key SpriteCache::KeyFor(const Sprite& sprite, int w, int h, bool grey) const {
-  Key key{sprite.id(), 0, 0, grey};
-  if (sprite.kind() == Sprite::Kind::SVG) {
-    // The rasteriser keeps the document's aspect: size the long side so that a stretched
-    // draw is still sharp along its longer axis.
-    const Vec2 n = sprite.size();
-    if (n.x >= n.y) {
-      key.w = RoundUp(static_cast<int>(std::ceil(std::max(float(w), h * n.x / n.y))));
-      key.h = std::max(1, static_cast<int>(std::lround(key.w * n.y / n.x)));
-    } else {
-      key.h = RoundUp(static_cast<int>(std::ceil(std::max(float(h), w * n.y / n.x))));
-      key.w = std::max(1, static_cast<int>(std::lround(key.h * n.x / n.y)));
-    }
-  }
-  return key;
+int SpriteCache::ClassSide(int px) {
+  // 8 · √2^k, rounded: 8, 11, 16, 23, 32, 45, 64, 91, 128, 181, 256, 362, 512, 724, 1024 …
+  int k = 0;
+  int side = 8;
+  while (side < px && side < kMaxSide) side = static_cast<int>(std::lround(8.0 * std::pow(std::sqrt(2.0), ++k)));
+  return std::min(side, kMaxSide);
 }
 
-const Texture& SpriteCache::Get(const Sprite& sprite, int w, int h, bool grey) {
-  const Key key = KeyFor(sprite, w, h, grey);
-  auto it = entries_.find(key);
-  if (it != entries_.end()) {
-    if (it->second.lru != lru_.begin()) lru_.splice(lru_.begin(), lru_, it->second.lru);
-    return *it->second.texture;
+void SpriteCache::SizeFor(const Sprite& sprite, int side, int* w, int* h) {
+  const Vec2 n = sprite.size();
+  if (sprite.kind() == Sprite::Kind::PNG) {
+    *w = static_cast<int>(n.x);
+    *h = static_cast<int>(n.y);
+  } else if (n.x >= n.y) {
+    *w = side;
+    // Rounded up: the rasteriser fits the document inside w×h, so a short side rounded down
+    // would narrow the long one.
+    *h = std::max(1, static_cast<int>(std::ceil(side * n.y / n.x - 1e-3)));
+  } else {
+    *h = side;
+    *w = std::max(1, static_cast<int>(std::ceil(side * n.x / n.y - 1e-3)));
   }
-  if (auto p = pending_.find(key); p != pending_.end()) {
-    if (deferring_) {
-      ++deferred_;
-      return Placeholder();
+}
+
+int SpriteCache::NeedSide(const Sprite& sprite, int w, int h, int* cap_side) {
+  *cap_side = kMaxSide;
+  if (sprite.kind() == Sprite::Kind::PNG) return 0;
+  // The rasteriser keeps the document's aspect: size the long side so that a stretched draw
+  // is still sharp along its longer axis.
+  const Vec2 n = sprite.size();
+  const bool wide = n.x >= n.y;
+  const float a = wide ? n.y / n.x : n.x / n.y;  // short / long
+  float need = wide ? std::max(float(w), h / a) : std::max(float(h), w / a);
+  // Never above the output: the long side such that the raster fits inside it.
+  if (out_w_ > 0 && out_h_ > 0) {
+    const float cap = wide ? std::min(float(out_w_), out_h_ / a) : std::min(float(out_h_), out_w_ / a);
+    need = std::min(need, cap);
+    *cap_side = std::clamp(static_cast<int>(std::floor(cap)), 1, kMaxSide);
+  }
+  return std::clamp(static_cast<int>(std::ceil(need)), 1, *cap_side);
+}
+
+SpriteCache::Raster* SpriteCache::Usable(Set& set, int need) {
+  Raster* best = nullptr;
+  // The smallest at least the need within kMaxDown, else the largest below it within kMaxUp.
+  for (Raster& r : set.rasters) {
+    if (r.side >= need) {
+      if (need >= kTiny && r.side > need * kMaxDown) continue;
+      if (!best || best->side < need || r.side < best->side) best = &r;
+    } else if (r.side * kMaxUp >= need && (!best || (best->side < need && r.side > best->side))) {
+      best = &r;
     }
-    auto tex = Upload(p->second);
-    pending_.erase(p);
-    return tex ? Insert(key, std::move(tex)) : Placeholder();
   }
-  if (deferring_ && renderer_.Draws()) {
-    Start(sprite, key);
+  return best;
+}
+
+SpriteCache::Raster* SpriteCache::Nearest(Set& set, int need) {
+  Raster* best = nullptr;
+  float best_d = 0;
+  for (Raster& r : set.rasters) {
+    const float d = std::abs(std::log(float(r.side) / float(need)));
+    if (!best || d < best_d) best = &r, best_d = d;
+  }
+  return best;
+}
+
+SpriteCache::Pending* SpriteCache::PendingUsable(Set& set, int need) {
+  for (Pending& p : set.pending) {
+    if (p.side >= need ? (need < kTiny || p.side <= need * kMaxDown) : p.side * kMaxUp >= need) return &p;
+  }
+  return nullptr;
+}
+
+const Texture* SpriteCache::Drawn(Raster& r) {
+  r.drawn = true;
+  r.last_drawn = frame_;
+  if (r.counted != frame_) {
+    r.counted = frame_;
+    drawn_pixels_ += int64_t(r.texture->width()) * r.texture->height();
+  }
+  return r.texture.get();
+}
+
+const Texture* SpriteCache::Get(const Sprite& sprite, int w, int h, bool grey) {
+  if (!renderer_.Draws()) {
+    // Nothing is drawn: a 1x1 stand-in, no decoding.
+    if (!stand_in_) {
+      SurfacePtr s(SDL_CreateRGBSurfaceWithFormat(0, 1, 1, 32, SDL_PIXELFORMAT_ARGB8888));
+      stand_in_ = renderer_.CreateTexture(s.get());
+    }
+    return stand_in_.get();
+  }
+  Set& set = sets_[SetKey(sprite, grey)];
+  if (set.path.empty()) set.path = sprite.path();
+  if (set.failed) return &Placeholder();
+  int cap = 0;
+  const int need = NeedSide(sprite, w, h, &cap);
+  if (Raster* r = Usable(set, need)) return Drawn(*r);
+  // A finished raster that would do: take it now.
+  Pending* p = PendingUsable(set, need);
+  if (p && IsReady(p->future)) {
+    const int side = p->side;
+    const bool ok = Finish(set, *p);
+    if (!ok) return &Placeholder();
+    for (Raster& r : set.rasters)
+      if (r.side == side) return Drawn(r);
+  }
+  if (!p) {
+    Start(set, sprite, need == 0 ? 0 : std::min(ClassSide(need), cap), grey);
+    p = &set.pending.back();
+  }
+  if (deferring_) {
     ++deferred_;
-    return Placeholder();
+    p->wanted = true;
+    return &Placeholder();
   }
-  auto tex = Load(sprite, key.w, key.h, grey);
-  if (!tex) return Placeholder();
-  return Insert(key, std::move(tex));
+  if (streaming_) {
+    // The old raster, scaled, until the new one is in (never the checker on screen).
+    if (Raster* r = Nearest(set, need)) return Drawn(*r);
+    return nullptr;
+  }
+  const int side = p->side;
+  if (!Finish(set, *p)) return &Placeholder();
+  for (Raster& r : set.rasters)
+    if (r.side == side) return Drawn(r);
+  return &Placeholder();
 }
 
-const Texture& SpriteCache::Insert(const Key& key, std::shared_ptr<Texture> tex) {
-  lru_.push_front(key);
-  entries_.emplace(key, Entry{tex, lru_.begin()});
-  pixels_ += int64_t(tex->width()) * tex->height();
-  Evict();
-  return *tex;
-}
-
-void SpriteCache::Start(const Sprite& sprite, const Key& key) {
-  ++raster_count_;
-  auto promise = std::make_shared<std::promise<std::shared_ptr<Raster>>>();
-  pending_.emplace(key, promise->get_future());
-  Pool().Submit([promise, kind = sprite.kind(), svg = sprite.svgText(), file = sprite.file(), path = sprite.path(),
-                 w = key.w, h = key.h, grey = key.grey] {
-    auto r = std::make_shared<Raster>();
-    r->surface = Rasterise(kind, svg.get(), file, w, h);
-    if (!r->surface)
-      r->error = "cannot rasterise sprite " + path + " (" + file.string() + "): " + IMG_GetError();
-    else if (grey)
-      Desaturate(r->surface.get());
+void SpriteCache::Start(Set& set, const Sprite& sprite, int side, bool grey) {
+  int w = 0, h = 0;
+  SizeFor(sprite, side, &w, &h);
+  auto promise = std::make_shared<std::promise<std::shared_ptr<Result>>>();
+  set.pending.push_back({side, promise->get_future()});
+  ++pending_count_;
+  std::shared_ptr<RasterDiskCache> disk = sprite.kind() == Sprite::Kind::SVG ? disk_ : nullptr;
+  Pool().Submit([promise, copy = sprite, w, h, grey, disk, fn = rasterise_, count = raster_count_,
+                 hits = disk_hits_] {
+    auto r = std::make_shared<Result>();
+    if (disk) r->surface.reset(disk->Load(copy.contentHash(), w, h, grey));
+    if (r->surface) {
+      ++*hits;
+    } else {
+      ++*count;
+      r->surface.reset(fn(copy, w, h));
+      if (!r->surface) {
+        const char* why = IMG_GetError();
+        r->error = "cannot rasterise sprite " + copy.path() + " (" + copy.file().string() + "): " + (why ? why : "");
+      } else {
+        if (grey) Desaturate(r->surface.get());
+        if (disk) disk->Store(copy.contentHash(), grey, r->surface.get());
+      }
+    }
     promise->set_value(std::move(r));
   });
 }
 
-std::shared_ptr<Texture> SpriteCache::Upload(RasterFuture& raster) {
+bool SpriteCache::Finish(Set& set, Pending& p) {
   using namespace std::chrono_literals;
   // Help with the queue rather than sit idle while this image waits for a worker.
-  while (raster.wait_for(0s) != std::future_status::ready)
-    if (!Pool().RunOne()) raster.wait();
-  std::shared_ptr<Raster> r = raster.get();
+  while (p.future.wait_for(0s) != std::future_status::ready)
+    if (!Pool().RunOne()) p.future.wait();
+  std::shared_ptr<Result> r = p.future.get();
+  const int side = p.side;
+  set.pending.erase(set.pending.begin() + (&p - set.pending.data()));
+  --pending_count_;
+  // A broken image is reported once and drawn as the placeholder from then on.
   if (!r->surface) {
     Log::Error(std::string_view(r->error));
-    return nullptr;
+    set.failed = true;
+    return false;
   }
-  return renderer_.CreateTexture(r->surface.get());
+  auto tex = renderer_.CreateTexture(r->surface.get());
+  if (!tex) {
+    set.failed = true;
+    return false;
+  }
+  pixels_ += int64_t(tex->width()) * tex->height();
+  // New rasters count as drawn now, so a prewarmed one outlives the next eviction.
+  set.rasters.push_back({side, std::move(tex), frame_});
+  return true;
 }
 
 void SpriteCache::Prewarm(const std::vector<PrewarmItem>& items) {
+  for (const PrewarmItem& item : items)
+    if (item.sprite) Prewarm(*item.sprite, item.w, item.h, item.grey);
+}
+
+void SpriteCache::Prewarm(const Sprite& sprite, int w, int h, bool grey) {
   if (!renderer_.Draws()) return;
-  for (const PrewarmItem& item : items) {
-    if (!item.sprite) continue;
-    const Key key = KeyFor(*item.sprite, item.w, item.h, item.grey);
-    if (entries_.contains(key) || pending_.contains(key)) continue;
-    Start(*item.sprite, key);
-  }
+  Set& set = sets_[SetKey(sprite, grey)];
+  if (set.path.empty()) set.path = sprite.path();
+  int cap = 0;
+  const int need = NeedSide(sprite, w, h, &cap);
+  if (set.failed || Usable(set, need) || PendingUsable(set, need)) return;
+  Start(set, sprite, need == 0 ? 0 : std::min(ClassSide(need), cap), grey);
 }
 
 void SpriteCache::BeginDeferring() {
@@ -229,39 +347,65 @@ int SpriteCache::EndDeferring() {
 }
 
 void SpriteCache::FinishPending() {
-  while (!pending_.empty()) {
-    auto p = pending_.begin();
-    const Key key = p->first;
-    auto tex = Upload(p->second);
-    pending_.erase(p);
-    if (tex && !entries_.contains(key)) Insert(key, std::move(tex));
-  }
+  for (auto& [key, set] : sets_)
+    while (!set.pending.empty()) Finish(set, set.pending.front());
 }
 
-std::shared_ptr<Texture> SpriteCache::Load(const Sprite& sprite, int w, int h, bool grey) {
-  // Nothing is drawn: a 1x1 stand-in, no decoding.
-  if (!renderer_.Draws()) {
-    SurfacePtr s(SDL_CreateRGBSurfaceWithFormat(0, 1, 1, 32, SDL_PIXELFORMAT_ARGB8888));
-    return renderer_.CreateTexture(s.get());
-  }
-  ++raster_count_;
-  SurfacePtr s = Rasterise(sprite.kind(), sprite.svgText().get(), sprite.file(), w, h);
-  if (!s) {
-    Log::Error("cannot rasterise sprite {} ({}): {}", sprite.path(), sprite.file().string(), IMG_GetError());
-    return nullptr;
-  }
-  if (grey) Desaturate(s.get());
-  return renderer_.CreateTexture(s.get());
+void SpriteCache::FinishDeferred() {
+  for (auto& [key, set] : sets_)
+    for (size_t i = 0; i < set.pending.size();)
+      if (set.pending[i].wanted) Finish(set, set.pending[i]);
+      else ++i;
+}
+
+void SpriteCache::BeginFrame() {
+  for (auto& [key, set] : sets_)
+    for (size_t i = 0; i < set.pending.size();)
+      if (IsReady(set.pending[i].future)) Finish(set, set.pending[i]);
+      else ++i;
+  out_w_ = renderer_.OutputWidth();
+  out_h_ = renderer_.OutputHeight();
+  last_drawn_pixels_ = drawn_pixels_;
+  drawn_pixels_ = 0;
+  if (fixed_budget_ <= 0)
+    budget_ = std::max<int64_t>({int64_t(kBudgetScreens) * out_w_ * out_h_, 4 << 20, 2 * last_drawn_pixels_});
+  Evict();
+  ++frame_;
 }
 
 void SpriteCache::Evict() {
-  while (pixels_ > pixel_budget_ && lru_.size() > 1) {
-    const Key k = lru_.back();
-    lru_.pop_back();
-    auto it = entries_.find(k);
-    pixels_ -= int64_t(it->second.texture->width()) * it->second.texture->height();
-    entries_.erase(it);
+  if (pixels_ <= budget_) return;
+  struct Victim {
+    long long last_drawn;
+    uint64_t set;
+    int side;
+  };
+  std::vector<Victim> victims;
+  for (auto& [key, set] : sets_)
+    for (const Raster& r : set.rasters)
+      if (r.last_drawn < frame_) victims.push_back({r.last_drawn, key, r.side});
+  std::sort(victims.begin(), victims.end(), [](const Victim& a, const Victim& b) { return a.last_drawn < b.last_drawn; });
+  for (const Victim& v : victims) {
+    if (pixels_ <= budget_) break;
+    auto& rasters = sets_[v.set].rasters;
+    auto it = std::find_if(rasters.begin(), rasters.end(), [&](const Raster& r) { return r.side == v.side; });
+    pixels_ -= int64_t(it->texture->width()) * it->texture->height();
+    rasters.erase(it);
   }
+}
+
+int SpriteCache::size() const {
+  int n = 0;
+  for (const auto& [key, set] : sets_) n += static_cast<int>(set.rasters.size());
+  return n;
+}
+
+std::vector<SpriteCache::Held> SpriteCache::HeldRasters() const {
+  std::vector<Held> out;
+  for (const auto& [key, set] : sets_)
+    for (const Raster& r : set.rasters)
+      if (r.drawn) out.push_back({set.path, r.texture->width(), r.texture->height(), (key & 1) != 0});
+  return out;
 }
 
 const Texture& SpriteCache::Placeholder() {
@@ -280,10 +424,10 @@ const Texture& SpriteCache::Placeholder() {
 }
 
 void SpriteCache::Clear() {
-  for (auto& [key, raster] : pending_) raster.wait();
-  pending_.clear();
-  entries_.clear();
-  lru_.clear();
+  for (auto& [key, set] : sets_)
+    for (auto& p : set.pending) p.future.wait();
+  sets_.clear();
+  pending_count_ = 0;
   pixels_ = 0;
 }
 

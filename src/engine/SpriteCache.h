@@ -1,8 +1,9 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <future>
-#include <list>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -11,21 +12,45 @@
 #include "engine/Renderer.h"
 #include "engine/Sprite.h"
 
+struct SDL_Surface;
+
 namespace engine {
 
-// Textures of sprites for one renderer. An SVG is rasterised at the pixel size it is drawn at
-// (its aspect kept, the long side rounded up to a step of 8 px so small size changes reuse
-// the same texture); a PNG has one
-// texture at its own size. Greyed variants are separate entries. Least recently used
-// entries go once the cache holds more than its pixel budget.
+class RasterDiskCache;
+
+// Textures of sprites for one renderer.
 //
-// Rasterising can run on a small pool of worker threads: Prewarm starts the images a frame
-// is about to need, and a deferring frame starts every miss in the background and draws the
-// placeholder for it until FinishPending. Decoding happens off the main thread; textures
-// are only ever created on it (the renderer is not thread-safe).
+// An SVG is rasterised at a few size classes: the long side on a ladder of √2 steps, never
+// above the output's size (a picture larger than the window is drawn upscaled from a window-
+// sized raster) nor 8192 px. A draw takes the raster nearest its size within a bounded scale
+// (kMaxUp larger, kMaxDown smaller, anything smaller for tiny draws), so tweened and random
+// scales reuse what is there. A PNG has one texture at its own size; greyed variants are
+// separate entries.
+//
+// Rasters are made on a small pool of worker threads and uploaded on the main thread (the
+// renderer is not thread-safe). A miss
+//  - in a deferring frame (a scene's first) starts the raster and gives the placeholder; the
+//    owner of the loop waits with FinishPending and draws the frame again before showing it;
+//  - when streaming (a window after its first frame) starts the raster and gives the nearest
+//    raster there is, drawn scaled, or null (nothing to draw yet): no frame waits;
+//  - otherwise (tests, headless screenshots) waits for the raster.
+//
+// Eviction runs only between frames, least recently drawn first, and never takes a texture
+// drawn in the last frame: the budget grows with the working set rather than thrash.
 class SpriteCache {
  public:
-  static constexpr int kStep = 8;
+  static constexpr int kMaxSide = Sprite::kMaxRasterSide;
+  static constexpr float kMaxUp = 1.5f;
+  static constexpr float kMaxDown = 3.f;
+  // Draws below this long side take any larger raster (a tween from or to nothing).
+  static constexpr int kTiny = 48;
+  // Budget when none is given: this many windows' worth of pixels, or twice what a frame
+  // draws, whichever is larger.
+  static constexpr int kBudgetScreens = 16;
+
+  // Makes a new ARGB8888 surface of the sprite at w×h; any thread; null on failure (with
+  // IMG_GetError or SDL_GetError set).
+  using Rasteriser = std::function<SDL_Surface*(const Sprite&, int w, int h)>;
 
   struct PrewarmItem {
     std::shared_ptr<const Sprite> sprite;
@@ -33,69 +58,117 @@ class SpriteCache {
     bool grey = false;
   };
 
-  explicit SpriteCache(Renderer& renderer, int64_t pixel_budget = 64ll << 20 >> 2);
+  // pixel_budget 0: derived from the output size and the working set.
+  explicit SpriteCache(Renderer& renderer, int64_t pixel_budget = 0);
   ~SpriteCache();
 
-  // The texture to draw the sprite with at w×h output pixels (never null: a failed raster
-  // gives the placeholder).
-  const Texture& Get(const Sprite& sprite, int w, int h, bool grey = false);
+  // The texture to draw the sprite with at w×h output pixels. The placeholder when the
+  // image cannot be rasterised (or, in a deferring frame, is on its way); null when
+  // streaming and nothing of the sprite is in yet.
+  const Texture* Get(const Sprite& sprite, int w, int h, bool grey = false);
   // The magenta/black checker drawn for missing sprites.
   const Texture& Placeholder();
   void Clear();
 
-  // Starts rasterising each item that is neither cached nor under way (nothing for a
-  // renderer that does not draw). Get of the same sprite and bucket then waits for it.
+  // Between frames: uploads finished rasters, then evicts over the budget.
+  void BeginFrame();
+  // Misses no longer wait (see above).
+  void SetStreaming(bool on) { streaming_ = on; }
+  bool streaming() const { return streaming_; }
+  void SetDiskCache(std::shared_ptr<RasterDiskCache> disk) { disk_ = std::move(disk); }
+  // Tests: count or fake the rasteriser.
+  void SetRasteriser(Rasteriser r) { rasterise_ = std::move(r); }
+  static SDL_Surface* DefaultRasterise(const Sprite& sprite, int w, int h);
+
+  // Starts the raster each item would be drawn with, unless one is there or under way
+  // (nothing for a renderer that does not draw).
   void Prewarm(const std::vector<PrewarmItem>& items);
+  void Prewarm(const Sprite& sprite, int w, int h, bool grey);
   // While deferring, a miss starts its raster in the background and Get returns the
-  // placeholder. EndDeferring gives how many misses were deferred since BeginDeferring;
-  // their draws are only right once FinishPending has run and the frame is drawn again.
+  // placeholder. EndDeferring gives how many misses were deferred since BeginDeferring.
   void BeginDeferring();
   int EndDeferring();
   // Waits for every raster under way (the calling thread helps) and uploads the results.
   void FinishPending();
-  int pendingCount() const { return static_cast<int>(pending_.size()); }
+  // The same for only the rasters a deferring frame is waiting for (prewarms go on).
+  void FinishDeferred();
+  int pendingCount() const { return pending_count_; }
 
-  // Tests and measurements: how many images were decoded or rasterised so far.
-  int rasterCount() const { return raster_count_; }
-  int size() const { return static_cast<int>(entries_.size()); }
-  static int RoundUp(int px) { return px <= kStep ? kStep : (px + kStep - 1) / kStep * kStep; }
+  // What the rasteriser made so far (disk hits excluded), and the disk hits.
+  int rasterCount() const { return raster_count_->load(); }
+  int diskHits() const { return disk_hits_->load(); }
+  // Rasters held, their pixels and the current budget.
+  int size() const;
+  int64_t pixels() const { return pixels_; }
+  int64_t budget() const { return budget_; }
+  long long frame() const { return frame_; }
 
- private:
-  struct Key {
-    uint64_t sprite;
+  // The ladder: smallest class side at least px.
+  static int ClassSide(int px);
+  // Raster size of the sprite for a long side (aspect kept).
+  static void SizeFor(const Sprite& sprite, int side, int* w, int* h);
+
+  // Every raster held that was drawn: what a later run at the same output size will draw.
+  struct Held {
+    std::string path;
     int w, h;
     bool grey;
-    bool operator==(const Key&) const = default;
   };
-  struct KeyHash {
-    size_t operator()(const Key& k) const {
-      return std::hash<uint64_t>()(k.sprite * 0x9E3779B97F4A7C15ull ^ (uint64_t(k.w) << 32) ^
-                                   (uint64_t(k.h) << 1) ^ uint64_t(k.grey));
-    }
-  };
-  struct Entry {
+  std::vector<Held> HeldRasters() const;
+
+ private:
+  struct Raster {
+    int side;
     std::shared_ptr<Texture> texture;
-    std::list<Key>::iterator lru;
+    long long last_drawn;  // or came in
+    long long counted = 0;  // frame whose working set has it
+    bool drawn = false;     // since it came in
+  };
+  struct Result;
+  using Future = std::future<std::shared_ptr<Result>>;
+  struct Pending {
+    int side;
+    Future future;
+    bool wanted = false;  // a deferring frame drew its placeholder
+  };
+  struct Set {
+    std::string path;
+    std::vector<Raster> rasters;
+    std::vector<Pending> pending;
+    bool failed = false;
   };
 
-  struct Raster;
-  using RasterFuture = std::future<std::shared_ptr<Raster>>;
-
-  Key KeyFor(const Sprite& sprite, int w, int h, bool grey) const;
-  void Start(const Sprite& sprite, const Key& key);
-  std::shared_ptr<Texture> Upload(RasterFuture& raster);
-  const Texture& Insert(const Key& key, std::shared_ptr<Texture> tex);
-  std::shared_ptr<Texture> Load(const Sprite& sprite, int w, int h, bool grey);
+  static uint64_t SetKey(const Sprite& s, bool grey) { return s.id() * 2 + (grey ? 1 : 0); }
+  // The long side a draw at w×h needs, capped.
+  // The long side a draw at w×h needs, and (in *cap) the largest allowed: the output's size.
+  int NeedSide(const Sprite& sprite, int w, int h, int* cap);
+  Raster* Usable(Set& set, int need);
+  Raster* Nearest(Set& set, int need);
+  Pending* PendingUsable(Set& set, int need);
+  void Start(Set& set, const Sprite& sprite, int side, bool grey);
+  // Uploads a finished raster into the set; false when it failed.
+  bool Finish(Set& set, Pending& p);
   void Evict();
+  const Texture* Drawn(Raster& r);
 
   Renderer& renderer_;
-  int64_t pixel_budget_;
+  int64_t fixed_budget_;
+  int64_t budget_ = 0;
   int64_t pixels_ = 0;
-  int raster_count_ = 0;
-  std::unordered_map<Key, Entry, KeyHash> entries_;
-  std::list<Key> lru_;  // most recent first
+  int64_t drawn_pixels_ = 0;       // this frame's distinct rasters
+  int64_t last_drawn_pixels_ = 0;  // the last frame's
+  long long frame_ = 1;
+  int out_w_ = 0, out_h_ = 0;
+  std::unordered_map<uint64_t, Set> sets_;
+  int pending_count_ = 0;
   std::shared_ptr<Texture> placeholder_;
-  std::unordered_map<Key, RasterFuture, KeyHash> pending_;
+  std::shared_ptr<Texture> stand_in_;  // for a renderer that does not draw
+  std::shared_ptr<RasterDiskCache> disk_;
+  Rasteriser rasterise_;
+  // Shared with the jobs, which may finish after the cache is gone.
+  std::shared_ptr<std::atomic<int>> raster_count_ = std::make_shared<std::atomic<int>>(0);
+  std::shared_ptr<std::atomic<int>> disk_hits_ = std::make_shared<std::atomic<int>>(0);
+  bool streaming_ = false;
   bool deferring_ = false;
   int deferred_ = 0;
 };

@@ -4,8 +4,10 @@
 #include <cctype>
 
 #include "engine/ComponentRegistry.h"
+#include "engine/JsonText.h"
 #include "engine/Log.h"
 #include "engine/Node.h"
+#include "engine/RenderSystem.h"
 #include "engine/Resources.h"
 #include "engine/Sprite.h"
 #include "engine/World.h"
@@ -218,12 +220,12 @@ Node* TemplateContext::Find(std::string_view path) const {
 void TemplateContext::Fail(const std::string& message) { build_.Fail(file_, location_, message); }
 
 Vec2 TemplateContext::ToVec2(const json& v) {
-  if (!IsNumbers(v, 2, 2)) throw TemplateError("expected [x, y], got " + v.dump());
+  if (!IsNumbers(v, 2, 2)) throw TemplateError("expected [x, y], got " + JsonText(v));
   return {v[0].get<float>(), v[1].get<float>()};
 }
 
 Vec3 TemplateContext::ToVec3(const json& v, float z_default) {
-  if (!IsNumbers(v, 2, 3)) throw TemplateError("expected [x, y] or [x, y, z], got " + v.dump());
+  if (!IsNumbers(v, 2, 3)) throw TemplateError("expected [x, y] or [x, y, z], got " + JsonText(v));
   return {v[0].get<float>(), v[1].get<float>(), v.size() == 3 ? v[2].get<float>() : z_default};
 }
 
@@ -232,10 +234,10 @@ Color TemplateContext::ToColor(const json& v) {
     const auto& s = v.get_ref<const std::string&>();
     const bool hex = s.size() > 1 && s[0] == '#' && (s.size() == 7 || s.size() == 9) &&
                      std::all_of(s.begin() + 1, s.end(), [](unsigned char ch) { return std::isxdigit(ch); });
-    if (!hex) throw TemplateError("expected a colour \"#rrggbb\" or \"#rrggbbaa\", got " + v.dump());
+    if (!hex) throw TemplateError("expected a colour \"#rrggbb\" or \"#rrggbbaa\", got " + JsonText(v));
     return Color::FromHex(s.c_str());
   }
-  if (!IsNumbers(v, 3, 4)) throw TemplateError("expected a colour, got " + v.dump());
+  if (!IsNumbers(v, 3, 4)) throw TemplateError("expected a colour, got " + JsonText(v));
   return {v[0].get<float>(), v[1].get<float>(), v[2].get<float>(), v.size() == 4 ? v[3].get<float>() : 1.f};
 }
 
@@ -279,13 +281,20 @@ Node* Template::Instantiate(Node* parent) const {
     Log::Error(std::string_view(error));
     return nullptr;
   }
-  if (parent) return parent->AddChild(std::move(node));
   World* world = World::Current();
-  if (world == nullptr) {
-    Log::Error("cannot instantiate {}: no world", path_);
-    return nullptr;
+  Node* added = nullptr;
+  if (parent) {
+    added = parent->AddChild(std::move(node));
+  } else {
+    if (world == nullptr) {
+      Log::Error("cannot instantiate {}: no world", path_);
+      return nullptr;
+    }
+    added = world->AddRoot(std::move(node));
   }
-  return world->AddRoot(std::move(node));
+  // Its images start rasterising now, on the workers, rather than when they first show.
+  if (RenderSystem* rs = world ? world->FindService<RenderSystem>() : nullptr; rs && added) rs->Prewarm(*added);
+  return added;
 }
 
 namespace {

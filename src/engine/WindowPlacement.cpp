@@ -7,6 +7,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "engine/JsonText.h"
 #include "engine/Log.h"
 
 namespace engine {
@@ -75,7 +76,7 @@ bool WindowPlacement::Save(const std::filesystem::path& file) const {
   const std::filesystem::path tmp = file.string() + ".tmp";
   {
     std::ofstream out(tmp, std::ios::trunc);
-    out << j.dump(2) << '\n';
+    out << JsonText(j, 2) << '\n';
     if (!out) {
       Log::Error("cannot write the window settings to {}", tmp.string());
       return false;

@@ -86,6 +86,12 @@ class World {
     if (it == services_.end()) it = services_.emplace(key, std::make_shared<Holder<T>>(*this)).first;
     return static_cast<Holder<T>*>(it->second.get())->value;
   }
+  // The service when there is one; never creates it.
+  template <typename T>
+  T* FindService() {
+    auto it = services_.find(std::string_view(typeid(T).name()));
+    return it == services_.end() ? nullptr : &static_cast<Holder<T>*>(it->second.get())->value;
+  }
 
  private:
   friend struct RoutineTask;

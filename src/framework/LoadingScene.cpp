@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "data/ConfigRanges.h"
 #include "data/GameLanguage.h"
 #include "data/LifetimeStats.h"
 #include "data/LoadConfigData.h"
@@ -79,6 +80,7 @@ void LoadingScene::Start() {
 void LoadingScene::InitGame() {
   if (isInit) return;
   LoadConfigData::Init();
+  ConfigRanges::Check();
   GameLanguage::SetLanguage(GameLanguage::en);
   PlayerDataManager::InitPlayerData();
   engine::Text::SetLocaliser(&GameLanguage::Translate);

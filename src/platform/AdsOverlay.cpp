@@ -28,10 +28,11 @@ AdsOverlay* AdsOverlay::Build(Kind kind, const std::string& scene) {
   DesktopUi::Label(panel, "title", {0.5f, 1.f}, {0, -120}, {800, 100},
                    kind == Kind::VIDEO ? "Sponsored video" : "Sponsored page", 56);
   DesktopUi::Label(panel, "scene", {0.5f, 1.f}, {0, -220}, {800, 80}, "placement: " + scene, 34);
-  DesktopUi::Box(panel, "art", {0.5f, 0.5f}, {0, 40}, {520, 520}, engine::Color::White(), "title_logo");
+  // The picture fits between the placement line and the status, which may take two lines.
+  DesktopUi::Box(panel, "art", {0.5f, 0.5f}, {0, 40}, {440, 440}, engine::Color::White(), "title_logo");
   auto* self = root->AddComponent<AdsOverlay>();
   self->kind = kind;
-  self->status_ = DesktopUi::Label(panel, "status", {0.5f, 0.f}, {0, 300}, {800, 80}, "", 40);
+  self->status_ = DesktopUi::Label(panel, "status", {0.5f, 0.f}, {0, 200}, {800, 120}, "", 40);
   engine::Ref<AdsOverlay> ref(self);
   DesktopUi::ButtonNode(panel, "btn_close", {1.f, 1.f}, {-20, -20}, {130, 130}, "art/ui/btn_close", "", [ref] {
     if (ref) ref->Close();

@@ -3,6 +3,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "engine/JsonText.h"
 #include "engine/Log.h"
 #include "framework/TimeTools.h"
 
@@ -15,10 +16,10 @@ void AnalyticsFile::Start(const std::string& app_key, const std::string& channel
 }
 
 void AnalyticsFile::Event(const std::string& name) {
-  Append(nlohmann::json{{"type", "event"}, {"event", name}}.dump());
+  Append(engine::JsonText(nlohmann::json{{"type", "event"}, {"event", name}}));
 }
 
-void AnalyticsFile::SetLevel(int level) { Append(nlohmann::json{{"type", "level"}, {"level", level}}.dump()); }
+void AnalyticsFile::SetLevel(int level) { Append(engine::JsonText(nlohmann::json{{"type", "level"}, {"level", level}})); }
 
 void AnalyticsFile::Append(const std::string& line) {
   if (!started_) {
@@ -30,6 +31,6 @@ void AnalyticsFile::Append(const std::string& line) {
   j["key"] = app_key_;
   j["channel"] = channel_;
   std::ofstream out(path_, std::ios::app | std::ios::binary);
-  out << j.dump() << '\n';
+  out << engine::JsonText(j) << '\n';
   if (!out) engine::Log::Error("analytics: cannot write {}", path_.string());
 }

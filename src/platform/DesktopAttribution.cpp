@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/JsonText.h"
 #include "engine/Log.h"
 #include "engine/World.h"
 
@@ -17,7 +18,7 @@ std::string DesktopAttribution::ConversionData(const std::string& install_source
     j["media_source"] = "desktop_campaign";
     j["campaign"] = "desktop";
   }
-  return j.dump();
+  return engine::JsonText(j);
 }
 
 void DesktopAttribution::Init(const std::string& dev_key, const std::string& callback_node) {

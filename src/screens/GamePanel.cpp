@@ -89,6 +89,8 @@ void GamePanel::InitPanel() {
     depth_process_best = depth_process->Find("best");
     if (engine::Node* fill = depth_process->Find("fill")) depth_process_fill = fill->GetComponent<engine::RectTransform>();
   }
+  for (engine::Node* n : {depth_process, rare_process})
+    if (auto* group = n ? n->GetComponent<engine::CanvasGroup>() : nullptr) side_hud_.emplace_back(group, group->alpha);
   if (engine::Node* t = root->Find("teach_1")) teach1 = t->GetComponent<engine::Button>();
   teach1_close = root->Find("teach_1/close_text");
   BindText(root, "teach_1/close_text", GameLanguage::GetWords(82));
@@ -179,11 +181,21 @@ void GamePanel::OnEnable() {
   ShowBoosters();
   SetShown(dollar_icon, false);
   Invoke(0.3f, [this] { ShowLottery(); });
+  HoldSideHud();
   SetDepthProcess(0);
   if (PlayerDataManager::best_depth >= 91 && depth_process_best) {
     depth_process_best->SetActive(true);
     depth_process_best->SetLocalPosition({0, kGaugeTop - BestMarkerLength(PlayerDataManager::best_depth), 0});
   }
+}
+
+// The depth gauge and the rare bar lie where the home screen has its album button and best depth:
+// they come in once the cross-fade from the home screen is over, not through it.
+void GamePanel::HoldSideHud() {
+  for (auto [group, rest] : side_hud_) group->alpha = 0;
+  Invoke(Pebblekit::UICenter::kSwitchSeconds, [this] {
+    for (auto [group, rest] : side_hud_) engine::tw::Fade(group, rest, Pebblekit::UICenter::kSwitchSeconds);
+  });
 }
 
 void GamePanel::LateUpdate() {

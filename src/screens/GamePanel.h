@@ -213,7 +213,11 @@ class GamePanel : public Pebblekit::PanelBase {
   void AfterSpin(int32_t index, int32_t prize);
   void PlaceGameProcess(int32_t prize);
   void SetBoxOpen(bool open);
+  void HoldSideHud();
   static engine::Vec3 WorldToCanvas(engine::Vec3 world);
+
+  // The side gauges and their opacity at rest (see HoldSideHud).
+  std::vector<std::pair<engine::CanvasGroup*, float>> side_hud_;
 
   int in_flight_ = 0;
   bool results_running_ = false;

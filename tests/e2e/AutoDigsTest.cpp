@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include "data/PlayerDataManager.h"
 #include "framework/UICenter.h"
 #include "screens/AutoDigDriver.h"
+#include "screens/StartPanel.h"
 #include "support/HomeBoot.h"
 
 namespace {
@@ -100,6 +102,42 @@ TEST_F(AutoDigsTest, CoinsChangedBehindTheDigsFailTheCheck) {
   EXPECT_EQ(driver->digs().size(), 2u);
   EXPECT_FALSE(driver->passed());
   EXPECT_NE(driver->failure().find("not the start plus every credit"), std::string::npos) << driver->failure();
+}
+
+TEST_F(AutoDigsTest, EveryPopUpOverTheHomeScreenIsClosedAndTheRunGoesOn) {
+  // Each pop-up the home screen can open, opened at the frame the driver comes back home from
+  // its first dig (the moment a profile that was away, or an event, would bring one).
+  struct Case {
+    const char* panel;
+    void (StartPanel::*open)();
+  };
+  const Case cases[] = {
+      {"TreasureChestPanel", &StartPanel::OpenTreasureChestPanel},
+      {"EvaluationPanel", &StartPanel::OpenRatePanel},
+      {"GetDollarPanel", &StartPanel::OpenDollarPanel},
+      {"DollarPanel", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.panel);
+    driver.reset();
+    boot.reset();
+    lines.clear();
+    bool opened = false;
+    Run(3, AdsNetwork::Mode::FILL, [&] {
+      auto* ui = Pebblekit::UICenter::instance;
+      if (opened || driver == nullptr || driver->digs().size() != 1 || ui == nullptr || !ui->IsCurrent("StartPanel"))
+        return;
+      if (c.open) (StartPanel::instance->*c.open)();
+      else ui->OpenPanel(c.panel, Pebblekit::UIAnimType::SUPERIMPOSED);
+      opened = true;
+    });
+    ASSERT_TRUE(opened);
+    EXPECT_TRUE(driver->passed()) << driver->failure();
+    EXPECT_EQ(driver->digs().size(), 3u);
+    const auto& closed = driver->closedPopups();
+    EXPECT_NE(std::find(closed.begin(), closed.end(), c.panel), closed.end());
+    EXPECT_NE(lines.back().find(" pop-ups closed"), std::string::npos) << lines.back();
+  }
 }
 
 TEST_F(AutoDigsTest, NoDigsIsDoneAtTheTitle) {

@@ -36,6 +36,20 @@ TEST(CanvasFitTest, PortraitInRangeFillsTheOutputAndOtherShapesAreBoxed) {
   }
 }
 
+// On a HiDPI screen the pointer is mapped through the box of the window (in window units)
+// and the picture drawn in the box of the drawable (in pixels): the two must cover the same part.
+TEST(CanvasFitTest, WindowAndDrawableBoxesAgreeAtAnyScale) {
+  for (int w : {180, 333, 540, 901, 1600})
+    for (int h : {320, 641, 960, 1000, 2401})
+      for (int scale : {2, 3}) {
+        const CanvasFit win = CanvasFit::Of(w, h), px = CanvasFit::Of(w * scale, h * scale);
+        EXPECT_NEAR(px.x, win.x * scale, scale) << w << "x" << h << " at " << scale;
+        EXPECT_NEAR(px.y, win.y * scale, scale) << w << "x" << h << " at " << scale;
+        EXPECT_NEAR(px.w, win.w * scale, scale) << w << "x" << h << " at " << scale;
+        EXPECT_NEAR(px.h, win.h * scale, scale) << w << "x" << h << " at " << scale;
+      }
+}
+
 // A wide output: black bars at the sides, the scene's clear colour in the box, and the
 // frame read back is the box alone.
 TEST(CanvasFitTest, RendererDrawsIntoTheBoxWithBlackBars) {

@@ -37,7 +37,7 @@ class SpriteCachePrewarmTest : public ::testing::Test {
   }
 
   support::ScopedRoots roots_{{DELVORA_TEST_FIXTURES}};
-  std::unique_ptr<SdlRenderer> renderer_ = SdlRenderer::CreateOffscreen(256, 256);
+  std::unique_ptr<SdlRenderer> renderer_ = SdlRenderer::CreateOffscreen(540, 960);
 };
 
 struct Item {
@@ -48,7 +48,7 @@ struct Item {
 constexpr Item kItems[] = {
     {"sprites/quadrants", 100, 100, false}, {"sprites/quadrants", 100, 100, true},
     {"sprites/wide", 200, 50, false},       {"sprites/red", 250, 33, false},
-    {"sprites/quadrants", 13, 9, false},
+    {"sprites/blue", 13, 9, false},
 };
 
 TEST_F(SpriteCachePrewarmTest, BackgroundRastersEqualDirectOnesAndRunOnce) {
@@ -64,22 +64,22 @@ TEST_F(SpriteCachePrewarmTest, BackgroundRastersEqualDirectOnesAndRunOnce) {
     } else {
       background.BeginDeferring();
       for (const Item& it : kItems) {
-        const Texture& t = background.Get(*Sprites::Get(it.sprite), it.w, it.h, it.grey);
-        EXPECT_EQ(&t, &background.Placeholder()) << it.sprite;
+        const Texture* t = background.Get(*Sprites::Get(it.sprite), it.w, it.h, it.grey);
+        EXPECT_EQ(t, &background.Placeholder()) << it.sprite;
       }
       EXPECT_EQ(background.EndDeferring(), static_cast<int>(std::size(kItems)));
+      EXPECT_EQ(background.pendingCount(), static_cast<int>(std::size(kItems)));
+      background.FinishDeferred();
+      EXPECT_EQ(background.pendingCount(), 0);
     }
-    EXPECT_EQ(background.pendingCount(), static_cast<int>(std::size(kItems)));
-    EXPECT_EQ(background.rasterCount(), static_cast<int>(std::size(kItems)));
-    if (mode == Mode::DEFER) background.FinishPending();
     for (const Item& it : kItems) {
       auto sprite = Sprites::Get(it.sprite);
-      const Texture& want = direct.Get(*sprite, it.w, it.h, it.grey);
-      const Texture& got = background.Get(*sprite, it.w, it.h, it.grey);
-      ASSERT_NE(&got, &background.Placeholder()) << it.sprite;
-      EXPECT_EQ(got.width(), want.width()) << it.sprite;
-      EXPECT_EQ(got.height(), want.height()) << it.sprite;
-      EXPECT_EQ(Drawn(got), Drawn(want)) << it.sprite << " " << it.w << "x" << it.h << (it.grey ? " grey" : "");
+      const Texture* want = direct.Get(*sprite, it.w, it.h, it.grey);
+      const Texture* got = background.Get(*sprite, it.w, it.h, it.grey);
+      ASSERT_NE(got, &background.Placeholder()) << it.sprite;
+      EXPECT_EQ(got->width(), want->width()) << it.sprite;
+      EXPECT_EQ(got->height(), want->height()) << it.sprite;
+      EXPECT_EQ(Drawn(*got), Drawn(*want)) << it.sprite << " " << it.w << "x" << it.h << (it.grey ? " grey" : "");
     }
     EXPECT_EQ(background.pendingCount(), 0);
     EXPECT_EQ(background.rasterCount(), static_cast<int>(std::size(kItems)));
@@ -87,29 +87,39 @@ TEST_F(SpriteCachePrewarmTest, BackgroundRastersEqualDirectOnesAndRunOnce) {
   }
 }
 
-TEST_F(SpriteCachePrewarmTest, NothingCachedOrUnderWayStartsAgain) {
+TEST_F(SpriteCachePrewarmTest, APrewarmCoveredByARasterOrAJobStartsNothing) {
   auto sprite = Sprites::Get("sprites/quadrants");
   SpriteCache cache(*renderer_);
-  const Texture* cached = &cache.Get(*sprite, 100, 100);
-  // Same bucket as the cached one (100 → 104), then one new bucket given twice.
+  const Texture* cached = cache.Get(*sprite, 100, 100);  // 128
+  // 103 is served by the 128 raster; 200 needs a new class, and 199 is served by that job.
   cache.Prewarm({{sprite, 98, 103}, {sprite, 200, 200}, {sprite, 199, 199}});
-  EXPECT_EQ(cache.rasterCount(), 2);
+  EXPECT_EQ(cache.size(), 1);
   EXPECT_EQ(cache.pendingCount(), 1);
-  // A deferring frame meeting the raster under way defers it too, without a second start.
-  cache.BeginDeferring();
-  EXPECT_EQ(&cache.Get(*sprite, 200, 200), &cache.Placeholder());
-  EXPECT_EQ(&cache.Get(*sprite, 100, 100), cached);
-  EXPECT_EQ(cache.EndDeferring(), 1);
-  EXPECT_EQ(cache.rasterCount(), 2);
-  // Outside a deferring frame Get waits for it.
-  EXPECT_EQ(cache.Get(*sprite, 200, 200).width(), 200);
+  EXPECT_EQ(cache.Get(*sprite, 100, 100), cached);
+  // Outside a deferring or streaming frame Get waits for it.
+  EXPECT_EQ(cache.Get(*sprite, 200, 200)->width(), 256);
   EXPECT_EQ(cache.pendingCount(), 0);
   EXPECT_EQ(cache.rasterCount(), 2);
   // Clear drops what is under way as well.
-  cache.Prewarm({{sprite, 64, 64}});
+  cache.Prewarm({{sprite, 30, 30}});
   cache.Clear();
   EXPECT_EQ(cache.pendingCount(), 0);
   EXPECT_EQ(cache.size(), 0);
+}
+
+TEST_F(SpriteCachePrewarmTest, ADeferringFrameWaitsOnlyForWhatItDrew) {
+  SpriteCache cache(*renderer_);
+  auto shown = Sprites::Get("sprites/red"), hidden = Sprites::Get("sprites/blue");
+  cache.Prewarm({{hidden, 100, 100}});
+  cache.BeginDeferring();
+  EXPECT_EQ(cache.Get(*shown, 100, 100), &cache.Placeholder());
+  EXPECT_EQ(cache.EndDeferring(), 1);
+  cache.FinishDeferred();
+  EXPECT_NE(cache.Get(*shown, 100, 100), &cache.Placeholder());
+  // The hidden one goes on in the background (or is done): it is never uploaded by the wait.
+  EXPECT_EQ(cache.size(), 1);
+  cache.FinishPending();
+  EXPECT_EQ(cache.size(), 2);
 }
 
 TEST_F(SpriteCachePrewarmTest, NullRendererNeitherPrewarmsNorDefers) {
@@ -118,9 +128,9 @@ TEST_F(SpriteCachePrewarmTest, NullRendererNeitherPrewarmsNorDefers) {
   auto sprite = Sprites::Get("sprites/red");
   cache.Prewarm({{sprite, 100, 100}});
   cache.BeginDeferring();
-  const Texture& t = cache.Get(*sprite, 64, 64);
+  const Texture* t = cache.Get(*sprite, 64, 64);
   EXPECT_EQ(cache.EndDeferring(), 0);
-  EXPECT_NE(&t, &cache.Placeholder());
+  EXPECT_NE(t, &cache.Placeholder());
   EXPECT_EQ(cache.pendingCount(), 0);
   EXPECT_EQ(cache.rasterCount(), 0);
 }
@@ -133,10 +143,14 @@ TEST_F(SpriteCachePrewarmTest, ABrokenSvgLogsOnceAndDrawsThePlaceholder) {
   Log::ClearCaptured();
   Log::SetConsole(false);
   cache.Prewarm({{sprite, 10, 10}});
-  const Texture& t = cache.Get(*sprite, 10, 10);
+  const Texture* t = cache.Get(*sprite, 10, 10);
+  // Every later frame: no new attempt, no new line.
+  cache.Get(*sprite, 10, 10);
+  cache.Get(*sprite, 40, 40);
   Log::SetConsole(true);
-  EXPECT_EQ(&t, &cache.Placeholder());
+  EXPECT_EQ(t, &cache.Placeholder());
   EXPECT_EQ(Log::CountErrors(), 1);
+  EXPECT_EQ(cache.rasterCount(), 1);
   EXPECT_TRUE(Log::HasCaptured("cannot rasterise sprite broken", Log::Level::ERROR));
 }
 
@@ -171,8 +185,8 @@ TEST(AppDeferredFrameTest, FramesThatRasteriseInTheBackgroundLookLikeDirectDraws
     SCOPED_TRACE(path);
     std::string err;
     ASSERT_TRUE(Resources::AddTemplate(path, json, &err)) << err;
-    ASSERT_NE(Resources::LoadTemplate(path)->Instantiate(nullptr), nullptr);
     const int before = app.render().sprites().rasterCount();
+    ASSERT_NE(Resources::LoadTemplate(path)->Instantiate(nullptr), nullptr);
     app.RunFrames(1);
     EXPECT_GT(app.render().sprites().rasterCount(), before);
     EXPECT_EQ(app.render().sprites().pendingCount(), 0);

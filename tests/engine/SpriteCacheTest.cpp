@@ -3,8 +3,15 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <future>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 #include "engine/Log.h"
 #include "engine/NullRenderer.h"
@@ -15,62 +22,219 @@
 namespace engine {
 namespace {
 
-class SpriteCacheTest : public ::testing::Test {
- protected:
-  support::ScopedRoots roots_{{DELVORA_TEST_FIXTURES}};
-  std::unique_ptr<SdlRenderer> renderer_ = SdlRenderer::CreateOffscreen(64, 64);
+// The real rasteriser, counted, and optionally held back until the test lets it go.
+struct CountingRasteriser {
+  struct Call {
+    int w, h;
+    std::thread::id thread;
+  };
+  std::mutex mutex;
+  std::vector<Call> calls;
+  std::shared_future<void> gate;  // invalid: no hold
+
+  SpriteCache::Rasteriser Fn() {
+    return [this](const Sprite& s, int w, int h) {
+      {
+        std::lock_guard lock(mutex);
+        calls.push_back({w, h, std::this_thread::get_id()});
+      }
+      // Bounded so that a cache that waits on the main thread fails instead of hanging.
+      if (gate.valid()) gate.wait_for(std::chrono::seconds(10));
+      return SpriteCache::DefaultRasterise(s, w, h);
+    };
+  }
+  int count() {
+    std::lock_guard lock(mutex);
+    return static_cast<int>(calls.size());
+  }
 };
 
-TEST_F(SpriteCacheTest, SvgIsRasterisedAtTheDrawnSizeRoundedUpToTheStep) {
+// Draws nothing, but claims an output larger than any raster may be; textures are sizes only.
+class HugeOutput final : public Renderer {
+ public:
+  struct Sized final : Texture {
+    int w, h;
+    Sized(int w, int h) : w(w), h(h) {}
+    int width() const override { return w; }
+    int height() const override { return h; }
+  };
+  int OutputWidth() const override { return 9000; }
+  int OutputHeight() const override { return 21000; }
+  bool Draws() const override { return true; }
+  std::shared_ptr<Texture> CreateTexture(SDL_Surface* s) override { return std::make_shared<Sized>(s->w, s->h); }
+  void Clear(Color) override {}
+  void DrawTexture(const Texture&, const Rect*, const Rect&, float, Vec2, bool, bool, Color) override {}
+  void FillRect(const Rect&, Color) override {}
+  void SetClip(const Rect*) override {}
+  void Present() override {}
+  bool SaveFrame(const std::filesystem::path&) override { return false; }
+};
+
+class SpriteCacheTest : public ::testing::Test {
+ protected:
+  std::unique_ptr<SpriteCache> Cache(int64_t budget = 0) {
+    auto c = std::make_unique<SpriteCache>(*renderer_, budget);
+    c->SetRasteriser(counter_.Fn());
+    return c;
+  }
+  static std::shared_ptr<Sprite> S(const char* path) { return Sprites::Get(path); }
+
+  support::ScopedRoots roots_{{DELVORA_TEST_FIXTURES}};
+  std::unique_ptr<SdlRenderer> renderer_ = SdlRenderer::CreateOffscreen(540, 960);
+  CountingRasteriser counter_;
+};
+
+TEST_F(SpriteCacheTest, AFirstDrawIsRasterisedAtItsSizeClass) {
   struct Case {
     const char* sprite;
     int w, h, tex_w, tex_h;
   } cases[] = {
-      {"sprites/red", 100, 100, 104, 104}, {"sprites/red", 104, 97, 104, 104}, {"sprites/red", 1, 3, 8, 8},
-      {"sprites/red", 250, 33, 256, 256},  // stretched: sharp along the long axis
-      {"sprites/wide", 200, 50, 200, 50},   {"sprites/wide", 41, 10, 48, 12},
+      {"sprites/red", 100, 100, 128, 128},  {"sprites/red", 91, 91, 91, 91},   {"sprites/red", 1, 3, 8, 8},
+      {"sprites/red", 250, 33, 256, 256},   // stretched: sharp along the long axis
+      {"sprites/wide", 200, 50, 256, 64},   {"sprites/wide", 41, 10, 45, 12},
+      {"sprites/red", 2000, 2000, 540, 540},  // never above the output
+      {"sprites/wide", 4000, 1000, 540, 135}, {"sprites/red", 540, 540, 540, 540},
   };
-  SpriteCache cache(*renderer_);
   for (const Case& c : cases) {
-    auto sprite = Sprites::Get(c.sprite);
-    ASSERT_NE(sprite, nullptr);
-    const Texture& t = cache.Get(*sprite, c.w, c.h);
-    EXPECT_EQ(t.width(), c.tex_w) << c.w << "x" << c.h;
-    EXPECT_EQ(t.height(), c.tex_h) << c.w << "x" << c.h;
+    auto cache = Cache();
+    const Texture* t = cache->Get(*S(c.sprite), c.w, c.h);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->width(), c.tex_w) << c.sprite << " " << c.w << "x" << c.h;
+    EXPECT_EQ(t->height(), c.tex_h) << c.sprite << " " << c.w << "x" << c.h;
   }
 }
 
-TEST_F(SpriteCacheTest, SameBucketIsRasterisedOnce) {
-  auto sprite = Sprites::Get("sprites/quadrants");
-  SpriteCache cache(*renderer_);
-  const Texture* first = &cache.Get(*sprite, 100, 100);
-  EXPECT_EQ(&cache.Get(*sprite, 98, 103), first);
-  EXPECT_EQ(cache.rasterCount(), 1);
-  EXPECT_NE(&cache.Get(*sprite, 200, 200), first);
-  EXPECT_EQ(&cache.Get(*sprite, 100, 100), first);
-  EXPECT_EQ(cache.rasterCount(), 2);
-  // The grey variant is its own texture.
-  EXPECT_NE(&cache.Get(*sprite, 100, 100, true), first);
-  EXPECT_EQ(cache.rasterCount(), 3);
+TEST_F(SpriteCacheTest, ScaledDrawsReuseARasterWithinTheBoundedFactor) {
+  auto cache = Cache();
+  const Texture* base = cache->Get(*S("sprites/quadrants"), 200, 200);  // 256
+  ASSERT_EQ(base->width(), 256);
+  // A tween or a random scale: smaller down to a third, larger up to half again, or tiny.
+  for (int px : {86, 150, 256, 300, 384, 20, 2}) EXPECT_EQ(cache->Get(*S("sprites/quadrants"), px, px), base) << px;
+  EXPECT_EQ(counter_.count(), 1);
+  // Beyond the bound a new class is made, and the draw in between takes the nearer one.
+  const Texture* big = cache->Get(*S("sprites/quadrants"), 390, 390);
+  EXPECT_EQ(big->width(), 512);
+  EXPECT_EQ(cache->Get(*S("sprites/quadrants"), 80, 80)->width(), 91);
+  EXPECT_EQ(cache->Get(*S("sprites/quadrants"), 250, 250), base);
+  EXPECT_EQ(cache->Get(*S("sprites/quadrants"), 300, 300), big);  // down from above before up from below
+  EXPECT_EQ(counter_.count(), 3);
+  // The grey variant is its own raster.
+  EXPECT_NE(cache->Get(*S("sprites/quadrants"), 200, 200, true), base);
+  EXPECT_EQ(counter_.count(), 4);
 }
 
-TEST_F(SpriteCacheTest, LeastRecentlyUsedGoOverTheBudget) {
-  auto sprite = Sprites::Get("sprites/red");
-  SpriteCache cache(*renderer_, 64 * 64 + 56 * 56 + 48 * 48);
-  cache.Get(*sprite, 64, 64);
-  cache.Get(*sprite, 56, 56);
-  cache.Get(*sprite, 64, 64);  // most recent again
-  cache.Get(*sprite, 48, 48);
-  cache.Get(*sprite, 40, 40);  // over budget: 56 goes, the least recent
-  EXPECT_EQ(cache.rasterCount(), 4);
-  cache.Get(*sprite, 64, 64);
-  EXPECT_EQ(cache.rasterCount(), 4);
-  cache.Get(*sprite, 56, 56);
-  EXPECT_EQ(cache.rasterCount(), 5);
+TEST_F(SpriteCacheTest, EvictionNeverTakesWhatTheLastFrameDrew) {
+  // Room for one 128² raster only, and three drawn in one frame: all stay, in that frame and
+  // into the next.
+  auto cache = Cache(128 * 128);
+  const Sprite &a = *S("sprites/red"), &b = *S("sprites/quadrants"), &c = *S("sprites/blue");
+  cache->BeginFrame();
+  const Texture* ta = cache->Get(a, 100, 100);
+  cache->Get(b, 100, 100);
+  cache->Get(c, 100, 100);
+  EXPECT_EQ(cache->size(), 3);
+  EXPECT_EQ(cache->Get(a, 100, 100), ta);
+  cache->BeginFrame();
+  EXPECT_EQ(cache->size(), 3);
+  EXPECT_EQ(counter_.count(), 3);
+  // Drawn alone, c stays although it alone is over budget.
+  cache->Get(c, 100, 100);
+  cache->BeginFrame();
+  EXPECT_EQ(cache->size(), 1);
+  cache->Get(c, 100, 100);
+  EXPECT_EQ(counter_.count(), 3);
+}
+
+TEST_F(SpriteCacheTest, EvictionGoesByLastDrawnFrameNotByArrival) {
+  auto cache = Cache(2 * 128 * 128);
+  const Sprite &a = *S("sprites/red"), &b = *S("sprites/quadrants"), &c = *S("sprites/blue");
+  cache->BeginFrame();
+  cache->Get(a, 100, 100);
+  cache->Get(b, 100, 100);
+  cache->BeginFrame();
+  cache->Get(a, 100, 100);  // a, the oldest raster, drawn again
+  cache->Get(c, 100, 100);
+  cache->BeginFrame();
+  EXPECT_EQ(cache->size(), 2);
+  cache->Get(a, 100, 100);
+  cache->Get(c, 100, 100);
+  EXPECT_EQ(counter_.count(), 3);
+  cache->Get(b, 100, 100);  // b went
+  EXPECT_EQ(counter_.count(), 4);
+}
+
+TEST_F(SpriteCacheTest, TheDefaultBudgetGrowsWithTheWorkingSet) {
+  auto cache = Cache();
+  cache->BeginFrame();
+  const int64_t base = cache->budget();
+  EXPECT_EQ(base, int64_t(SpriteCache::kBudgetScreens) * 540 * 960);
+  // Forty different full-output pictures in one frame: more than half the base budget.
+  std::vector<std::shared_ptr<const Sprite>> sprites;
+  for (int i = 0; i < 40; ++i)
+    sprites.push_back(std::make_shared<const Sprite>(
+        "gen/" + std::to_string(i), "gen.svg", Sprite::Kind::SVG, Vec2(10, 10),
+        std::make_shared<const std::string>(R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10">)"
+                                            R"(<rect width="10" height="10" fill="#123456"/></svg>)")));
+  int64_t drawn = 0;
+  for (const auto& sp : sprites) {
+    const Texture* t = cache->Get(*sp, 540, 540);
+    drawn += int64_t(t->width()) * t->height();
+  }
+  ASSERT_GT(2 * drawn, base) << "the fixture no longer outgrows the base budget";
+  cache->BeginFrame();
+  EXPECT_EQ(cache->budget(), 2 * drawn);
+}
+
+TEST_F(SpriteCacheTest, StreamingMissesRasteriseInTheBackgroundAndDrawTheOldRasterMeanwhile) {
+  auto cache = Cache();
+  const Sprite& s = *S("sprites/quadrants");
+  const Texture* old = cache->Get(s, 100, 100);  // 128, before the window grew
+  ASSERT_EQ(old->width(), 128);
+  cache->SetStreaming(true);
+  std::promise<void> release;
+  counter_.gate = release.get_future().share();
+  // Three times larger: a new class is due; the frame gets the old raster, scaled, at once.
+  EXPECT_EQ(cache->Get(s, 300, 300), old);
+  EXPECT_EQ(cache->pendingCount(), 1);
+  EXPECT_EQ(cache->Get(s, 310, 310), old);  // no second job for the same need
+  EXPECT_EQ(cache->pendingCount(), 1);
+  // A sprite with nothing in yet draws nothing rather than the checker.
+  EXPECT_EQ(cache->Get(*S("sprites/red"), 100, 100), nullptr);
+  release.set_value();
+  cache->FinishPending();
+  EXPECT_EQ(cache->Get(s, 300, 300)->width(), 362);
+  EXPECT_EQ(counter_.count(), 3);
+}
+
+TEST_F(SpriteCacheTest, AHugeDeclaredSizeIsCappedWithAnErrorNamingTheFile) {
+  const auto dir = std::filesystem::temp_directory_path() / ("delvora_sprite_cache_huge_" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir / "art");
+  {
+    std::ofstream(dir / "art/huge.svg") << R"(<svg xmlns="http://www.w3.org/2000/svg" width="200000" height="20">)"
+                                           R"(<rect width="200000" height="20" fill="#ff0000"/></svg>)";
+  }
+  support::ScopedRoots root({dir});
+  Log::ClearCaptured();
+  Log::SetConsole(false);
+  auto sprite = Sprites::Get("art/huge");
+  Log::SetConsole(true);
+  ASSERT_NE(sprite, nullptr);
+  EXPECT_EQ(Log::CountErrors(), 1);
+  EXPECT_TRUE(Log::HasCaptured((dir / "art/huge.svg").string(), Log::Level::ERROR));
+  // An output larger than the cap, so that only the cap limits a draw at the declared size.
+  HugeOutput huge;
+  SpriteCache cache(huge);
+  cache.SetRasteriser(counter_.Fn());
+  const Texture* t = cache.Get(*sprite, 200000, 20);
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->width(), SpriteCache::kMaxSide);
+  ASSERT_EQ(counter_.count(), 1);
+  EXPECT_EQ(counter_.calls[0].w, SpriteCache::kMaxSide);
+  std::filesystem::remove_all(dir);
 }
 
 TEST_F(SpriteCacheTest, PngHasOneTextureAtItsOwnSize) {
-  const auto dir = std::filesystem::temp_directory_path() / "delvora_sprite_cache_png";
+  const auto dir = std::filesystem::temp_directory_path() / ("delvora_sprite_cache_png_" + std::to_string(getpid()));
   std::filesystem::create_directories(dir / "img");
   SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 30, 20, 32, SDL_PIXELFORMAT_ARGB8888);
   SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, 0, 255, 0, 255));
@@ -82,21 +246,24 @@ TEST_F(SpriteCacheTest, PngHasOneTextureAtItsOwnSize) {
   ASSERT_NE(sprite, nullptr);
   EXPECT_EQ(sprite->kind(), Sprite::Kind::PNG);
   EXPECT_EQ(sprite->size(), Vec2(30, 20));
-  SpriteCache cache(*renderer_);
-  const Texture* t = &cache.Get(*sprite, 300, 200);
+  auto cache = Cache();
+  const Texture* t = cache->Get(*sprite, 300, 200);
   EXPECT_EQ(t->width(), 30);
-  EXPECT_EQ(&cache.Get(*sprite, 60, 40), t);
-  EXPECT_EQ(cache.rasterCount(), 1);
+  EXPECT_EQ(cache->Get(*sprite, 60, 40), t);
+  EXPECT_EQ(counter_.count(), 1);
   std::filesystem::remove_all(dir);
 }
 
 TEST_F(SpriteCacheTest, NullRendererNeverDecodes) {
   NullRenderer null;
   SpriteCache cache(null);
-  auto sprite = Sprites::Get("sprites/red");
+  cache.SetRasteriser(counter_.Fn());
+  auto sprite = S("sprites/red");
   cache.Get(*sprite, 100, 100);
   cache.Get(*sprite, 300, 300);
-  EXPECT_EQ(cache.rasterCount(), 0);
+  cache.Prewarm(*sprite, 200, 200, false);
+  EXPECT_EQ(counter_.count(), 0);
+  EXPECT_EQ(cache.pendingCount(), 0);
 }
 
 TEST(SpriteSizeTest, NaturalSizeComesFromWidthHeightOrViewBox) {

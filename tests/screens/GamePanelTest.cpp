@@ -331,8 +331,8 @@ TEST_F(GamePanelLookTest, WheelAndResultsDrawOverTheScene) {
   p->CallPanelMethod(CALCGOLD, {std::any(std::vector<int32_t>{1001, 1002, 1003}), std::any(std::vector<int32_t>{10001})});
   s.Seconds(3.5f);
   Shot("results.png");
-  // The results frame's cream content area covers the middle of the screen.
-  const engine::Color cream = PixelAt(270, 420);
+  // The results frame's cream content area covers the middle of the screen, beside the buttons.
+  const engine::Color cream = PixelAt(100, 420);
   EXPECT_GT(cream.r, 0.8f);
   EXPECT_GT(cream.g, 0.8f);
 }

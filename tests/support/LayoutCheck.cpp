@@ -267,6 +267,8 @@ const LayoutRules& DefaultLayoutRules() {
       14.f,
       {
           {"UIManager/fish_icon", "*", "a picked-up item flies from the driller to the haul over the in-game bars"},
+          {"StartPanel/coin/*", "GamePanel/coin/*",
+           "the home and in-game screens have their coin totals in one place: they cross-fade into each other"},
       },
       {
           {"ShopPanel/btn_body/btn_body*",

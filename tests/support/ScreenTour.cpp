@@ -10,6 +10,7 @@
 #include "framework/UICenter.h"
 #include "game/GameManager.h"
 #include "game/PlayerManager.h"
+#include "platform/AdsOverlay.h"
 #include "screens/CollectionPanel.h"
 #include "screens/GamePanel.h"
 #include "screens/ReplayDriver.h"
@@ -137,6 +138,8 @@ std::vector<ScreenVisit> MakeTour() {
     return TapToDig(s) &&
            s.StepUntil([] { return GamePanel::instance->turntable->localScale().x >= 0.999f; }, 120);
   }));
+  // Halfway through the cross-fade from the home screen: both screens show.
+  tour.push_back(Visit("dig_cross_fade", Veteran, [](OverlayBoot& s) { return TapToDig(s) && (s.Step(8), true); }));
   tour.push_back(Visit("dig", [] { Veteran(); Boosters(); }, Digging));
   tour.push_back(Visit("dig_first", [] { PD::teach_process = 0; }, [](OverlayBoot& s) {
     return Digging(s) && (s.Seconds(1.f), true);
@@ -169,6 +172,9 @@ std::vector<ScreenVisit> MakeTour() {
   tour.push_back(Visit(
       "results_golden_drill", [] { Veteran(); PD::item_golden_drill_count = 1; },
       [](OverlayBoot& s) { return Results(s, 14); }));
+  tour.push_back(Visit("home_after_a_dig", Veteran, [](OverlayBoot& s) {
+    return Results(s, 3) && s.Tap("GamePanel", "Get/btn_get") && Settled(s, "StartPanel", 60 * 5);
+  }));
   tour.push_back(Visit(
       "album",
       [] {
@@ -264,6 +270,19 @@ std::vector<ScreenVisit> MakeTour() {
         return loading && loading->activeInHierarchy();
       },
       AdsNetwork::Mode::SILENT));
+  tour.push_back(Visit(
+      "sponsored_video",
+      [] {
+        Veteran();
+        PD::auto_count = 0;
+      },
+      [](OverlayBoot& s) { return Home(s) && s.Tap("StartPanel", "btn_auto") && (s.Step(30), AdsOverlay::Current()); },
+      AdsNetwork::Mode::INTERACTIVE));
+  tour.push_back(Visit("sponsored_page", Veteran, [](OverlayBoot& s) {
+    if (!Home(s) || AdsOverlay::ShowPage("store", {}) == nullptr) return false;
+    s.Step(2);
+    return true;
+  }));
   return tour;
 }
 

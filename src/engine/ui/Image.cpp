@@ -154,7 +154,8 @@ void Image::Draw(UiPainter& painter, const UiNode& at) {
   const Texture* tex = nullptr;
   bool uniform = false;
   if (sprite) {
-    tex = &painter.sprites().Get(*sprite, int(std::ceil(pw)), int(std::ceil(ph)), grey);
+    tex = painter.sprites().Get(*sprite, int(std::ceil(pw)), int(std::ceil(ph)), grey);
+    if (tex == nullptr) return;
   } else if (missing_) {
     tex = &painter.sprites().Placeholder();
   } else {

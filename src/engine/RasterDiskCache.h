@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <mutex>
+#include <string>
+
+struct SDL_Surface;
+
+namespace engine {
+
+// Rasters kept on disk between runs, so a second start decodes no SVG. An entry is keyed by
+// the document's content hash, the raster size and greying, and holds the ARGB pixels with a
+// checksum: an entry that is short, stale or damaged reads as a miss and is written again.
+// The folder is kept under a byte budget, oldest entries first. Safe on any thread.
+class RasterDiskCache {
+ public:
+  static constexpr int64_t kDefaultBudget = 256ll << 20;
+
+  explicit RasterDiskCache(std::filesystem::path dir, int64_t max_bytes = kDefaultBudget);
+
+  // The per-user cache folder: $XDG_CACHE_HOME/delvora/rasters, else ~/.cache/delvora/rasters;
+  // empty when neither is known.
+  static std::filesystem::path DefaultDir();
+
+  const std::filesystem::path& dir() const { return dir_; }
+  // A new ARGB8888 surface (the caller frees it) or null on a miss or a bad entry.
+  SDL_Surface* Load(uint64_t content_hash, int w, int h, bool grey) const;
+  // Writes the entry (atomically: a reader never sees half a file); false when it cannot.
+  bool Store(uint64_t content_hash, bool grey, SDL_Surface* argb);
+  // Deletes the oldest entries until the folder holds at most the budget.
+  void Prune();
+
+  std::filesystem::path EntryPath(uint64_t content_hash, int w, int h, bool grey) const;
+
+ private:
+  std::filesystem::path dir_;
+  int64_t max_bytes_;
+  mutable std::mutex mutex_;
+  int64_t written_since_prune_ = 0;
+};
+
+}  // namespace engine
