@@ -89,7 +89,8 @@ void PlayerDataManager::GetTimeData() {
   // A clock that went backwards gives no time away, never a negative one.
   const int64_t away = std::max<int64_t>(0, static_cast<int64_t>(now) - last_logout_time);
   const int64_t owed = static_cast<int64_t>(GetIntData("1205", 0)) + away;
-  logout_award_time = static_cast<int32_t>(std::min<int64_t>(owed, kMaxLogoutAward));
+  // A negative stored award (a damaged value) owes nothing rather than a debt.
+  logout_award_time = static_cast<int32_t>(std::clamp<int64_t>(owed, 0, kMaxLogoutAward));
   SaveData("1205", logout_award_time);
 }
 
