@@ -112,7 +112,9 @@ TEST_F(StartUpGuardsTest, ASecondCopyOnTheSameDataDirStopsWithoutOpeningTheSave)
     EXPECT_NE(r.err.find("another copy of Delvora is already running on " + dir.string()), std::string::npos) << r.err;
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(fs::exists(dir / "prefs.db"), saved);
-    if (saved) EXPECT_TRUE(Slurp(dir / "prefs.db") == before);
+    if (saved) {
+      EXPECT_TRUE(Slurp(dir / "prefs.db") == before);
+    }
     EXPECT_FALSE(fs::exists(dir / "backups"));
   }
 }
