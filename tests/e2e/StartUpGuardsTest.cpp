@@ -138,7 +138,9 @@ TEST_F(StartUpGuardsTest, ASaveThatCannotBeWrittenKeepsEveryValueAndSaysSo) {
     SCOPED_TRACE(c.name);
     const fs::path dir = root_ / c.name;
     WriteProfile(dir);
-    if (root) ASSERT_EQ(std::system(("chown -R nobody:nogroup '" + dir.string() + "'").c_str()), 0);
+    if (root) {
+      ASSERT_EQ(std::system(("chown -R nobody:nogroup '" + dir.string() + "'").c_str()), 0);
+    }
     fs::permissions(dir / "prefs.db", c.file);
     fs::permissions(dir, c.dir);
     const std::string before = Slurp(dir / "prefs.db");
