@@ -15,6 +15,7 @@
 #include "framework/LoadingScene.h"
 #include "framework/TimeTools.h"
 #include "framework/UICenter.h"
+#include "game/DigRecorder.h"
 #include "game/PlayerManager.h"
 #include "services/LoadingAd.h"
 #include "services/MediaManager.h"
@@ -66,6 +67,7 @@ void GameManager::Awake() {
 }
 
 void GameManager::Start() {
+  if (engine::World* w = engine::World::Current()) DigRecorder::Install(*w);
   game_process_offset = (9.6f / screen_size + 0.2f) * 240.f;
   game_process_offset_5 = screen_size_5 / 11.6f * 150.f;
   dollar_timer_text = "00:00:00";
@@ -83,6 +85,7 @@ void GameManager::Start() {
 void GameManager::OnDestroy() {
   if (instance != this) return;
   PlayerDataManager::on_open_dollar = nullptr;
+  DigRecorder::Uninstall();
   instance = nullptr;
 }
 

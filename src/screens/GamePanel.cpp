@@ -147,6 +147,7 @@ void GamePanel::BindResults() {
   if (get) {
     btn_normal_get = BindButton(get, "btn_get", [this] { OnBtnGetClick(false); });
     btn_multiple_get = BindButton(get, "btn_multiple_get", [this] { OnBtnMutipleGetClick(); });
+    BindWatchAgain(get);
     BindText(get, "btn_multiple_get/Text", GameLanguage::GetWords(58));
     BindText(get, "btn_get/Text", GameLanguage::GetWords(58));
     multiple_text = BindText(get, "btn_multiple_get/multiple/Text",

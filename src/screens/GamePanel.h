@@ -80,6 +80,8 @@ class GamePanel : public Pebblekit::PanelBase {
   engine::Vec3 dir_btn_orginal_pos;
   engine::Button* btn_multiple_get = nullptr;
   engine::Button* btn_normal_get = nullptr;
+  // Plays the dig just counted again in a window of its own; shown once its recording is saved.
+  engine::Button* btn_watch_again = nullptr;
   engine::Node* btn_get_text = nullptr;
   engine::Text* depth_text = nullptr;
   engine::Node* depth_best = nullptr;
@@ -204,6 +206,7 @@ class GamePanel : public Pebblekit::PanelBase {
   void FlyItemIcon(int32_t item_id, bool rare, float flight);
   void BadgePop(engine::Node* badge);
   void AfterCollectButtons();
+  void BindWatchAgain(engine::Node* get);
   void FountainCoin(int k);
   void OnFirstCoinHome();
   void SpinTo(int32_t index, int32_t prize);

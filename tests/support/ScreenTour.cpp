@@ -1,5 +1,6 @@
 #include "support/ScreenTour.h"
 
+#include "data/LifetimeStats.h"
 #include "data/PlayerDataManager.h"
 #include "engine/Input.h"
 #include "engine/Node.h"
@@ -12,6 +13,7 @@
 #include "platform/AdsOverlay.h"
 #include "screens/CollectionPanel.h"
 #include "screens/GamePanel.h"
+#include "screens/ReplayDriver.h"
 #include "screens/StartPanel.h"
 #include "screens/TurntablePanel.h"
 
@@ -159,7 +161,14 @@ std::vector<ScreenVisit> MakeTour() {
     s.Seconds(1.5f);
     return true;
   }));
-  tour.push_back(Visit("results", Veteran, [](OverlayBoot& s) { return Results(s, 5); }));
+  tour.push_back(Visit(
+      "results",
+      [] {
+        Veteran();
+        // The "watch again" button shows where the program can play a dig in a window of its own.
+        ReplayDriver::watch_again = [](const DigRecording&) { return true; };
+      },
+      [](OverlayBoot& s) { return Results(s, 5) && OverlayBoot::Shown(GamePanel::instance->btn_watch_again->node()); }));
   tour.push_back(Visit(
       "results_golden_drill", [] { Veteran(); PD::item_golden_drill_count = 1; },
       [](OverlayBoot& s) { return Results(s, 14); }));
@@ -235,6 +244,19 @@ std::vector<ScreenVisit> MakeTour() {
       },
       [](OverlayBoot& s) { return s.boot().TitleToHome() && Settled(s, "EvaluationPanel"); }));
   tour.push_back(Visit("options", Veteran, [](OverlayBoot& s) { return FromHome(s, "btn_option", "OptionPanel"); }));
+  tour.push_back(Visit(
+      "statistics",
+      [] {
+        Veteran();
+        LifetimeStats::digs = 123456;
+        LifetimeStats::coins_earned = 98765432;
+        LifetimeStats::seconds_played = 360000;
+        for (int i = 1; i <= 30; ++i) LifetimeStats::recent.push_back({i * 40, int64_t{i} * 12345});
+      },
+      [](OverlayBoot& s) {
+        return FromHome(s, "btn_option", "OptionPanel") && s.Tap("OptionPanel", "bg/btn_stats") &&
+               Settled(s, "StatsPanel");
+      }));
   tour.push_back(Visit(
       "waiting",
       [] {
