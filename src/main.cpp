@@ -14,6 +14,7 @@
 #include "engine/App.h"
 #include "engine/AssetRoots.h"
 #include "engine/DataDirLock.h"
+#include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
 #include "engine/RasterDiskCache.h"
@@ -34,8 +35,10 @@
 #include "platform/DesktopControls.h"
 #include "platform/DesktopHost.h"
 #include "platform/DesktopSave.h"
+#include "platform/ReplayLaunch.h"
 #include "platform/SaveNotice.h"
 #include "screens/AutoDigDriver.h"
+#include "screens/ReplayDriver.h"
 #include "screens/ScreenComponents.h"
 #include "services/AndroidHost.h"
 #include "services/ServiceComponents.h"
@@ -43,9 +46,9 @@
 namespace {
 
 struct Options {
-  std::string data_dir, assets, window, ads, install_source, screenshot, scene = "gate", language;
+  std::string data_dir, assets, window, ads, install_source, screenshot, scene = "gate", language, replay_file;
   std::string frame_stats, raster_cache;
-  bool fullscreen = false, headless = false;
+  bool fullscreen = false, headless = false, replay_last = false;
   std::optional<uint64_t> seed;
   std::optional<int> frames, auto_digs;
   std::optional<double> seconds;
@@ -214,6 +217,11 @@ int main(int argc, char** argv) {
   cli.add_option("--language", o.language, "Show the game in this language and keep it: en or zh")
       ->check(Text())
       ->check(CLI::IsMember({"en", "zh"}));
+  auto* replay_last = cli.add_flag("--replay-last", o.replay_last,
+                                   "Play the last dig again, frame for frame, and check it ends as it did (exit 1 if not)");
+  cli.add_option("--replay-file", o.replay_file, "Play the dig recorded in this file again, as --replay-last")
+      ->check(Text())
+      ->excludes(replay_last);
   cli.add_option("--frame-stats", o.frame_stats, "At exit, write the run's frame-time figures to this JSON file")
       ->check(Text());
   cli.add_option("--raster-cache", o.raster_cache,
@@ -268,11 +276,21 @@ int main(int argc, char** argv) {
   DesktopSave::Opened save = DesktopSave::Start(*data_dir);
   if (!save.store) return Refuse(save.error, o.headless);
   engine::PrefStore::Install(save.store);
+  // A playback runs on a copy of the recorded profile, with input from the recording only.
+  std::optional<DigRecording> replay;
+  if (o.replay_last || !o.replay_file.empty()) {
+    std::string error;
+    replay = ReplayLaunch::Read(o.replay_file, &error);
+    if (!replay) return Refuse("cannot play the dig again: " + error, o.headless);
+    engine::PrefStore::Install(ReplayDriver::ThrowawayStore(*replay));
+    engine::Input::SetLive(false);
+    if (o.window.empty()) ReplayLaunch::WindowFor(*replay, config.width, config.height);
+  }
   if (o.seed) engine::Random::Seed(*o.seed);
   if (!o.language.empty()) PlayerOptions::launch_language = PlayerOptions::ParseLanguage(o.language.c_str());
 
   config.fullscreen = o.fullscreen;
-  if (!o.headless) RememberWindow(config, !o.window.empty());
+  if (!o.headless) RememberWindow(config, !o.window.empty() || replay.has_value());
   config.headless = o.headless;
   config.offscreen = o.headless && !o.screenshot.empty();
   if (o.raster_cache != "none")
@@ -302,11 +320,25 @@ int main(int argc, char** argv) {
     driver->on_done = [&app] { app.RequestQuit(); };
   }
 
+  std::unique_ptr<ReplayDriver> replayer;
+  if (replay) {
+    replayer = std::make_unique<ReplayDriver>(app.world(), std::move(*replay));
+    // A window stays on the results for three seconds before it closes.
+    int linger = o.headless ? 0 : 180;
+    app.SetStepSource([&replayer, &app, linger]() mutable {
+      if (replayer->done() && linger-- <= 0) app.RequestQuit();
+      return replayer->NextStep();
+    });
+  } else {
+    ReplayDriver::watch_again = [headless = o.headless](const DigRecording& r) { return ReplayLaunch::Spawn(r, headless); };
+  }
+
   if (o.frames) app.RunFrames(*o.frames);
   else if (o.seconds) app.RunFrames(static_cast<int>(std::ceil(*o.seconds / engine::App::kStep - 1e-6)));
   else app.RunUntilQuit();
   if (driver) driver->Abandon("the run ended before the last dig");
   if (!o.frame_stats.empty() && !app.WriteFrameStats(o.frame_stats)) return 1;
   if (!o.screenshot.empty() && !app.SaveScreenshot(o.screenshot)) return 1;
+  if (replayer) return replayer->done() ? replayer->ExitCode() : 1;
   return driver ? driver->ExitCode() : 0;
 }

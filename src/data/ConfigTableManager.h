@@ -17,18 +17,10 @@ class ConfigTableManager {
   using Row = std::shared_ptr<const T>;
 
   // Rows from "Config/<row class>"; a second row with an id already loaded fails with the file and the id.
-  void LoadData() {
-    std::vector<T> rows = Pebblekit::LocalConfigManager::Load<T>(&report);
-    list.clear();
-    list.reserve(rows.size());
-    for (T& row : rows) list.push_back(std::make_shared<const T>(std::move(row)));
-    for (const Row& row : list) {
-      try {
-        dict.Add(row->id, row);
-      } catch (const std::invalid_argument& e) {
-        throw std::runtime_error(FileName() + ": duplicate id " + std::to_string(row->id) + ": " + e.what());
-      }
-    }
+  void LoadData() { Take(Pebblekit::LocalConfigManager::Load<T>(&report)); }
+  // The same from the table's text (none: the file is missing); the fuzzers feed it.
+  void LoadFromText(const std::string* text) {
+    Take(Pebblekit::LocalConfigManager::Parse<T>(Pebblekit::LocalConfigManager::SimpleName(typeid(T)), text, &report));
   }
 
   bool JudgeHasData(int32_t id) const { return dict.ContainsKey(id); }
@@ -47,6 +39,20 @@ class ConfigTableManager {
   static std::string FileName() { return "Config/" + Pebblekit::LocalConfigManager::SimpleName(typeid(T)); }
 
  private:
+  void Take(std::vector<T> rows) {
+    list.clear();
+    dict.Clear();
+    list.reserve(rows.size());
+    for (T& row : rows) list.push_back(std::make_shared<const T>(std::move(row)));
+    for (const Row& row : list) {
+      try {
+        dict.Add(row->id, row);
+      } catch (const std::invalid_argument& e) {
+        throw std::runtime_error(FileName() + ": duplicate id " + std::to_string(row->id) + ": " + e.what());
+      }
+    }
+  }
+
   Pebblekit::Map<int32_t, Row> dict;
   std::vector<Row> list;
   Pebblekit::LocalConfigManager::LoadReport report;

@@ -263,8 +263,9 @@ void App::SaveRasterList() const {
 void App::Frame() {
   PumpEvents();
   BeginFrameDraws();
+  const float step = step_source_ ? step_source_() : kStep;
   const Uint64 t0 = SDL_GetPerformanceCounter();
-  world_->Step(kStep);
+  world_->Step(step);
   last_step_s_ = double(SDL_GetPerformanceCounter() - t0) / double(SDL_GetPerformanceFrequency());
   ++frames_;
   // After the first frame a window never waits for a raster: misses draw what is there.

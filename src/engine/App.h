@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -65,6 +66,9 @@ class App {
   // One frame: events, one game step, splash overlay, present.
   void Frame();
   void RequestQuit() { quit_ = true; }
+  // Where each frame's time step comes from: called once before every frame (a played-back
+  // dig gives the recorded steps); none: the fixed step.
+  void SetStepSource(std::function<float()> source) { step_source_ = std::move(source); }
   bool quitRequested() const { return quit_; }
   long long framesRun() const { return frames_; }
 
@@ -97,6 +101,7 @@ class App {
   void HandleEvent(const SDL_Event& e);
 
  private:
+  std::function<float()> step_source_;
   void PumpEvents();
   bool OpenWindow();
   void DrawSplash();

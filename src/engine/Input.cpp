@@ -90,7 +90,14 @@ Vec2 FromWindow(float x, float y) {
   return {(x - float(f.x)) * k, Input::canvasHeight() - (y - float(f.y)) * k};
 }
 
-void Queue(Event e) { S().queue.push_back(e); }
+std::function<void(const Input::RecordedEvent&)> g_recorder;
+bool g_live = true;
+
+void Queue(Event e) {
+  S().queue.push_back(e);
+  if (g_recorder)
+    g_recorder({static_cast<int>(e.kind), static_cast<int>(e.source.origin), e.source.id, e.code, e.pos});
+}
 
 // Each returns false when the event has to wait for the next frame.
 bool PointerDown(State& s, const Source& src, Vec2 pos) {
@@ -255,8 +262,17 @@ bool Input::IsPointerOverUI(Vec2 position) {
 
 bool Input::IsPointerOverUI() { return IsPointerOverUI(mousePosition()); }
 
+void Input::SetRecorder(std::function<void(const RecordedEvent&)> recorder) { g_recorder = std::move(recorder); }
+
+void Input::Replay(const RecordedEvent& e) {
+  S().queue.push_back({static_cast<Event::Kind>(e.kind), {static_cast<Origin>(e.origin), e.id}, e.code, e.pos});
+}
+
+void Input::SetLive(bool live) { g_live = live; }
+
 void Input::HandleSdlEvent(const SDL_Event& e) {
   using K = Event::Kind;
+  if (!g_live) return;
   switch (e.type) {
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
@@ -286,6 +302,13 @@ void Input::HandleSdlEvent(const SDL_Event& e) {
     case SDL_KEYUP:
       if (e.key.repeat) return;
       Queue({e.type == SDL_KEYDOWN ? K::KEY_DOWN : K::KEY_UP, {}, int(e.key.keysym.sym), {}});
+      return;
+    case SDL_TEXTINPUT:
+      // "?" lies on a different key on every layout: taken from the typed text, as a tap of SDLK_QUESTION.
+      if (e.text.text[0] == '?' && e.text.text[1] == 0) {
+        Queue({K::KEY_DOWN, {}, SDLK_QUESTION, {}});
+        Queue({K::KEY_UP, {}, SDLK_QUESTION, {}});
+      }
       return;
     case SDL_WINDOWEVENT:
       // Releases never arrive for keys and buttons held while the window loses focus.

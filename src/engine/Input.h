@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "engine/Math.h"
 
@@ -64,6 +65,23 @@ class Input {
   static void InjectTouch(int fingerId, TouchPhase phase, Vec2 position);
   static void InjectPointer(bool down, Vec2 position);
   static void InjectKey(int key, bool down);
+
+  // One queued event as it can be kept and queued again (a recorded dig played back).
+  struct RecordedEvent {
+    int kind = 0;
+    int origin = 0;
+    int64_t id = 0;
+    int code = 0;
+    Vec2 pos;
+    bool operator==(const RecordedEvent&) const = default;
+  };
+  // Called with every event as it is queued, real or injected; none by default.
+  static void SetRecorder(std::function<void(const RecordedEvent&)> recorder);
+  // Queues a recorded event exactly as it was queued (the recorder does not see it).
+  static void Replay(const RecordedEvent& e);
+  // While not live, the window's own mouse, touch and key events are dropped: a played-back
+  // dig takes its input from the recording only.
+  static void SetLive(bool live);
 
   // Applies the queued events; run by the world's BEGIN_FRAME hook (see Install).
   static void BeginFrame();

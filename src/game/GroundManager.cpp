@@ -106,6 +106,7 @@ engine::Routine GroundManager::RefreshGround() {
     engine::Log::Error("GroundManager: a fresh layout needs the ground node and the object pool");
   }
   ground_list.clear();
+  if (before_layout) before_layout();
   CG(1, 4, 1);
   for (int i = 1; i <= 6; ++i) CG(4, 7, 1);
   isRefresh = false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -43,6 +44,10 @@ class GroundManager : public engine::Component {
   std::optional<Edges> edges_1, edges_2, edges_3;
   int32_t dollar_x = 0;
   int32_t dollar_y = 0;
+
+  // Called right before a fresh layout draws its rows (a dig recorder keeps the random state
+  // there, a played-back dig puts the recorded one back); none by default.
+  static inline std::function<void()> before_layout;
 
   void OnRefreshGround();
   void OnCreateGround();

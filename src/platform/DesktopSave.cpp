@@ -8,6 +8,7 @@
 
 #include "engine/Log.h"
 #include "engine/SqlitePrefStore.h"
+#include "framework/DataEncryption.h"
 #include "framework/KeyCheck.h"
 
 namespace fs = std::filesystem;
@@ -17,6 +18,18 @@ namespace {
 void MoveIfThere(const fs::path& from, const fs::path& to) {
   std::error_code ec;
   if (fs::exists(fs::symlink_status(from, ec))) fs::rename(from, to, ec);
+}
+
+// A stored value that still deciphers to the text a save holds (printable ASCII: numbers, lists,
+// markers). A flipped bit fails the padding or turns a block into noise.
+bool Whole(const std::string& value) {
+  try {
+    for (const unsigned char c : Pebblekit::DataEncryption::Decipher(value))
+      if (c < 0x20 || c > 0x7e) return false;
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
 }
 
 bool IsBackupName(const std::string& name) {
@@ -54,6 +67,11 @@ DesktopSave::Opened DesktopSave::Open(const fs::path& dir) {
   auto store = std::make_shared<engine::SqlitePrefStore>(file);
   switch (store->state()) {
     case engine::SqlitePrefStore::State::WRITABLE:
+      // A save an earlier build left readable by everyone is the player's alone from now on.
+      for (const char* suffix : {"", "-wal", "-shm"}) {
+        std::error_code ec;
+        fs::permissions(file.string() + suffix, fs::perms::owner_read | fs::perms::owner_write, ec);
+      }
       r.store = std::move(store);
       return r;
     case engine::SqlitePrefStore::State::READ_ONLY:
@@ -116,8 +134,43 @@ DesktopSave::Opened DesktopSave::Start(const fs::path& dir) {
     r.error = e + ": " + (dir / kFile).string();
     return r;
   }
-  if (r.store->ok()) Backup(*r.store, dir);
+  if (r.store->ok()) {
+    const std::string repaired = RepairFromBackups(*r.store, dir);
+    if (!repaired.empty()) r.notice += (r.notice.empty() ? "" : " ") + repaired;
+    Backup(*r.store, dir);
+  }
   return r;
+}
+
+std::string DesktopSave::RepairFromBackups(engine::SqlitePrefStore& store, const fs::path& dir) {
+  std::vector<std::string> broken;
+  for (const auto& [key, value] : store.Values())
+    if (!Whole(value)) broken.push_back(key);
+  if (broken.empty()) return "";
+  std::vector<std::string> restored;
+  std::string from;
+  for (const fs::path& b : Backups(dir)) {
+    const auto rows = engine::SqlitePrefStore::Salvage(b);
+    for (auto it = broken.begin(); it != broken.end();) {
+      const auto row = rows.find(*it);
+      if (row != rows.end() && Whole(row->second) && store.SetString(*it, row->second)) {
+        restored.push_back(*it);
+        if (from.empty()) from = b.filename().string();
+        it = broken.erase(it);
+      } else {
+        ++it;
+      }
+    }
+    if (broken.empty()) break;
+  }
+  for (const std::string& key : broken) engine::Log::Error("the saved value {} is damaged and no backup holds it whole", key);
+  if (restored.empty()) return "";
+  std::string keys;
+  for (const std::string& k : restored) keys += (keys.empty() ? "" : ", ") + k;
+  const std::string notice = std::to_string(restored.size()) + " damaged saved values (" + keys +
+                             ") were restored from the backup " + from + ".";
+  engine::Log::Error(notice);
+  return notice;
 }
 
 bool DesktopSave::Backup(engine::SqlitePrefStore& store, const fs::path& dir) {
@@ -125,7 +178,14 @@ bool DesktopSave::Backup(engine::SqlitePrefStore& store, const fs::path& dir) {
   std::error_code ec;
   const fs::path backups = dir / kBackupDir;
   fs::create_directories(backups, ec);
-  const fs::path final_name = backups / ("prefs-" + Stamp() + ".db");
+  // Two starts within a millisecond get a sequence number, which keeps the names in order.
+  const std::string stamp = Stamp();
+  fs::path final_name;
+  for (int seq = 0; seq < 100 && (final_name.empty() || fs::exists(final_name, ec)); ++seq) {
+    char suffix[8];
+    std::snprintf(suffix, sizeof suffix, "-%02d", seq);
+    final_name = backups / ("prefs-" + stamp + suffix + ".db");
+  }
   const fs::path part = fs::path(final_name.string() + ".part");
   fs::remove(part, ec);
   // Made under another name and renamed once whole: a kill mid-copy leaves no half backup.

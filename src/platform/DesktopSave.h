@@ -28,7 +28,7 @@ class DesktopSave {
   };
   static Opened Open(const std::filesystem::path& dir);
   // The whole start-up of the save: the key setting checked, the store opened as above, the
-  // key checked against it, a backup made. Nothing is written before the key is known good.
+  // key checked against it, damaged values restored from the backups, a backup made. Nothing is written before the key is known good.
   static Opened Start(const std::filesystem::path& dir);
 
   // A copy of the store as backups/prefs-<UTC time>.db, keeping the newest kKeepBackups.
@@ -36,6 +36,9 @@ class DesktopSave {
   static bool Backup(engine::SqlitePrefStore& store, const std::filesystem::path& dir);
   // Newest first.
   static std::vector<std::filesystem::path> Backups(const std::filesystem::path& dir);
+  // Values that no longer decipher (a flipped bit) taken back from the newest backup that
+  // holds them whole; the notice for the player, empty when nothing was restored.
+  static std::string RepairFromBackups(engine::SqlitePrefStore& store, const std::filesystem::path& dir);
 
  private:
   static std::string Stamp();

@@ -147,6 +147,7 @@ void GamePanel::BindResults() {
   if (get) {
     btn_normal_get = BindButton(get, "btn_get", [this] { OnBtnGetClick(false); });
     btn_multiple_get = BindButton(get, "btn_multiple_get", [this] { OnBtnMutipleGetClick(); });
+    BindWatchAgain(get);
     BindText(get, "btn_multiple_get/Text", GameLanguage::GetWords(58));
     BindText(get, "btn_get/Text", GameLanguage::GetWords(58));
     multiple_text = BindText(get, "btn_multiple_get/multiple/Text",
@@ -328,9 +329,10 @@ void GamePanel::ShowBoosters() {
 }
 
 std::optional<std::pair<int, int>> GamePanel::DollarDrawRange(float current_dollar) {
-  if (current_dollar < 3.f) return std::pair{10, 30};
-  if (current_dollar < 6.f) return std::pair{5, 10};
-  if (current_dollar > 6.f) return std::pair{1, 3};
+  const int32_t cents = PlayerDataManager::DollarCents(current_dollar);
+  if (cents < 300) return std::pair{10, 30};
+  if (cents < 600) return std::pair{5, 10};
+  if (cents > 600) return std::pair{1, 3};
   return std::nullopt;
 }
 

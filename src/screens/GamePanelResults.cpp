@@ -2,6 +2,7 @@
 #include <string>
 
 #include "data/Config_Resources.h"
+#include "data/DigRecording.h"
 #include "data/GameLanguage.h"
 #include "data/LifetimeStats.h"
 #include "data/LoadConfigData.h"
@@ -16,10 +17,12 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "framework/UICenter.h"
+#include "game/DigRecorder.h"
 #include "game/GameManager.h"
 #include "game/GroundManager.h"
 #include "game/ObjectPool.h"
 #include "screens/GamePanel.h"
+#include "screens/ReplayDriver.h"
 #include "services/SDKManager.h"
 
 namespace {
@@ -54,6 +57,7 @@ int64_t GamePanel::ItemPrice(int32_t item_id, bool rare) {
 
 engine::Routine GamePanel::ClacGold(std::vector<int32_t> normal_list, std::vector<int32_t> rare_list) {
   results_running_ = true;
+  if (btn_watch_again) btn_watch_again->node()->SetActive(false);
   collected_ = false;
   if (get_gold_text) get_gold_text->node()->SetActive(true);
   if (depth_text) depth_text->node()->SetActive(true);
@@ -97,6 +101,8 @@ engine::Routine GamePanel::ClacGold(std::vector<int32_t> normal_list, std::vecto
   PlayerDataManager::ChangeCoin(temp_coin_count * coin_multiple);
   LifetimeStats::EndDig(depth, temp_coin_count, static_cast<int64_t>(normal_list.size()),
                         static_cast<int64_t>(rare_list.size()), engine::Time::unscaledTime());
+  const bool recorded = DigRecorder::OnDigEnd(depth, normal_list, rare_list, temp_coin_count);
+  if (btn_watch_again) btn_watch_again->node()->SetActive(recorded && ReplayDriver::watch_again);
   if (PlayerDataManager::SetBestCoin(temp_coin_count)) {
     PlayAudio("zhang");
     if (depth_rainbow) depth_rainbow->SetActive(true);
@@ -141,8 +147,10 @@ void GamePanel::FlyItemIcon(int32_t item_id, bool rare, float flight) {
     return;
   }
   icon->SetLocalScale(engine::Vec3::One());
+  // Pooled icons come back with the picture of their last use: a missing one shows none.
   if (auto* image = icon->GetComponent<engine::Image>()) {
-    if (auto sprite = PlayerDataManager::GetItemIcon(item_id)) image->sprite = sprite;
+    image->sprite = PlayerDataManager::GetItemIcon(item_id);
+    if (!image->sprite) engine::Log::Error("GamePanel: no icon for item {}", item_id);
   }
   if (engine::Node* t = icon->Find("Text"))
     if (auto* text = t->GetComponent<engine::Text>()) text->text = "+" + std::to_string(price);
@@ -158,6 +166,16 @@ void GamePanel::BadgePop(engine::Node* badge) {
   badge->SetActive(true);
   badge->SetLocalScale({5, 5, 1});
   engine::tw::Scale(badge, engine::Vec3::One(), 0.3f);
+}
+
+void GamePanel::BindWatchAgain(engine::Node* get) {
+  btn_watch_again = BindButton(
+      get, "btn_watch_again",
+      [] {
+        const auto rec = DigRecording::Load();
+        if (rec && ReplayDriver::watch_again) ReplayDriver::watch_again(*rec);
+      },
+      true, true);
 }
 
 void GamePanel::AfterCollectButtons() {
@@ -283,7 +301,7 @@ void GamePanel::FountainCoin(int k) {
 
 void GamePanel::OnFirstCoinHome() {
   if (Pebblekit::UICenter::instance)
-    Pebblekit::UICenter::instance->CallPanelMethod("StartPanel", kStartPanelShowCoin, {});
+    Pebblekit::UICenter::instance->CallPanelMethod("StartPanel", PanelCode(StartPanelMethod::SHOWCOIN), {});
   PlayAudio("gold");
   engine::Ref<GamePanel> self(this);
   ShowCoin(true, [self] {

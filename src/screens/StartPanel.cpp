@@ -18,6 +18,7 @@
 #include "framework/TimeTools.h"
 #include "framework/Tools.h"
 #include "framework/UICenter.h"
+#include "game/DigRecorder.h"
 #include "game/GameManager.h"
 #include "game/PlayerManager.h"
 #include "services/SDKManager.h"
@@ -199,6 +200,7 @@ void StartPanel::CountStartForPage() {
 }
 
 void StartPanel::StartDig(bool automatic) {
+  DigRecorder::OnDigStart();
   isStart = false;
   if (PlayerManager::instance) PlayerManager::instance->isAuto = automatic;
   engine::Camera* cam = engine::Camera::main();

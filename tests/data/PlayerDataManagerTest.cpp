@@ -123,7 +123,9 @@ TEST_F(PlayerDataManagerTest, LogoutAwardGrowsByTimeAwayCappedAtTwelveHours) {
   };
   for (const Case& c : {Case{T - 100000, 50, 43200}, Case{T - 600, 1000, 1600}, Case{T, 7, 7},
                         Case{T + 5000, 100, 100},  // the clock went backwards: nothing is taken away
-                        Case{T - 10, INT32_MAX, 43200}, Case{INT32_MIN, 0, 43200}}) {
+                        Case{T - 10, INT32_MAX, 43200}, Case{INT32_MIN, 0, 43200},
+                        // A damaged negative award owes nothing, and is saved so.
+                        Case{T - 60, -7000, 0}, Case{T, INT32_MIN, 0}}) {
     store = std::make_shared<engine::MemoryPrefStore>();
     engine::PrefStore::Install(store);
     Put("1204", std::to_string(c.last_seen));

@@ -241,6 +241,20 @@ TEST_F(DesktopSaveTest, AnUnreadableStoreIsMovedAsideAndItsRowsSalvaged) {
   }
 }
 
+TEST_F(DesktopSaveTest, ASaveLeftReadableByEveryoneBecomesPrivate) {
+  Write(ProfileRows(kShippedKey, 1));
+  fs::permissions(File(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                              fs::perms::others_read);
+  const DesktopSave::Opened r = DesktopSave::Open(dir_);
+  ASSERT_NE(r.store, nullptr);
+  for (const char* suffix : {"", "-wal", "-shm"}) {
+    const fs::path p = File().string() + suffix;
+    if (fs::exists(p)) {
+      EXPECT_EQ(fs::status(p).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write) << p;
+    }
+  }
+}
+
 TEST_F(DesktopSaveTest, BackupsRollAndRestoreTheStore) {
   Write(ProfileRows(kShippedKey, 1));
   engine::SqlitePrefStore store(File());
@@ -286,4 +300,55 @@ TEST_F(DesktopSaveTest, OneLockPerDataDir) {
   EXPECT_EQ(third.Acquire(dir_), engine::DataDirLock::Result::LOCKED);
   EXPECT_EQ(fs::status(dir_ / engine::DataDirLock::kFile).permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::owner_write);
+}
+
+TEST_F(DesktopSaveTest, AValueThatNoLongerDeciphersComesBackFromTheNewestBackupHoldingItWhole) {
+  const std::string coins = DataEncryption::Encrypt("41370000000000000000", kShippedKey);  // two blocks
+  ASSERT_EQ(coins.size(), 44u);
+  auto flip = [](std::string v, size_t at) {
+    v[at] = v[at] == 'A' ? 'B' : 'A';
+    return v;
+  };
+  struct Case {
+    const char* name;
+    std::string damaged;
+  };
+  const Case cases[] = {
+      {"bit in the last block (bad padding)", flip(coins, 30)},
+      {"bit in the first block (noise)", flip(coins, 3)},
+      {"not Base64 any more", "%%%"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    auto rows = ProfileRows(kShippedKey, 1);
+    rows["1101"] = coins;
+    rows[Pebblekit::KeyCheck::kKey] = DataEncryption::Encrypt(Pebblekit::KeyCheck::kText, kShippedKey);
+    Write(rows);
+    {
+      engine::SqlitePrefStore store(File());
+      ASSERT_TRUE(DesktopSave::Backup(store, dir_));
+      // A later backup that holds the value damaged already is passed over.
+      ASSERT_TRUE(store.SetString("1101", c.damaged));
+      ASSERT_TRUE(store.SetString("k3", "%%%"));
+      ASSERT_TRUE(DesktopSave::Backup(store, dir_));
+    }
+    const DesktopSave::Opened r = DesktopSave::Start(dir_);
+    ASSERT_NE(r.store, nullptr) << r.error;
+    EXPECT_EQ(r.store->GetString("1101"), coins);
+    EXPECT_EQ(r.store->GetString("k3"), rows["k3"]);
+    EXPECT_NE(r.notice.find("2 damaged saved values (1101, k3) were restored from the backup prefs-"), std::string::npos)
+        << r.notice;
+  }
+  // Nothing to restore from: the value stays as it is (its read falls back and logs).
+  fs::remove_all(dir_);
+  fs::create_directories(dir_);
+  auto rows = ProfileRows(kShippedKey, 1);
+  rows["1101"] = "%%%";
+  Write(rows);
+  const DesktopSave::Opened r = DesktopSave::Start(dir_);
+  ASSERT_NE(r.store, nullptr) << r.error;
+  EXPECT_EQ(r.store->GetString("1101"), "%%%");
+  EXPECT_TRUE(r.notice.empty()) << r.notice;
 }

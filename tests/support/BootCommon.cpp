@@ -12,6 +12,7 @@
 #include "framework/LoadingScene.h"
 #include "game/DigComponents.h"
 #include "game/GameComponents.h"
+#include "screens/ReplayDriver.h"
 #include "screens/ScreenComponents.h"
 #include "services/ServiceComponents.h"
 
@@ -21,6 +22,7 @@ void ResetGameState() {
   Pebblekit::LoadingScene::ResetForTests();
   PlayerDataManager::ResetForTests();
   LoadConfigData::ResetForTests();
+  ReplayDriver::watch_again = nullptr;
 }
 
 void RegisterAllComponents() {

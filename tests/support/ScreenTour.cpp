@@ -1,5 +1,8 @@
 #include "support/ScreenTour.h"
 
+#include <SDL.h>
+
+#include "data/LifetimeStats.h"
 #include "data/PlayerDataManager.h"
 #include "engine/Input.h"
 #include "engine/Node.h"
@@ -10,8 +13,10 @@
 #include "game/GameManager.h"
 #include "game/PlayerManager.h"
 #include "platform/AdsOverlay.h"
+#include "platform/DesktopControls.h"
 #include "screens/CollectionPanel.h"
 #include "screens/GamePanel.h"
+#include "screens/ReplayDriver.h"
 #include "screens/StartPanel.h"
 #include "screens/TurntablePanel.h"
 
@@ -84,6 +89,21 @@ bool Results(OverlayBoot& s, int normal_items) {
       60 * 20);
   s.Seconds(0.5f);
   return done;
+}
+
+// The desktop's own cards over the home screen, brought up by a key as in a window.
+bool HostKey(OverlayBoot& s, int sym, const char* card) {
+  if (!Home(s)) return false;
+  auto controls = std::make_shared<DesktopControls>(s.h().world());
+  s.Keep(controls);
+  for (bool down : {true, false}) {
+    SDL_Event e{};
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.keysym.sym = sym;
+    engine::Input::HandleSdlEvent(e);
+    s.Step(3);
+  }
+  return s.h().world().Find(card) != nullptr;
 }
 
 void Boosters() {
@@ -159,7 +179,14 @@ std::vector<ScreenVisit> MakeTour() {
     s.Seconds(1.5f);
     return true;
   }));
-  tour.push_back(Visit("results", Veteran, [](OverlayBoot& s) { return Results(s, 5); }));
+  tour.push_back(Visit(
+      "results",
+      [] {
+        Veteran();
+        // The "watch again" button shows where the program can play a dig in a window of its own.
+        ReplayDriver::watch_again = [](const DigRecording&) { return true; };
+      },
+      [](OverlayBoot& s) { return Results(s, 5) && OverlayBoot::Shown(GamePanel::instance->btn_watch_again->node()); }));
   tour.push_back(Visit(
       "results_golden_drill", [] { Veteran(); PD::item_golden_drill_count = 1; },
       [](OverlayBoot& s) { return Results(s, 14); }));
@@ -236,6 +263,19 @@ std::vector<ScreenVisit> MakeTour() {
       [](OverlayBoot& s) { return s.boot().TitleToHome() && Settled(s, "EvaluationPanel"); }));
   tour.push_back(Visit("options", Veteran, [](OverlayBoot& s) { return FromHome(s, "btn_option", "OptionPanel"); }));
   tour.push_back(Visit(
+      "statistics",
+      [] {
+        Veteran();
+        LifetimeStats::digs = 123456;
+        LifetimeStats::coins_earned = 98765432;
+        LifetimeStats::seconds_played = 360000;
+        for (int i = 1; i <= 30; ++i) LifetimeStats::recent.push_back({i * 40, int64_t{i} * 12345});
+      },
+      [](OverlayBoot& s) {
+        return FromHome(s, "btn_option", "OptionPanel") && s.Tap("OptionPanel", "bg/btn_stats") &&
+               Settled(s, "StatsPanel");
+      }));
+  tour.push_back(Visit(
       "waiting",
       [] {
         Veteran();
@@ -261,6 +301,8 @@ std::vector<ScreenVisit> MakeTour() {
     s.Step(2);
     return true;
   }));
+  tour.push_back(Visit("pause_card", Veteran, [](OverlayBoot& s) { return HostKey(s, SDLK_p, DesktopControls::kPauseName); }));
+  tour.push_back(Visit("key_help", Veteran, [](OverlayBoot& s) { return HostKey(s, SDLK_F1, DesktopControls::kHelpName); }));
   return tour;
 }
 

@@ -30,9 +30,16 @@ void Button::Release(bool over) {
   hub->Fire();
 }
 
+namespace {
+std::function<void(Button&)> g_click_recorder;
+}  // namespace
+
+void Button::SetClickRecorder(std::function<void(Button&)> recorder) { g_click_recorder = std::move(recorder); }
+
 bool Button::SimulateClick() {
   if (!Press()) return false;
   Release(true);
+  if (g_click_recorder) g_click_recorder(*this);
   return true;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <memory>
 
 #include "engine/Component.h"
@@ -28,6 +30,8 @@ class Button : public Component {
 
   // A whole tap (down, up, click) as the pointer would make it; false when not interactable.
   bool SimulateClick();
+  // Called with every button a whole simulated tap clicked (a dig recorder); none by default.
+  static void SetClickRecorder(std::function<void(Button&)> recorder);
 
   // The event system's entry points. Press returns false when the button ignored it.
   bool Press();

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/Input.h"
+#include "framework/ArchivingBase.h"
+
+// What it takes to play a dig again through the real scene: the random source's state where
+// the dig's ground was laid out and where the recording starts, the stored profile and the
+// clock at that moment, every frame's time step and every input event stamped with its frame;
+// and what the dig ended with, to check the playback against. The last dig's recording is kept
+// in the profile under its own key.
+class DigRecording : public Pebblekit::ArchivingBase {
+ public:
+  static constexpr const char* kKey = "lastdig";
+
+  struct Steps {
+    float dt = 0;
+    int64_t count = 0;
+  };
+  // An input event, or (click not empty) a whole simulated tap on the button at that node
+  // path, made between the frames before this one (the automatic digs press buttons so).
+  struct Event {
+    int64_t frame = 0;
+    engine::Input::RecordedEvent event;
+    std::string click;
+  };
+
+  std::string ground_random;
+  std::string start_random;
+  double start_clock = 0;
+  // Stored (enciphered) values of the profile's keys at the start.
+  std::map<std::string, std::string> profile;
+  int screen_w = 540, screen_h = 960;
+  // Run-length steps, oldest first.
+  std::vector<Steps> steps;
+  std::vector<Event> events;
+
+  int32_t depth = 0;
+  std::vector<int32_t> normal, rare;
+  int64_t haul = 0;
+
+  void AddStep(float dt);
+  int64_t FrameCount() const;
+  // The step of frame i (0-based); 0 past the end.
+  float StepAt(int64_t frame) const;
+
+  std::string ToJson() const;
+  // None (and the reason) for text that is not a whole recording.
+  static std::optional<DigRecording> FromJson(const std::string& text, std::string* error = nullptr);
+  bool Save() const;
+  // The last dig's recording of the profile; none when there is none or it cannot be read.
+  static std::optional<DigRecording> Load(std::string* error = nullptr);
+};

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "data/DigRecording.h"
+
+namespace engine {
+class World;
+}  // namespace engine
+
+// Records every dig as it is played, for a playback through the real scene: it keeps the last
+// frames before a dig (their random state, stored profile, clock, step and input), and from
+// the frame a dig starts until its haul is counted every step and input event. The recording
+// is saved under the profile's last-dig key when the dig ends.
+class DigRecorder {
+ public:
+  // Frames kept before the dig's start: a start button's press animation runs first.
+  static constexpr size_t kLeadFrames = 30;
+
+  // Starts watching the world's frames; again for the same world does nothing.
+  static void Install(engine::World& world);
+  static void Uninstall();
+  // The home screen starts a dig (in that frame).
+  static void OnDigStart();
+  // The results counted the dig's haul; true when its recording was saved.
+  static bool OnDigEnd(int32_t depth, const std::vector<int32_t>& normal, const std::vector<int32_t>& rare,
+                       int64_t haul);
+  static bool recording();
+
+  // While set, a playback runs: dig ends go here and nothing is recorded or saved.
+  using EndHandler =
+      std::function<void(int32_t depth, const std::vector<int32_t>&, const std::vector<int32_t>&, int64_t haul)>;
+  static void SetPlayback(EndHandler on_end);
+
+  // The random source's state as text, and back (false for text that is not one).
+  static std::string RandomState();
+  static bool SetRandomState(const std::string& text);
+};
