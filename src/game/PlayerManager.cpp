@@ -12,6 +12,7 @@
 #include "engine/Sprite.h"
 #include "engine/SpriteRenderer.h"
 #include "engine/Template.h"
+#include "engine/ui/Canvas.h"
 #include "game/DepthBands.h"
 #include "game/DigHost.h"
 #include "game/DrillerRules.h"
@@ -218,7 +219,8 @@ void PlayerManager::FollowCamera() {
   cam->node()->SetPosition({0, at.y - 2.6f, -5});
   if (engine::Node* gauge = DigHost::Get()->PanelNode("game_process")) {
     engine::Vec3 p = gauge->localPosition();
-    p.x = (cam->WorldToScreen(at).x - half_screen_width) * 0.75f;
+    // In the panel's layout units, which a wide window shrinks onto the canvas.
+    p.x = (cam->WorldToScreen(at).x - half_screen_width) * 0.75f / engine::Canvas::LayoutScale();
     gauge->SetLocalPosition(p);
   }
 }

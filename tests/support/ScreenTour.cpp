@@ -1,5 +1,7 @@
 #include "support/ScreenTour.h"
 
+#include <SDL.h>
+
 #include "data/LifetimeStats.h"
 #include "data/PlayerDataManager.h"
 #include "engine/Input.h"
@@ -11,6 +13,7 @@
 #include "game/GameManager.h"
 #include "game/PlayerManager.h"
 #include "platform/AdsOverlay.h"
+#include "platform/DesktopControls.h"
 #include "screens/CollectionPanel.h"
 #include "screens/GamePanel.h"
 #include "screens/ReplayDriver.h"
@@ -86,6 +89,21 @@ bool Results(OverlayBoot& s, int normal_items) {
       60 * 20);
   s.Seconds(0.5f);
   return done;
+}
+
+// The desktop's own cards over the home screen, brought up by a key as in a window.
+bool HostKey(OverlayBoot& s, int sym, const char* card) {
+  if (!Home(s)) return false;
+  auto controls = std::make_shared<DesktopControls>(s.h().world());
+  s.Keep(controls);
+  for (bool down : {true, false}) {
+    SDL_Event e{};
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.keysym.sym = sym;
+    engine::Input::HandleSdlEvent(e);
+    s.Step(3);
+  }
+  return s.h().world().Find(card) != nullptr;
 }
 
 void Boosters() {
@@ -283,6 +301,8 @@ std::vector<ScreenVisit> MakeTour() {
     s.Step(2);
     return true;
   }));
+  tour.push_back(Visit("pause_card", Veteran, [](OverlayBoot& s) { return HostKey(s, SDLK_p, DesktopControls::kPauseName); }));
+  tour.push_back(Visit("key_help", Veteran, [](OverlayBoot& s) { return HostKey(s, SDLK_F1, DesktopControls::kHelpName); }));
   return tour;
 }
 
