@@ -305,6 +305,7 @@ void App::RunUntilQuit() {
 bool App::SaveScreenshot(const std::filesystem::path& png) {
   render().Render();
   DrawSplash();
+  overlay_.Draw(*renderer_, frame_stats_, rastersAfterStartup(), frames_);
   const bool ok = renderer_->SaveFrame(png);
   if (ok) Log::Info("screenshot written to {}", png.string());
   return ok;
