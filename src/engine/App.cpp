@@ -211,13 +211,13 @@ void App::Present() {
   if (first_of_scene_) {
     first_of_scene_ = false;
     scene_first_frames_ms_.push_back(ms);
-    rasters_at_start_ = renderer_->Draws() ? render().sprites().rasterCount() : 0;
+    render().sprites().MarkStartup();
   }
 }
 
 long long App::rastersAfterStartup() const {
   if (!renderer_ || !world_) return 0;
-  return const_cast<App*>(this)->render().sprites().rasterCount() - rasters_at_start_;
+  return const_cast<App*>(this)->render().sprites().lateRasterCount();
 }
 
 bool App::WriteFrameStats(const std::filesystem::path& file) const {

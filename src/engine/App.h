@@ -86,7 +86,7 @@ class App {
   FrameOverlay& overlay() { return overlay_; }
   // From the App's creation to the first presented frame; 0 before it.
   double firstFrameMs() const { return first_frame_ms_; }
-  // Rasters made since the last scene's first frame was shown.
+  // Rasters started since the last scene's first frame was shown.
   long long rastersAfterStartup() const;
   // Writes the run's figures as JSON; false when the file cannot be written.
   bool WriteFrameStats(const std::filesystem::path& file) const;
@@ -134,7 +134,6 @@ class App {
   unsigned long long created_counter_ = 0;
   unsigned long long last_present_ = 0;
   double first_frame_ms_ = 0;
-  long long rasters_at_start_ = 0;
   std::vector<double> scene_first_frames_ms_;
   bool first_of_scene_ = false;
   WindowPlacement last_windowed_;

@@ -274,13 +274,14 @@ void SpriteCache::Start(Set& set, const Sprite& sprite, int side, bool grey) {
   ++pending_count_;
   std::shared_ptr<RasterDiskCache> disk = sprite.kind() == Sprite::Kind::SVG ? disk_ : nullptr;
   Pool().Submit([promise, copy = sprite, w, h, grey, disk, fn = rasterise_, count = raster_count_,
-                 hits = disk_hits_] {
+                 hits = disk_hits_, late = late_, epoch = late_->epoch.load()] {
     auto r = std::make_shared<Result>();
     if (disk) r->surface.reset(disk->Load(copy.contentHash(), w, h, grey));
     if (r->surface) {
       ++*hits;
     } else {
       ++*count;
+      if (epoch != 0 && epoch == late->epoch.load()) ++late->count;
       r->surface.reset(fn(copy, w, h));
       if (!r->surface) {
         const char* why = IMG_GetError();
@@ -346,6 +347,11 @@ void SpriteCache::PrewarmSide(const Sprite& sprite, int side, bool grey) {
   for (const Pending& p : set.pending)
     if (p.side == side) return;
   Start(set, sprite, side, grey);
+}
+
+void SpriteCache::MarkStartup() {
+  late_->count = 0;
+  ++late_->epoch;
 }
 
 void SpriteCache::BeginDeferring() {

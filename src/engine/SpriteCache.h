@@ -96,6 +96,10 @@ class SpriteCache {
   void FinishDeferred();
   int pendingCount() const { return pending_count_; }
 
+  // From now on rasters count as late (made after start-up), until the next call.
+  void MarkStartup();
+  // Rasters started since MarkStartup that the rasteriser made (disk hits excluded).
+  int lateRasterCount() const { return late_->count.load(); }
   // What the rasteriser made so far (disk hits excluded), and the disk hits.
   int rasterCount() const { return raster_count_->load(); }
   int diskHits() const { return disk_hits_->load(); }
@@ -170,6 +174,11 @@ class SpriteCache {
   // Shared with the jobs, which may finish after the cache is gone.
   std::shared_ptr<std::atomic<int>> raster_count_ = std::make_shared<std::atomic<int>>(0);
   std::shared_ptr<std::atomic<int>> disk_hits_ = std::make_shared<std::atomic<int>>(0);
+  struct Late {
+    std::atomic<int> epoch{0};  // 0: start-up not over
+    std::atomic<int> count{0};
+  };
+  std::shared_ptr<Late> late_ = std::make_shared<Late>();
   bool streaming_ = false;
   bool deferring_ = false;
   int deferred_ = 0;

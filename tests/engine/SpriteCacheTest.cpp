@@ -206,6 +206,24 @@ TEST_F(SpriteCacheTest, StreamingMissesRasteriseInTheBackgroundAndDrawTheOldRast
   EXPECT_EQ(counter_.count(), 3);
 }
 
+TEST_F(SpriteCacheTest, LateRastersAreThoseStartedAfterStartUpWhenEverTheyRun) {
+  auto cache = Cache();
+  cache->Get(*S("sprites/red"), 10, 10);  // made during start-up
+  std::promise<void> release;
+  counter_.gate = release.get_future().share();
+  cache->Prewarm(*S("sprites/blue"), 100, 100, false);  // started during start-up, still running
+  cache->MarkStartup();
+  cache->Prewarm(*S("sprites/quadrants"), 100, 100, false);
+  cache->SetStreaming(true);
+  cache->Get(*S("sprites/white"), 100, 100);
+  release.set_value();
+  cache->FinishPending();
+  EXPECT_EQ(counter_.count(), 4);
+  EXPECT_EQ(cache->lateRasterCount(), 2);
+  cache->MarkStartup();  // the next scene's first frame starts the count again
+  EXPECT_EQ(cache->lateRasterCount(), 0);
+}
+
 TEST_F(SpriteCacheTest, AHugeDeclaredSizeIsCappedWithAnErrorNamingTheFile) {
   const auto dir = std::filesystem::temp_directory_path() / ("delvora_sprite_cache_huge_" + std::to_string(getpid()));
   std::filesystem::create_directories(dir / "art");
