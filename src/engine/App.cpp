@@ -236,8 +236,12 @@ void App::OpenRasterCache() {
   std::ifstream in(RasterListFile());
   std::string path;
   int side = 0, grey = 0;
-  while (in >> std::quoted(path) >> side >> grey)
+  while (in >> std::quoted(path) >> side >> grey) {
+    // The list is a file anyone with the account can edit: only resource paths inside the roots.
+    const std::filesystem::path p(path);
+    if (path.empty() || p.is_absolute() || path.find("..") != std::string::npos) continue;
     if (auto sprite = Sprites::Get(path)) cache.PrewarmSide(*sprite, side, grey != 0);
+  }
 }
 
 std::filesystem::path App::RasterListFile() const {
