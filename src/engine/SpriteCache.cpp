@@ -53,10 +53,12 @@ class RasterPool {
     cv_.notify_all();
     for (auto& t : threads_) t.join();
   }
-  void Submit(std::function<void()> job) {
+  // An urgent job (a frame is drawing it) goes before the prewarms queued.
+  void Submit(std::function<void()> job, bool urgent) {
     {
       std::lock_guard lock(mutex_);
-      jobs_.push_back(std::move(job));
+      if (urgent) jobs_.push_front(std::move(job));
+      else jobs_.push_back(std::move(job));
     }
     cv_.notify_one();
   }
@@ -246,7 +248,7 @@ const Texture* SpriteCache::Get(const Sprite& sprite, int w, int h, bool grey) {
       if (r.side == side) return Drawn(r);
   }
   if (!p) {
-    Start(set, sprite, need == 0 ? 0 : std::min(ClassSide(need), cap), grey);
+    Start(set, sprite, need == 0 ? 0 : std::min(ClassSide(need), cap), grey, true);
     p = &set.pending.back();
   }
   if (deferring_) {
@@ -266,7 +268,7 @@ const Texture* SpriteCache::Get(const Sprite& sprite, int w, int h, bool grey) {
   return &Placeholder();
 }
 
-void SpriteCache::Start(Set& set, const Sprite& sprite, int side, bool grey) {
+void SpriteCache::Start(Set& set, const Sprite& sprite, int side, bool grey, bool urgent) {
   int w = 0, h = 0;
   SizeFor(sprite, side, &w, &h);
   auto promise = std::make_shared<std::promise<std::shared_ptr<Result>>>();
@@ -292,7 +294,7 @@ void SpriteCache::Start(Set& set, const Sprite& sprite, int side, bool grey) {
       }
     }
     promise->set_value(std::move(r));
-  });
+  }, urgent);
 }
 
 bool SpriteCache::Finish(Set& set, Pending& p) {
@@ -333,7 +335,7 @@ void SpriteCache::Prewarm(const Sprite& sprite, int w, int h, bool grey) {
   int cap = 0;
   const int need = NeedSide(sprite, w, h, &cap);
   if (set.failed || Usable(set, need) || PendingUsable(set, need)) return;
-  Start(set, sprite, need == 0 ? 0 : std::min(ClassSide(need), cap), grey);
+  Start(set, sprite, need == 0 ? 0 : std::min(ClassSide(need), cap), grey, false);
 }
 
 void SpriteCache::PrewarmSide(const Sprite& sprite, int side, bool grey) {
@@ -346,7 +348,7 @@ void SpriteCache::PrewarmSide(const Sprite& sprite, int side, bool grey) {
     if (r.side == side) return;
   for (const Pending& p : set.pending)
     if (p.side == side) return;
-  Start(set, sprite, side, grey);
+  Start(set, sprite, side, grey, false);
 }
 
 void SpriteCache::MarkStartup() {

@@ -151,7 +151,7 @@ class SpriteCache {
   Raster* Usable(Set& set, int need);
   Raster* Nearest(Set& set, int need);
   Pending* PendingUsable(Set& set, int need);
-  void Start(Set& set, const Sprite& sprite, int side, bool grey);
+  void Start(Set& set, const Sprite& sprite, int side, bool grey, bool urgent);
   // Uploads a finished raster into the set; false when it failed.
   bool Finish(Set& set, Pending& p);
   void Evict();
