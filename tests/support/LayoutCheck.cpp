@@ -267,6 +267,7 @@ const LayoutRules& DefaultLayoutRules() {
       14.f,
       {
           {"UIManager/fish_icon", "*", "a picked-up item flies from the driller to the haul over the in-game bars"},
+          {"HostToast/*", "*", "a toast floats over whatever is under it for two seconds, as the phone's own does"},
           {"StartPanel/coin/*", "GamePanel/coin/*",
            "the home and in-game screens have their coin totals in one place: they cross-fade into each other"},
       },
