@@ -27,7 +27,7 @@ TOTAL = re.compile(rb"coins (\d+) -> (\d+) \(saved (\d+)\)")
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     parser = argparse.ArgumentParser()
-    parser.add_argument("--kills", type=int, default=1000)
+    parser.add_argument("--kills", type=int, default=1000, help="rounds go on until this many kills")
     parser.add_argument("--binary", default=os.path.join(here, "..", "build", "release", "delvora"))
     parser.add_argument("--seed", type=int, default=11)
     parser.add_argument("--max-delay", type=float, default=0.6, help="seconds")
@@ -40,8 +40,10 @@ def main():
     expected = 1000  # the balance of a new profile
     started = time.time()
     try:
-        for round_no in range(args.kills):
-            if round_no % 50 == 0:
+        round_no = 0
+        while kills < args.kills:
+            round_no += 1
+            if round_no % 50 == 1:
                 shutil.rmtree(data, ignore_errors=True)
                 expected = 1000
             game = subprocess.Popen(
@@ -72,7 +74,7 @@ def main():
             expected = saved
     finally:
         shutil.rmtree(root, ignore_errors=True)
-    print(f"{args.kills} rounds, {kills} SIGKILLs in {time.time() - started:.0f} s: {failed_starts} failed starts, "
+    print(f"{round_no} rounds, {kills} SIGKILLs in {time.time() - started:.0f} s: {failed_starts} failed starts, "
           f"{damaged} damaged saves, {lost} lost values")
     return 0 if failed_starts == damaged == lost == 0 and kills > 0 else 1
 

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 #include "data/LifetimeStats.h"
@@ -374,7 +375,7 @@ void PlayerDataManager::GetCurrentDollar() {
   isDollar = dollar_finish_time > 1000 && now < dollar_finish_time;
   if (isDollar) {
     current_dollar = GetFloatData("dv", 0.0f);
-    dollar_bottom = current_dollar >= 6 ? 5 : 3;
+    dollar_bottom = DollarCents(current_dollar) >= 600 ? 5 : 3;
   }
   isFirstShare = GetIntData("ifs", 0) == 0;
   isFirstRate = GetIntData("ifr", 0) == 0;
@@ -383,8 +384,12 @@ void PlayerDataManager::GetCurrentDollar() {
 
 void PlayerDataManager::SaveCurrentDollar(float value) {
   current_dollar += value;
-  if (current_dollar >= 6) dollar_bottom = 4;
+  if (DollarCents(current_dollar) >= 600) dollar_bottom = 4;
   SaveData("dv", current_dollar);
+}
+
+int32_t PlayerDataManager::DollarCents(float dollars) {
+  return static_cast<int32_t>(std::lround(static_cast<double>(dollars) * 100.0));
 }
 
 void PlayerDataManager::DollarOver() { isDollar = false; }

@@ -137,6 +137,9 @@ class PlayerDataManager : public Pebblekit::ArchivingBase {
   static void OpenDollar();
   static void GetCurrentDollar();
   static void SaveCurrentDollar(float value);
+  // A cash amount in whole cents, rounded as the player sees it ("$3.00"). Every threshold on
+  // the balance compares these: a sum of float tenths such as 30 x 0.10 lands a hair under 3.
+  static int32_t DollarCents(float dollars);
   static void DollarOver();
   static void SetIsFirstShare();
   static void SetIsFirstRate();

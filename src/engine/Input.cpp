@@ -303,6 +303,13 @@ void Input::HandleSdlEvent(const SDL_Event& e) {
       if (e.key.repeat) return;
       Queue({e.type == SDL_KEYDOWN ? K::KEY_DOWN : K::KEY_UP, {}, int(e.key.keysym.sym), {}});
       return;
+    case SDL_TEXTINPUT:
+      // "?" lies on a different key on every layout: taken from the typed text, as a tap of SDLK_QUESTION.
+      if (e.text.text[0] == '?' && e.text.text[1] == 0) {
+        Queue({K::KEY_DOWN, {}, SDLK_QUESTION, {}});
+        Queue({K::KEY_UP, {}, SDLK_QUESTION, {}});
+      }
+      return;
     case SDL_WINDOWEVENT:
       // Releases never arrive for keys and buttons held while the window loses focus.
       if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) Queue({K::RELEASE_ALL, {}, 0, {}});

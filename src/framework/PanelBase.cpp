@@ -1,5 +1,6 @@
 #include "framework/PanelBase.h"
 
+#include <memory>
 #include <stdexcept>
 
 #include "engine/ui/Button.h"
@@ -89,14 +90,27 @@ void PanelBase::PlayPress(engine::Node* button, engine::Vec3 rest, Callback cb, 
   isClick = false;
   engine::Ref<PanelBase> self(this);
   engine::Ref<engine::Node> target(button);
-  engine::tw::Scale(button, rest * kPressScale, kPressSeconds)->OnComplete([self, target, rest, cb, autoOpenClick] {
-    if (!target) return;
-    engine::tw::Scale(target.get(), rest, kPressSeconds)->OnComplete([self, cb, autoOpenClick] {
-      if (cb) cb();
-      if (cb && !autoOpenClick) return;
-      if (self) self->isClick = true;
-    });
-  });
+  // The tap lands once, whether the pulse plays out or a kill of the button's tweens cuts it
+  // short: otherwise the gate it closed would stay shut for good.
+  auto landed = std::make_shared<bool>(false);
+  auto land = [self, target, rest, cb, autoOpenClick, landed] {
+    if (*landed || !self) return;
+    *landed = true;
+    if (target) target->SetLocalScale(rest);
+    if (cb) cb();
+    if (cb && !autoOpenClick) return;
+    if (self) self->isClick = true;
+  };
+  auto back_started = std::make_shared<bool>(false);
+  engine::tw::Scale(button, rest * kPressScale, kPressSeconds)
+      ->OnComplete([target, rest, land, back_started] {
+        if (!target) return;
+        *back_started = true;
+        engine::tw::Scale(target.get(), rest, kPressSeconds)->OnKill(land);
+      })
+      ->OnKill([land, back_started] {
+        if (!*back_started) land();
+      });
 }
 
 engine::Image* PanelBase::BindImage(engine::Node* parent, const char* path) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "data/LoadConfigData.h"
+#include "data/PanelMethods.h"
 #include "data/PlayerDataManager.h"
 #include "engine/Camera.h"
 #include "engine/RenderSystem.h"
@@ -105,11 +106,11 @@ engine::Routine GameManager::DollarSecondFunction() {
       dollar_timer_text = ClacFinishTime();
       if (!dollar_timer_text) {
         PlayerDataManager::DollarOver();
-        TellPanel("StartPanel", kStartPanelDollarOver);
-        TellPanel("DollarPanel", kDollarPanelOver);
+        TellPanel("StartPanel", PanelCode(StartPanelMethod::DOLLAROVER));
+        TellPanel("DollarPanel", PanelCode(DollarPanelMethod::DOLLAROVER));
       } else {
-        TellPanel("StartPanel", kStartPanelDollarTimerText);
-        TellPanel("DollarPanel", kDollarPanelTimerText);
+        TellPanel("StartPanel", PanelCode(StartPanelMethod::DOLLARTIMERTEXT));
+        TellPanel("DollarPanel", PanelCode(DollarPanelMethod::DOLLARTIMERTEXT));
       }
     }
     second_count += 1;
@@ -130,11 +131,14 @@ std::optional<std::string> GameManager::ClacFinishTime() const {
 }
 
 void GameManager::OpenDollar() {
-  TellPanel("StartPanel", kStartPanelOpenDollar);
-  if (Pebblekit::UICenter::instance && Pebblekit::UICenter::instance->IsCurrent("GamePanel"))
+  TellPanel("StartPanel", PanelCode(StartPanelMethod::OPENDOLLAR));
+  // The wheel's sectors change only between digs: a wheel turning or a dig under way keeps
+  // the ones it was drawn with, and the dig's end brings the cash sector in. Over the results
+  // the next dig's wheel is rebuilt at once.
+  if (isOnDig || isOnWheel)
     isResetTurntable = true;
   else
-    TellPanel("GamePanel", kGamePanelJudgeTuntable);
+    TellPanel("GamePanel", JUDGETUNTABLE);
   if (!isDollarCor) {
     clock_.Stop();
     clock_ = StartCoroutine(DollarSecondFunction());
@@ -145,6 +149,7 @@ void GameManager::OpenDollar() {
 void GameManager::StartGame() {
   if (isOnDig) return;
   isOnDig = true;
+  isOnWheel = false;
   if (PlayerManager::instance) PlayerManager::instance->StartGame();
   PlayerDataManager::SetNonRateCount(PlayerDataManager::non_rate_count + 1);
 }
@@ -153,7 +158,7 @@ void GameManager::GameOver() {
   isOnDig = false;
   if (isResetTurntable) {
     isResetTurntable = false;
-    TellPanel("GamePanel", kGamePanelJudgeTuntable);
+    TellPanel("GamePanel", JUDGETUNTABLE);
   }
 }
 
@@ -225,7 +230,7 @@ void GameManager::RegisterNewFish() {
     else
       PlayerDataManager::RefreshNormalPicture(id - 1001, 1);
     PlayerDataManager::new_fish_count += 1;
-    TellPanel("CollectionPanel", kCollectionPanelRefresh, {std::any(id)});
+    TellPanel("CollectionPanel", PanelCode(CollectionPanelMethod::REFRESH), {std::any(id)});
   }
 }
 

@@ -21,6 +21,8 @@ class GameManager : public engine::Component {
   float game_process_offset = 0;
   float game_process_offset_5 = 0;
   bool isOnDig = false;
+  // Set by the in-game screen from its pre-dig wheel's show to the dig's start.
+  bool isOnWheel = false;
   // Null once the cash event has run out.
   std::optional<std::string> dollar_timer_text = "00:00:00";
   float get_dollar = 0;
@@ -33,15 +35,6 @@ class GameManager : public engine::Component {
   int32_t depth = 0;
   int32_t dollar_scene = 0;
   bool isResetTurntable = false;
-
-  // Method codes of the panels this controller talks to.
-  static constexpr int kStartPanelDollarTimerText = 4;
-  static constexpr int kStartPanelDollarOver = 5;
-  static constexpr int kStartPanelOpenDollar = 8;
-  static constexpr int kDollarPanelTimerText = 4;
-  static constexpr int kDollarPanelOver = 5;
-  static constexpr int kGamePanelJudgeTuntable = 7;
-  static constexpr int kCollectionPanelRefresh = 1;
 
   // Creation: publishes the controller and sizes the camera from the screen's shape.
   void Awake() override;

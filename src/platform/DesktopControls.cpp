@@ -48,11 +48,6 @@ void Buttons(engine::Node* n, std::vector<engine::Button*>& out) {
 
 bool Pressed(int key) { return Input::GetKeyDown(key); }
 
-bool QuestionMark() {
-  const bool shift = Input::GetKey(SDLK_LSHIFT) || Input::GetKey(SDLK_RSHIFT);
-  return Pressed(SDLK_QUESTION) || (shift && Pressed(SDLK_SLASH));
-}
-
 bool Confirm() { return Pressed(SDLK_RETURN) || Pressed(SDLK_KP_ENTER) || Pressed(SDLK_SPACE); }
 
 engine::Node* Card(const char* name, const std::vector<std::string>& lines, float top, float line_h, float size) {
@@ -123,7 +118,7 @@ void DesktopControls::OnKeys() {
     PlayerDataManager::ChangeAudio();
     Toast::Show(PlayerDataManager::isAudio ? "Sound on" : "Sound off");
   }
-  if (Pressed(SDLK_F1) || QuestionMark()) {
+  if (Pressed(SDLK_F1) || Pressed(SDLK_QUESTION)) {
     ShowHelp(!help_);
     return;
   }
@@ -296,7 +291,7 @@ void DesktopControls::DrawFocus() {
   auto* rt = b->node()->GetComponent<engine::RectTransform>();
   if (rt == nullptr) return;
   const engine::Rect r = rt->WorldRect();
-  constexpr float t = 8;  // line width, canvas units
+  constexpr float t = 12;  // line width, canvas units
   const engine::Rect bars[] = {{r.x - t, r.y - t, r.w + 2 * t, t},
                                {r.x - t, r.y + r.h, r.w + 2 * t, t},
                                {r.x - t, r.y, t, r.h},

@@ -67,6 +67,11 @@ DesktopSave::Opened DesktopSave::Open(const fs::path& dir) {
   auto store = std::make_shared<engine::SqlitePrefStore>(file);
   switch (store->state()) {
     case engine::SqlitePrefStore::State::WRITABLE:
+      // A save an earlier build left readable by everyone is the player's alone from now on.
+      for (const char* suffix : {"", "-wal", "-shm"}) {
+        std::error_code ec;
+        fs::permissions(file.string() + suffix, fs::perms::owner_read | fs::perms::owner_write, ec);
+      }
       r.store = std::move(store);
       return r;
     case engine::SqlitePrefStore::State::READ_ONLY:

@@ -67,7 +67,9 @@ void CollectionPanel::InitPanel() {
   golden = node()->Find("Mask/golden");
   viewport_ = node()->Find("Mask");
   cards_group_ = viewport_ ? viewport_->GetComponent<engine::CanvasGroup>() : nullptr;
-  if (normal) normal_orgin = normal->localPosition();
+  // The page top is the layout's, read once: a rebuild while scrolled must not take the
+  // scrolled place for the top, or the first rows could no longer be reached.
+  if (normal && !bound_) normal_orgin = normal->localPosition();
   InitNormal();
   InitGolden();
   if (!bound_) InitContent();

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "data/PanelMethods.h"
 #include "engine/Math.h"
 #include "engine/Routine.h"
 #include "framework/PanelBase.h"
@@ -18,15 +19,6 @@ class Image;
 class Sprite;
 class Text;
 }  // namespace engine
-
-// Method codes of the album.
-enum class CollectionPanelMethod : int32_t {
-  INIT = 0,
-  // [item id]: the item was just found; its card shows it with the "new" mark.
-  REFRESH = 1,
-  // [item id]: its award was paid elsewhere; the card drops the "new" mark.
-  COLLECTED = 2,
-};
 
 // The album of every item in its normal and golden form: two pages of cards, two per row,
 // scrolled with a finger, and a detail card from which a first-find award is collected plainly

@@ -1,5 +1,6 @@
 #include "screens/DollarPanel.h"
 
+#include "data/PanelMethods.h"
 #include "data/PlayerDataManager.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
@@ -37,9 +38,9 @@ void DollarPanel::OnEnable() {
 }
 
 void DollarPanel::CallPanelMethod(int method, const Pebblekit::PanelArgs&) {
-  switch (method) {
-    case kDollarTimerText: ChangeDollarTimer(); break;
-    case kDollarOver: DollarOver(); break;
+  switch (static_cast<DollarPanelMethod>(method)) {
+    case DollarPanelMethod::DOLLARTIMERTEXT: ChangeDollarTimer(); break;
+    case DollarPanelMethod::DOLLAROVER: DollarOver(); break;
     default: break;
   }
 }

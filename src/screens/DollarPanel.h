@@ -15,10 +15,6 @@ class DollarPanel : public Pebblekit::PanelBase {
   engine::Text* dollar_text = nullptr;
   engine::Text* timer_text = nullptr;
 
-  // The home screen's codes this panel answers (StartPanelMethod).
-  static constexpr int kDollarTimerText = 4;
-  static constexpr int kDollarOver = 5;
-
   void InitPanel() override;
   // Every show: the balance written again and the content grows in.
   void OnEnable() override;

@@ -329,9 +329,10 @@ void GamePanel::ShowBoosters() {
 }
 
 std::optional<std::pair<int, int>> GamePanel::DollarDrawRange(float current_dollar) {
-  if (current_dollar < 3.f) return std::pair{10, 30};
-  if (current_dollar < 6.f) return std::pair{5, 10};
-  if (current_dollar > 6.f) return std::pair{1, 3};
+  const int32_t cents = PlayerDataManager::DollarCents(current_dollar);
+  if (cents < 300) return std::pair{10, 30};
+  if (cents < 600) return std::pair{5, 10};
+  if (cents > 600) return std::pair{1, 3};
   return std::nullopt;
 }
 

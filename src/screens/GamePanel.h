@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "data/PanelMethods.h"
 #include "engine/Math.h"
 #include "framework/LotteryItem.h"
 #include "framework/PanelBase.h"
@@ -20,18 +21,6 @@ class Sprite;
 class Text;
 }  // namespace engine
 class Config_GameLottery;
-
-// Method codes of the in-game screen.
-enum GamePanelMethod : int32_t {
-  CALCGOLD = 0,
-  REFRESHGOLDEN = 1,
-  OPENGOLDTIME = 2,
-  CLOSEGOLDTIME = 3,
-  OPENBIGTIME = 4,
-  CLOSEBIGTIME = 5,
-  SHOWDOLLAR = 6,
-  JUDGETUNTABLE = 7,
-};
 
 // The in-game screen: the dig's heads-up display, the pre-dig wheel, the revive and box
 // pop-ups and the dig results. Its code is split by concern: GamePanel.cpp (binding, show,
@@ -109,10 +98,6 @@ class GamePanel : public Pebblekit::PanelBase {
   // Set in the layout ("wheel_frame": a path below the panel): the wheel's fixed pointer and
   // frame, shown and scaled with the spinning disc, which cannot carry them.
   engine::Node* wheel_frame = nullptr;
-
-  // Codes of the home screen this panel sends.
-  static constexpr int kStartPanelShowCoin = 2;
-  static constexpr int kStartPanelShowShopPoint = 9;
 
   // ---- panel contract ----
   void InitPanel() override;

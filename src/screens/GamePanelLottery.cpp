@@ -16,7 +16,7 @@
 namespace {
 constexpr int kMaxTicks = 7;
 constexpr float kTickSeconds = 0.1f;
-constexpr float kDollarCap = 8.f;
+constexpr int32_t kDollarCapCents = 800;
 }  // namespace
 
 std::vector<Pebblekit::LotteryItem> GamePanel::BuildItemList(const std::vector<const Config_GameLottery*>& rows,
@@ -40,16 +40,16 @@ const Pebblekit::LotteryItem* GamePanel::FindSector(const std::vector<Pebblekit:
 
 int32_t GamePanel::DrawLotteryValue() const {
   if (item_list.empty()) return 0;
-  const float balance = PlayerDataManager::current_dollar;
+  const int32_t balance = PlayerDataManager::DollarCents(PlayerDataManager::current_dollar);
   int32_t v = 0;
-  const bool forced = PlayerDataManager::isDollar && balance <= kDollarCap &&
+  const bool forced = PlayerDataManager::isDollar && balance <= kDollarCapCents &&
                       (PlayerDataManager::non_dollar_count >= PlayerDataManager::dollar_bottom ||
                        PlayerDataManager::teach_process == 7);
   if (forced) {
     v = item_list.back().max;
   } else {
     // Above the cap the last sector cannot be drawn.
-    const size_t last = balance <= kDollarCap || item_list.size() < 2 ? item_list.size() - 1 : item_list.size() - 2;
+    const size_t last = balance <= kDollarCapCents || item_list.size() < 2 ? item_list.size() - 1 : item_list.size() - 2;
     v = engine::Random::Range(0, item_list[last].max);
   }
   if (PlayerDataManager::teach_process <= 6) v = 1;
@@ -92,6 +92,7 @@ void GamePanel::JudgeTuntable() {
 
 void GamePanel::ShowLottery() {
   CloseClick();
+  if (GameManager::instance) GameManager::instance->isOnWheel = true;
   if (turntable == nullptr) {
     LotteryBeforeGame();
     return;

@@ -167,7 +167,7 @@ void GamePanel::GetBoxAward() {
   }
   SetBoxOpen(true);
   if (Pebblekit::UICenter::instance)
-    Pebblekit::UICenter::instance->CallPanelMethod("StartPanel", kStartPanelShowShopPoint, {});
+    Pebblekit::UICenter::instance->CallPanelMethod("StartPanel", PanelCode(StartPanelMethod::SHOWSHOPPOINT), {});
   PlayAudio("get_new_fish");
   Invoke(1.2f, [this] { BoxAnim(); });
 }

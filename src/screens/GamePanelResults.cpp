@@ -147,8 +147,10 @@ void GamePanel::FlyItemIcon(int32_t item_id, bool rare, float flight) {
     return;
   }
   icon->SetLocalScale(engine::Vec3::One());
+  // Pooled icons come back with the picture of their last use: a missing one shows none.
   if (auto* image = icon->GetComponent<engine::Image>()) {
-    if (auto sprite = PlayerDataManager::GetItemIcon(item_id)) image->sprite = sprite;
+    image->sprite = PlayerDataManager::GetItemIcon(item_id);
+    if (!image->sprite) engine::Log::Error("GamePanel: no icon for item {}", item_id);
   }
   if (engine::Node* t = icon->Find("Text"))
     if (auto* text = t->GetComponent<engine::Text>()) text->text = "+" + std::to_string(price);
@@ -299,7 +301,7 @@ void GamePanel::FountainCoin(int k) {
 
 void GamePanel::OnFirstCoinHome() {
   if (Pebblekit::UICenter::instance)
-    Pebblekit::UICenter::instance->CallPanelMethod("StartPanel", kStartPanelShowCoin, {});
+    Pebblekit::UICenter::instance->CallPanelMethod("StartPanel", PanelCode(StartPanelMethod::SHOWCOIN), {});
   PlayAudio("gold");
   engine::Ref<GamePanel> self(this);
   ShowCoin(true, [self] {

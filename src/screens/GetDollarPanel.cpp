@@ -1,6 +1,7 @@
 #include "screens/GetDollarPanel.h"
 
 #include "data/GameLanguage.h"
+#include "data/PanelMethods.h"
 #include "data/PlayerDataManager.h"
 #include "engine/Tween.h"
 #include "engine/ui/Image.h"
@@ -50,7 +51,7 @@ void GetDollarPanel::OnDisable() {
   if (!isInit || IsDestroyed() || Pebblekit::UICenter::instance == nullptr) return;
   if (PD::teach_process != kCashTeachStep) return;
   PD::FinishATeach();
-  Pebblekit::UICenter::instance->CallPanelMethod("StartPanel", kStartPanelJudgeTeach, {});
+  Pebblekit::UICenter::instance->CallPanelMethod("StartPanel", PanelCode(StartPanelMethod::JUDGETEACH), {});
 }
 
 void GetDollarPanel::OnBtnCloseClick() {
@@ -79,7 +80,7 @@ void GetDollarPanel::OnVideoSuccess() {
   // dollar_scene stays: the bridge reads it for its event after this handler.
   if (gm && gm->get_dollar > 0) PD::SaveCurrentDollar(gm->get_dollar);
   if (Pebblekit::UICenter::instance)
-    Pebblekit::UICenter::instance->CallPanelMethod("StartPanel", kStartPanelShowDollar, {});
+    Pebblekit::UICenter::instance->CallPanelMethod("StartPanel", PanelCode(StartPanelMethod::SHOWDOLLAR), {});
   if (gm) gm->get_dollar = 0;
   CloseAndGoOn();
 }

@@ -15,9 +15,6 @@ class GetDollarPanel : public Pebblekit::PanelBase {
   engine::Text* text_get_dollar = nullptr;
   engine::Node* teach_7 = nullptr;
 
-  // Codes of the home screen this panel sends.
-  static constexpr int kStartPanelShowDollar = 6;
-  static constexpr int kStartPanelJudgeTeach = 10;
   // The tutorial step this panel belongs to.
   static constexpr int kCashTeachStep = 7;
 

@@ -181,7 +181,7 @@ void NewFishPanel::Landed() {
   engine::Node* n = icon->node();
   n->SetLocalScale({0, 0, 0});
   n->SetPosition(icon_orgin);
-  Tell(kStartPanelShowNewCollect);
+  Tell(StartPanelMethod::SHOWNEWCOLLECT);
   if (GameManager::instance && GameManager::instance->JudgeHasNew())
     SetNewFish();
   else
@@ -190,7 +190,7 @@ void NewFishPanel::Landed() {
 
 void NewFishPanel::Finish() {
   if (UICenter::instance) UICenter::instance->OpenPanel("StartPanel", UIAnimType::NONE);
-  Tell(kStartPanelCanStartGame);
+  Tell(StartPanelMethod::CANSTARTGAME);
 }
 
 // The glow and the sparkles swell with the icon and fade as it flies off.
@@ -223,7 +223,7 @@ void NewFishPanel::GetCoin() {
       PD::RefreshNormalPicture(index, 2);
     if (PD::new_fish_count > 0) PD::new_fish_count -= 1;
     if (UICenter::instance)
-      UICenter::instance->CallPanelMethod("CollectionPanel", kCollectionPanelCollected, {std::any(current_fish_id)});
+      UICenter::instance->CallPanelMethod("CollectionPanel", PanelCode(CollectionPanelMethod::COLLECTED), {std::any(current_fish_id)});
   }
   engine::Ref<NewFishPanel> self(this);
   auto fly = [self] {
@@ -239,7 +239,7 @@ void NewFishPanel::GetCoin() {
     engine::tw::Scale(i, {kFlyScale, kFlyScale, 1}, kFlySeconds);
     engine::tw::Move(i, self->AlbumPosition(), kFlySeconds)->OnComplete([self] {
       if (!self) return;
-      self->Tell(kStartPanelShowCoin);
+      self->Tell(StartPanelMethod::SHOWCOIN);
       if (self->icon) {
         engine::Node* n = self->icon->node();
         n->SetActive(false);
@@ -252,7 +252,7 @@ void NewFishPanel::GetCoin() {
         self->SetNewFish();
       else
         self->Finish();
-      self->Tell(kStartPanelCollectAnim);
+      self->Tell(StartPanelMethod::COLLECTANIM);
     });
   };
   if (bg)
@@ -290,6 +290,6 @@ void NewFishPanel::PlayAudio(const std::string& name) {
   if (MediaManager::intance) MediaManager::intance->PlayAudio(name);
 }
 
-void NewFishPanel::Tell(int method) {
-  if (UICenter::instance) UICenter::instance->CallPanelMethod("StartPanel", method, {});
+void NewFishPanel::Tell(StartPanelMethod method) {
+  if (UICenter::instance) UICenter::instance->CallPanelMethod("StartPanel", PanelCode(method), {});
 }

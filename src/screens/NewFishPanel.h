@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "data/PanelMethods.h"
 #include "engine/Math.h"
 #include "engine/Tween.h"
 #include "framework/PanelBase.h"
@@ -38,14 +39,6 @@ class NewFishPanel : public Pebblekit::PanelBase {
   static constexpr float kSpinSeconds = 6.f;
   static constexpr float kDimAlpha = 0.62f;
 
-  // Codes of the home screen this panel sends.
-  static constexpr int kStartPanelCanStartGame = 0;
-  static constexpr int kStartPanelCollectAnim = 1;
-  static constexpr int kStartPanelShowCoin = 2;
-  static constexpr int kStartPanelShowNewCollect = 7;
-  // Code of the album this panel sends when it pays an award itself.
-  static constexpr int kCollectionPanelCollected = 2;
-
   // ---- panel contract ----
   void InitPanel() override;
   // Layout field "album_button": the path of the home screen's album button below the navigator.
@@ -75,7 +68,7 @@ class NewFishPanel : public Pebblekit::PanelBase {
   void Spin();
   void FadeBackdrop(float to, float seconds);
   void PlayAudio(const std::string& name);
-  void Tell(int method);
+  void Tell(StartPanelMethod method);
 
   std::string album_button_path_ = "StartPanel/btn_collection";
   int flights_ = 0;

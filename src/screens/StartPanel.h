@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "data/PanelMethods.h"
 #include "engine/Math.h"
 #include "framework/PanelBase.h"
 #include "framework/UIAnimType.h"
@@ -17,21 +18,6 @@ class Image;
 class RectTransform;
 class Text;
 }  // namespace engine
-
-// Method codes of the home screen. Scoped: the in-game screen's codes share some names.
-enum class StartPanelMethod : int32_t {
-  CANSTARTGAME = 0,
-  COLLECTANIM = 1,
-  SHOWCOIN = 2,
-  JUDGELOGOUTAWARD = 3,
-  DOLLARTIMERTEXT = 4,
-  DOLLAROVER = 5,
-  SHOWDOLLAR = 6,
-  SHOWNEWCOLLECT = 7,
-  OPENDOLLAR = 8,
-  SHOWSHOPPOINT = 9,
-  JUDGETEACH = 10,
-};
 
 // The home screen between digs: coins, best depth, the three upgrade tracks, boosters, the
 // buttons to every other screen, the start tap, and the pop-up that comes first on each show.

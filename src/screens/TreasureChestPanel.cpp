@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "data/GameLanguage.h"
+#include "data/PanelMethods.h"
 #include "data/PlayerDataManager.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
@@ -25,8 +26,8 @@ void PlayAudio(const std::string& name) {
   if (MediaManager::intance) MediaManager::intance->PlayAudio(name);
 }
 
-void TellHome(int method) {
-  if (Pebblekit::UICenter::instance) Pebblekit::UICenter::instance->CallPanelMethod("StartPanel", method, {});
+void TellHome(StartPanelMethod method) {
+  if (Pebblekit::UICenter::instance) Pebblekit::UICenter::instance->CallPanelMethod("StartPanel", PanelCode(method), {});
 }
 
 }  // namespace
@@ -100,7 +101,7 @@ void TreasureChestPanel::SetChestOpen(bool open) {
 }
 
 void TreasureChestPanel::Close() {
-  TellHome(kStartPanelJudgeLogoutAward);
+  TellHome(StartPanelMethod::JUDGELOGOUTAWARD);
   engine::Ref<TreasureChestPanel> self(this);
   OverlayTools::Shrink(bg, dim_, [self] {
     if (self) OverlayTools::Open("StartPanel", Pebblekit::UIAnimType::NONE);
@@ -122,7 +123,7 @@ void TreasureChestPanel::OnBtnGetClick() {
 void TreasureChestPanel::OnVideoSuccess() {
   PD::ChangeCoin(temp_coin * multiple);
   PD::ResetLogoutAwardTime();
-  TellHome(kStartPanelJudgeLogoutAward);
+  TellHome(StartPanelMethod::JUDGELOGOUTAWARD);
   PlayAudio("get_new_fish");
   SetChestOpen(true);
   engine::Ref<TreasureChestPanel> self(this);
@@ -191,6 +192,6 @@ void TreasureChestPanel::OnFirstCoinHome() {
   in_flight_ = 0;
   if (coins_parent_) coins_parent_->SetActive(false);
   PlayAudio("gold");
-  TellHome(kStartPanelShowCoin);
+  TellHome(StartPanelMethod::SHOWCOIN);
   OverlayTools::Open("StartPanel", Pebblekit::UIAnimType::NONE);
 }

@@ -24,9 +24,6 @@ class TreasureChestPanel : public Pebblekit::PanelBase {
   // Set in the layout ("start_coin_transform": a path below the panel): where the coins fly.
   engine::Node* start_coin_transform = nullptr;
 
-  // Codes of the home screen this panel sends.
-  static constexpr int kStartPanelShowCoin = 2;
-  static constexpr int kStartPanelJudgeLogoutAward = 3;
   static constexpr float kBurstRadius = 400.f;
 
   void Load(const nlohmann::json& fields, engine::TemplateContext& ctx) override;

@@ -65,8 +65,9 @@ const LotteryItem* TurntablePanel::FindFreeSegment(const std::vector<LotteryItem
 }
 
 const LotteryItem* TurntablePanel::FindVideoSegment(const std::vector<LotteryItem>& list, int32_t r) {
+  // An empty row has min == max; the inclusive bounds would hand it r == min when it comes first.
   for (const LotteryItem& item : list)
-    if (item.min <= r && r <= item.max) return &item;
+    if (item.min < item.max && item.min <= r && r <= item.max) return &item;
   return nullptr;
 }
 

@@ -72,7 +72,8 @@ class TurntablePanel : public Pebblekit::PanelBase {
                                                            int32_t stage);
   // The free spin's segment of r: min <= r < max. Null when none.
   static const Pebblekit::LotteryItem* FindFreeSegment(const std::vector<Pebblekit::LotteryItem>& list, int32_t r);
-  // A video spin's segment of r: min <= r <= max, so a boundary belongs to the earlier row.
+  // A video spin's segment of r: min <= r <= max, so a boundary belongs to the earlier row; a row
+  // of weight 0 is never drawn, not even when it comes first.
   static const Pebblekit::LotteryItem* FindVideoSegment(const std::vector<Pebblekit::LotteryItem>& list, int32_t r);
   // Where the wheel comes to rest, before taking it modulo 360: offset is -b at stage 0, c later.
   static float TargetAngle(int32_t stage, int32_t segment, int32_t offset) {

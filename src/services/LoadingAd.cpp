@@ -2,12 +2,15 @@
 
 #include <string>
 
+#include "engine/Log.h"
 #include "engine/ui/Text.h"
 #include "services/SDKManager.h"
 
 void LoadingAd::Awake() {
-  engine::Node* count = node()->Find("count");
-  text = count ? count->GetComponent<engine::Text>() : node()->GetComponentInChildren<engine::Text>();
+  // The count has its own text in the card; the caption beside it keeps its words.
+  engine::Node* count = node()->Find(kCountPath);
+  text = count ? count->GetComponent<engine::Text>() : nullptr;
+  if (text == nullptr) engine::Log::Error("LoadingAd: no countdown text at \"{}\"", kCountPath);
 }
 
 void LoadingAd::OnEnable() {

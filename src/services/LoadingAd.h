@@ -17,6 +17,8 @@ class LoadingAd : public engine::Component {
 
   static constexpr int32_t kSeconds = 8;
   static constexpr float kGrace = 0.5f;
+  // Below the overlay's node.
+  static constexpr const char* kCountPath = "panel/count";
 
   void Awake() override;
   // Each show restarts the countdown.

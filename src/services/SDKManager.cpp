@@ -1,5 +1,7 @@
 #include "services/SDKManager.h"
 
+#include <utility>
+
 #include "data/PlayerDataManager.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
@@ -90,38 +92,37 @@ std::optional<std::string> SDKManager::EventOf(const std::string& scene, int dol
   return std::nullopt;
 }
 
+// Each answer takes its request out of the bridge before the handler runs: a handler may ask
+// for the next video at once, and that request must outlive the answer to this one.
 void SDKManager::RewardVideoFinish() {
-  if (video_success) {
-    // Run a copy: the handler may replace or drop the bridge's own.
-    SCallback success = video_success;
-    success();
-    video_success = nullptr;
-    video_failed = nullptr;
-    if (current_scene) {
-      const int dollar_scene = GameManager::instance ? GameManager::instance->dollar_scene : 0;
-      if (auto event = EventOf(*current_scene, dollar_scene)) {
-        SendEvent(*event);
-        if (*current_scene == "dollar" && GameManager::instance) GameManager::instance->dollar_scene = 0;
-      }
-    }
-  }
-  current_scene.reset();
+  SCallback success = std::exchange(video_success, nullptr);
+  video_failed = nullptr;
+  const std::optional<std::string> scene = std::exchange(current_scene, std::nullopt);
   HideOverlay();
+  if (!success) return;
+  success();
+  close_of_finished_ = video_success != nullptr || video_failed != nullptr;
+  if (!scene) return;
+  const int dollar_scene = GameManager::instance ? GameManager::instance->dollar_scene : 0;
+  if (auto event = EventOf(*scene, dollar_scene)) {
+    SendEvent(*event);
+    if (*scene == "dollar" && GameManager::instance) GameManager::instance->dollar_scene = 0;
+  }
 }
 
 void SDKManager::RewardVideoFailed() {
-  if (FCallback failed = video_failed) failed();
-  video_failed = nullptr;
+  FCallback failed = std::exchange(video_failed, nullptr);
   video_success = nullptr;
+  close_of_finished_ = false;
   HideOverlay();
+  if (failed) failed();
 }
 
 void SDKManager::RewardVideoClose() {
-  if (FCallback failed = video_failed) {
-    failed();
-    video_failed = nullptr;
-  }
+  if (std::exchange(close_of_finished_, false)) return;
+  FCallback failed = std::exchange(video_failed, nullptr);
   HideOverlay();
+  if (failed) failed();
 }
 
 void SDKManager::PageOpen() { engine::Time::SetTimeScale(0); }

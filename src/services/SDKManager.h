@@ -52,4 +52,8 @@ class SDKManager : public CallAndroidBase {
 
  private:
   void SendEvent(const std::string& name);
+
+  // Set when a finished video's handler asked for the next one: the close that follows belongs
+  // to the finished video and must not fail the new request.
+  bool close_of_finished_ = false;
 };

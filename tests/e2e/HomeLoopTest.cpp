@@ -11,6 +11,7 @@
 #include "game/GameManager.h"
 #include "screens/GamePanel.h"
 #include "screens/StartPanel.h"
+#include "support/HandDig.h"
 #include "support/HomeBoot.h"
 
 namespace {
@@ -18,43 +19,12 @@ namespace {
 using PD = PlayerDataManager;
 using Pebblekit::UICenter;
 
-// Below the robot and above the tracks: nothing of the home screen there takes the pointer.
-constexpr engine::Vec2 kFreeArea{540, 880};
-
-bool Shown(const engine::Node* n) { return n && n->activeInHierarchy(); }
+constexpr engine::Vec2 kFreeArea = support::kHomeFreeArea;
+using support::Shown;
 
 // A whole dig started by a tap on the home screen and steered by holding "down", the revive
 // declined, the box closed, the haul collected; true once the home screen takes taps again.
-bool DigByHand(support::HomeBoot& boot) {
-  boot.Tap(kFreeArea);
-  if (!UICenter::instance->IsCurrent("GamePanel")) return false;
-  GamePanel* p = GamePanel::instance;
-  if (!boot.StepUntil([] { return GameManager::instance->isOnDig; }, 60 * 6)) return false;
-  engine::Input::InjectKey(SDLK_DOWN, true);
-  for (int i = 0; i < 60 * 300 && (GameManager::instance->isOnDig || Shown(p->revive_panel)); ++i) {
-    if (Shown(p->revive_close)) boot.TapNode(p->revive_close);
-    boot.h().Step();
-  }
-  engine::Input::InjectKey(SDLK_DOWN, false);
-  if (GameManager::instance->isOnDig) return false;
-  if (!boot.StepUntil([p] { return p->results_running() || Shown(p->box_close); }, 60 * 10)) return false;
-  if (Shown(p->box_close)) {
-    boot.TapNode(p->box_close);
-    if (!boot.StepUntil([p] { return p->results_running(); }, 60 * 3)) return false;
-  }
-  if (!boot.StepUntil(
-          [p] { return !p->results_running() && p->isClick && p->btn_normal_get->node()->localScale().x == 1.f; },
-          60 * 60))
-    return false;
-  boot.TapNode(p->btn_normal_get->node());
-  return boot.StepUntil(
-      [p] {
-        StartPanel* home = StartPanel::instance;
-        return UICenter::instance->IsCurrent("StartPanel") && !p->node()->activeSelf() && home->isClick &&
-               !home->mark->activeSelf();
-      },
-      60 * 5);
-}
+bool DigByHand(support::HomeBoot& boot) { return support::DigToResults(boot) && support::CollectAndGoHome(boot); }
 
 // Rendered at 540x960: the top bar hugs the top and the tracks the bottom of the canvas.
 TEST(HomeLoopTest, HomeScreenDrawsItsBarsAtTheEdges) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -118,6 +119,7 @@ class Invariants {
     if (ui == nullptr || gm == nullptr) return;
     const bool on_dig = gm->isOnDig;
     const std::string current = ui->current_panel.value_or("");
+    screens_.insert(current);
     Pebblekit::PanelBase* panel = nullptr;
     if (auto* ref = ui->panel_dict.TryGet(current)) panel = ref->get();
     if (panel == nullptr || !panel->node()->activeInHierarchy())
@@ -138,6 +140,7 @@ class Invariants {
 
   const std::map<std::string, std::string>& failures() const { return failures_; }
   int digs() const { return digs_; }
+  const std::set<std::string>& screens() const { return screens_; }
   std::string Report(uint64_t seed) const {
     std::ostringstream s;
     for (const auto& [rule, what] : failures_) s << "seed " << seed << ": " << rule << ": " << what << "\n";
@@ -177,7 +180,7 @@ class Invariants {
     for (auto* list : {&PD::normal_item_picture, &PD::rare_item_picture})
       for (uint8_t v : *list) found += v == 1;
     if (PD::new_fish_count != found)
-      Fail("no counter wraps", "new count " + std::to_string(PD::new_fish_count) + " with " + std::to_string(found) +
+      Fail("no counter wraps (new count)", "new count " + std::to_string(PD::new_fish_count) + " with " + std::to_string(found) +
                                    " entries found and not collected");
   }
 
@@ -185,9 +188,9 @@ class Invariants {
   void CheckDriller(bool on_dig) {
     PlayerManager* pm = PlayerManager::instance;
     if (pm == nullptr) return;
-    if (pm->CURRENT_OIL < 0) Fail("no counter wraps", "oil " + std::to_string(pm->CURRENT_OIL));
+    if (pm->CURRENT_OIL < 0) Fail("no counter wraps (oil)", "oil " + std::to_string(pm->CURRENT_OIL));
     if (pm->CURRENT_WEIGHT < 0)
-      Fail("no counter wraps", "cargo " + std::to_string(pm->GAME_WEIGHT - pm->CURRENT_WEIGHT) + "/" +
+      Fail("no counter wraps (cargo)", "cargo " + std::to_string(pm->GAME_WEIGHT - pm->CURRENT_WEIGHT) + "/" +
                                    std::to_string(pm->GAME_WEIGHT));
     const Pebblekit::Coordinates at = pm->player_pos;
     // A dig ends when a step leaves no oil or no room, and not otherwise.
@@ -239,6 +242,7 @@ class Invariants {
   Pebblekit::PanelBase* gate_panel_ = nullptr;
   int shut_frames_ = 0;
   std::map<std::string, std::string> failures_;
+  std::set<std::string> screens_;
 };
 
 // A profile to start the session from: a first start (the tutorial), or a seasoned player
@@ -294,7 +298,14 @@ TEST_P(MonkeyTest, RandomTapsDragsAndKeysKeepEveryRule) {
     rules.Check(frame);
   }
   EXPECT_TRUE(rules.failures().empty()) << rules.Report(c.seed);
-  std::printf("monkey seed %llu: %d frames, %d digs\n", static_cast<unsigned long long>(c.seed), kFrames, rules.digs());
+  std::string seen;
+  for (const std::string& s : rules.screens()) seen += " " + s;
+  std::printf("monkey seed %llu: %d frames, %d digs, screens:%s\n", static_cast<unsigned long long>(c.seed), kFrames,
+              rules.digs(), seen.c_str());
+  // A session stuck on one screen would keep every rule trivially.
+  EXPECT_GE(rules.digs(), 3);
+  for (const char* screen : {"StartPanel", "GamePanel", "CollectionPanel", "TurntablePanel", "ShopPanel"})
+    EXPECT_TRUE(rules.screens().count(screen)) << screen << " never reached";
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, MonkeyTest,

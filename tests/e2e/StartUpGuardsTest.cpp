@@ -112,7 +112,9 @@ TEST_F(StartUpGuardsTest, ASecondCopyOnTheSameDataDirStopsWithoutOpeningTheSave)
     EXPECT_NE(r.err.find("another copy of Delvora is already running on " + dir.string()), std::string::npos) << r.err;
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(fs::exists(dir / "prefs.db"), saved);
-    if (saved) EXPECT_TRUE(Slurp(dir / "prefs.db") == before);
+    if (saved) {
+      EXPECT_TRUE(Slurp(dir / "prefs.db") == before);
+    }
     EXPECT_FALSE(fs::exists(dir / "backups"));
   }
 }
@@ -136,7 +138,9 @@ TEST_F(StartUpGuardsTest, ASaveThatCannotBeWrittenKeepsEveryValueAndSaysSo) {
     SCOPED_TRACE(c.name);
     const fs::path dir = root_ / c.name;
     WriteProfile(dir);
-    if (root) ASSERT_EQ(std::system(("chown -R nobody:nogroup '" + dir.string() + "'").c_str()), 0);
+    if (root) {
+      ASSERT_EQ(std::system(("chown -R nobody:nogroup '" + dir.string() + "'").c_str()), 0);
+    }
     fs::permissions(dir / "prefs.db", c.file);
     fs::permissions(dir, c.dir);
     const std::string before = Slurp(dir / "prefs.db");

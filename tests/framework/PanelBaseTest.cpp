@@ -7,6 +7,7 @@
 
 #include "engine/ComponentRegistry.h"
 #include "engine/Log.h"
+#include "engine/Tween.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
@@ -124,6 +125,38 @@ TEST_F(PanelBaseTest, GateReopensWithAutoOpenOrWithoutHandler) {
     EXPECT_EQ(ran, c.has_handler ? 1 : 0);
     EXPECT_EQ(panel->isClick, c.gate_after);
     EXPECT_EQ(sounds.size(), c.anim ? 1u : 0u);
+    engine::Node::Destroy(n);
+    h.Step();
+  }
+}
+
+// Another effect on the same button may kill its tweens mid-pulse (a pop, a highlight). The tap
+// still lands once: the handler runs, the button is back at its rest scale, and the gate opens
+// again when the rule says so, instead of staying shut for good.
+TEST_F(PanelBaseTest, KilledPulseStillLandsTheTapOnce) {
+  struct Case {
+    int kill_after_frames;  // the press takes 3 frames down and 3 back
+    bool has_handler;
+  };
+  for (const Case c : {Case{1, true}, Case{4, true}, Case{1, false}, Case{4, false}}) {
+    SCOPED_TRACE(::testing::Message() << "kill after " << c.kill_after_frames << " frames, handler " << c.has_handler);
+    engine::Node* n = panel_node->CreateChild("b");
+    n->SetLocalScale({2, 2, 1});
+    auto* b = n->AddComponent<engine::Button>();
+    panel->isClick = true;
+    int ran = 0;
+    Pebblekit::Callback cb;
+    if (c.has_handler) cb = [&ran] { ++ran; };
+    panel->BindButton(n, nullptr, cb);
+    ASSERT_TRUE(b->SimulateClick());
+    h.Step(c.kill_after_frames);
+    ASSERT_NE(n->localScale().x, 2.f) << "the pulse is under way";
+    engine::tw::Kill(n);
+    EXPECT_EQ(ran, c.has_handler ? 1 : 0);
+    EXPECT_EQ(n->localScale(), (engine::Vec3{2, 2, 1}));
+    EXPECT_EQ(panel->isClick, !c.has_handler);
+    h.Step(12);
+    EXPECT_EQ(ran, c.has_handler ? 1 : 0) << "once";
     engine::Node::Destroy(n);
     h.Step();
   }

@@ -6,10 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "data/PanelMethods.h"
 #include "data/PlayerDataManager.h"
 #include "engine/Camera.h"
 #include "engine/ComponentRegistry.h"
 #include "engine/Time.h"
+#include "engine/ui/Text.h"
 #include "framework/LoadingScene.h"
 #include "framework/TimeTools.h"
 #include "framework/UICenter.h"
@@ -57,6 +59,7 @@ class GameManagerTest : public ::testing::Test {
       panels[name] = ui->CreateChild(name)->AddComponent<RecordingPanel>();
     engine::Node* loading = ui->CreateChild("loading");
     loading->SetActive(false);
+    loading->CreateChild("panel")->CreateChild("count")->AddComponent<engine::Text>();
     loading->AddComponent<LoadingAd>();
     gm = root->AddComponent<GameManager>();
     root->SetActive(true);
@@ -124,14 +127,14 @@ TEST_F(GameManagerTest, CashClockTicksTextEverySecondAndSavesEveryFifth) {
   EXPECT_TRUE(gm->isDollarCor);
   PlayerDataManager::last_logout_time = 0;
   h.StepSeconds(1.f);
-  EXPECT_EQ(Count("StartPanel", GameManager::kStartPanelDollarTimerText), 1);
-  EXPECT_EQ(Count("DollarPanel", GameManager::kDollarPanelTimerText), 1);
+  EXPECT_EQ(Count("StartPanel", PanelCode(StartPanelMethod::DOLLARTIMERTEXT)), 1);
+  EXPECT_EQ(Count("DollarPanel", PanelCode(DollarPanelMethod::DOLLARTIMERTEXT)), 1);
   EXPECT_EQ(gm->dollar_timer_text, "1:02:05");
   h.StepSeconds(3.f);
   EXPECT_EQ(PlayerDataManager::last_logout_time, 0);
   h.StepSeconds(1.f);
   EXPECT_EQ(PlayerDataManager::last_logout_time, Now());
-  EXPECT_EQ(Count("StartPanel", GameManager::kStartPanelDollarTimerText), 5);
+  EXPECT_EQ(Count("StartPanel", PanelCode(StartPanelMethod::DOLLARTIMERTEXT)), 5);
 }
 
 TEST_F(GameManagerTest, CashEventEndsOnTheTickItRunsOut) {
@@ -143,12 +146,12 @@ TEST_F(GameManagerTest, CashEventEndsOnTheTickItRunsOut) {
   h.StepSeconds(1.f);
   EXPECT_FALSE(gm->dollar_timer_text.has_value());
   EXPECT_FALSE(PlayerDataManager::isDollar);
-  EXPECT_EQ(Count("StartPanel", GameManager::kStartPanelDollarOver), 1);
-  EXPECT_EQ(Count("DollarPanel", GameManager::kDollarPanelOver), 1);
+  EXPECT_EQ(Count("StartPanel", PanelCode(StartPanelMethod::DOLLAROVER)), 1);
+  EXPECT_EQ(Count("DollarPanel", PanelCode(DollarPanelMethod::DOLLAROVER)), 1);
   // The clock goes on saving the last-seen time (every fifth tick) but tells nobody any more.
   h.StepSeconds(8.f);
   EXPECT_EQ(PlayerDataManager::last_logout_time, Now());
-  EXPECT_EQ(Count("StartPanel", GameManager::kStartPanelDollarOver), 1);
+  EXPECT_EQ(Count("StartPanel", PanelCode(StartPanelMethod::DOLLAROVER)), 1);
 }
 
 TEST_F(GameManagerTest, ClacFinishTimeFormatsHoursMinutesSeconds) {
@@ -172,33 +175,46 @@ TEST_F(GameManagerTest, OpenDollarStartsTheCashClockOnce) {
   gm->OpenDollar();
   gm->OpenDollar();
   EXPECT_TRUE(gm->isDollarCor);
-  EXPECT_EQ(Count("StartPanel", GameManager::kStartPanelOpenDollar), 2);
-  EXPECT_EQ(Count("GamePanel", GameManager::kGamePanelJudgeTuntable), 2);
+  EXPECT_EQ(Count("StartPanel", PanelCode(StartPanelMethod::OPENDOLLAR)), 2);
+  EXPECT_EQ(Count("GamePanel", JUDGETUNTABLE), 2);
   h.StepSeconds(3.f);
   // One clock: one tick a second, not two.
-  EXPECT_EQ(Count("StartPanel", GameManager::kStartPanelDollarTimerText), 3);
+  EXPECT_EQ(Count("StartPanel", PanelCode(StartPanelMethod::DOLLARTIMERTEXT)), 3);
 }
 
-TEST_F(GameManagerTest, OpenDollarDuringADigDefersTheTurntableCheck) {
+// The wheel's sectors change only between digs: opened during a dig or a turning wheel, the
+// check waits for the dig's end; opened over the results it runs at once.
+TEST_F(GameManagerTest, OpenDollarDefersTheTurntableCheckOnlyDuringADigOrTheWheel) {
   Boot();
   Pebblekit::UICenter::instance->current_panel = "GamePanel";
-  gm->isOnDig = true;
-  gm->OpenDollar();
-  EXPECT_TRUE(gm->isResetTurntable);
-  EXPECT_EQ(Count("GamePanel", GameManager::kGamePanelJudgeTuntable), 0);
-  gm->GameOver();
-  EXPECT_FALSE(gm->isOnDig);
-  EXPECT_FALSE(gm->isResetTurntable);
-  EXPECT_EQ(Count("GamePanel", GameManager::kGamePanelJudgeTuntable), 1);
-  gm->GameOver();
-  EXPECT_EQ(Count("GamePanel", GameManager::kGamePanelJudgeTuntable), 1);
+  struct Case {
+    const char* when;
+    bool dig, wheel, deferred;
+  };
+  for (const Case c : {Case{"dig", true, false, true}, Case{"wheel", false, true, true}, Case{"results", false, false, false}}) {
+    SCOPED_TRACE(c.when);
+    panels["GamePanel"]->methods.clear();
+    gm->isDollarCor = false;
+    gm->isOnDig = c.dig;
+    gm->isOnWheel = c.wheel;
+    gm->OpenDollar();
+    EXPECT_EQ(gm->isResetTurntable, c.deferred);
+    EXPECT_EQ(Count("GamePanel", JUDGETUNTABLE), c.deferred ? 0 : 1);
+    if (c.wheel) gm->StartGame();
+    gm->GameOver();
+    EXPECT_FALSE(gm->isOnDig);
+    EXPECT_FALSE(gm->isResetTurntable);
+    EXPECT_EQ(Count("GamePanel", JUDGETUNTABLE), 1);
+    gm->GameOver();
+    EXPECT_EQ(Count("GamePanel", JUDGETUNTABLE), 1);
+  }
 }
 
 TEST_F(GameManagerTest, ProfileOpeningTheEventReachesTheController) {
   Boot();
   PlayerDataManager::OpenDollar();
   EXPECT_TRUE(gm->isDollarCor);
-  EXPECT_EQ(Count("StartPanel", GameManager::kStartPanelOpenDollar), 1);
+  EXPECT_EQ(Count("StartPanel", PanelCode(StartPanelMethod::OPENDOLLAR)), 1);
 }
 
 TEST_F(GameManagerTest, StartGameRunsOncePerDig) {
@@ -232,6 +248,25 @@ TEST_F(GameManagerTest, NewItemRegistry) {
   EXPECT_EQ(gm->GetANewFish(), 1001);
   EXPECT_EQ(gm->GetANewFish(), 0);
   EXPECT_FALSE(gm->JudgeHasNew());
+}
+
+// Finds of a dig whose new-item screen never showed stay pending into the next dig. Its end
+// registers only what is new: an entry collected in the album meanwhile (2) stays collected,
+// one still found (1) stays found, and neither counts as new again.
+TEST_F(GameManagerTest, PendingFindsAreRegisteredOnce) {
+  Boot();
+  for (int id : {1005, 10002}) gm->JudgeIsNew(id);
+  gm->RegisterNewFish();
+  ASSERT_EQ(PlayerDataManager::new_fish_count, 2);
+  PlayerDataManager::normal_item_picture[4] = 2;  // 1005 collected in the album
+  PlayerDataManager::new_fish_count = 1;
+  gm->JudgeIsNew(1007);  // the next dig's own first find
+  gm->RegisterNewFish();
+  EXPECT_EQ(PlayerDataManager::normal_item_picture[4], 2);
+  EXPECT_EQ(PlayerDataManager::rare_item_picture[1], 1);
+  EXPECT_EQ(PlayerDataManager::normal_item_picture[6], 1);
+  EXPECT_EQ(PlayerDataManager::new_fish_count, 2);
+  EXPECT_EQ(panels["CollectionPanel"]->ids, (std::vector<int>{1005, 10002, 1007}));
 }
 
 TEST_F(GameManagerTest, OilAndCargoWithBoostersAndLotteryBonuses) {

@@ -157,10 +157,20 @@ TEST_F(DesktopControlsTest, MSwitchesTheSoundSettingAndHelpCardListsTheKeys) {
   Press(SDLK_m);
   EXPECT_EQ(PD::isAudio, before);
 
-  for (int open : {SDLK_F1, SDLK_SLASH}) {
-    if (open == SDLK_SLASH) Key(SDLK_LSHIFT, true);  // "?"
-    Press(open);
-    if (open == SDLK_SLASH) Key(SDLK_LSHIFT, false);
+  for (bool question : {false, true}) {
+    if (question) {
+      // "?" comes as typed text (its key differs by layout), beside the key event of its key.
+      Key(SDLK_SLASH, true);
+      SDL_Event typed{};
+      typed.type = SDL_TEXTINPUT;
+      typed.text.text[0] = '?';
+      engine::Input::HandleSdlEvent(typed);
+      step();
+      Key(SDLK_SLASH, false);
+      step(3);
+    } else {
+      Press(SDLK_F1);
+    }
     ASSERT_TRUE(controls.helpShown());
     engine::Node* card = boot.h().world().FindNodeByName(DesktopControls::kHelpName);
     ASSERT_NE(card, nullptr);

@@ -241,6 +241,20 @@ TEST_F(DesktopSaveTest, AnUnreadableStoreIsMovedAsideAndItsRowsSalvaged) {
   }
 }
 
+TEST_F(DesktopSaveTest, ASaveLeftReadableByEveryoneBecomesPrivate) {
+  Write(ProfileRows(kShippedKey, 1));
+  fs::permissions(File(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                              fs::perms::others_read);
+  const DesktopSave::Opened r = DesktopSave::Open(dir_);
+  ASSERT_NE(r.store, nullptr);
+  for (const char* suffix : {"", "-wal", "-shm"}) {
+    const fs::path p = File().string() + suffix;
+    if (fs::exists(p)) {
+      EXPECT_EQ(fs::status(p).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write) << p;
+    }
+  }
+}
+
 TEST_F(DesktopSaveTest, BackupsRollAndRestoreTheStore) {
   Write(ProfileRows(kShippedKey, 1));
   engine::SqlitePrefStore store(File());

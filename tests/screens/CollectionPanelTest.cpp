@@ -11,6 +11,7 @@
 
 #include "data/GameLanguage.h"
 #include "data/LoadConfigData.h"
+#include "data/PanelMethods.h"
 #include "data/PlayerDataManager.h"
 #include "engine/Audio.h"
 #include "engine/Input.h"
@@ -421,7 +422,7 @@ TEST_F(CollectionPanelTest, NewFindsFromADigMarkTheirCards) {
 
 TEST_F(CollectionPanelTest, RebuildingKeepsOneGridAndOneHandlerPerCard) {
   Open(SomeFinds);
-  UICenter::instance->CallPanelMethod("CollectionPanel", 0, {});
+  UICenter::instance->CallPanelMethod("CollectionPanel", PanelCode(CollectionPanelMethod::INIT), {});
   Step(2);
   EXPECT_EQ(panel->normal->ChildCount(), 18);
   EXPECT_EQ(panel->golden->ChildCount(), 18);
@@ -431,6 +432,26 @@ TEST_F(CollectionPanelTest, RebuildingKeepsOneGridAndOneHandlerPerCard) {
   TapDetail("btn_get");
   Step(3);
   EXPECT_EQ(PD::coin, coin + Row(1004).normal_first_price);
+}
+
+// Rebuilt while scrolled down: the page goes back to its own top, and the finger can reach the
+// first rows again.
+TEST_F(CollectionPanelTest, RebuildWhileScrolledKeepsThePageTop) {
+  Open(SomeFinds);
+  const float top = panel->normal_orgin.y;
+  Drag({700, 900, 1100});
+  Seconds(2.f);
+  ASSERT_GT(GridY(), top + 300);
+  UICenter::instance->CallPanelMethod("CollectionPanel", PanelCode(CollectionPanelMethod::INIT), {});
+  Step(2);
+  EXPECT_FLOAT_EQ(panel->normal_orgin.y, top);
+  EXPECT_FLOAT_EQ(GridY(), top);
+  Drag({1100, 900, 700});
+  Drag({700, 900, 1100});
+  Drag({1100, 800, 500});
+  Seconds(2.f);
+  EXPECT_FLOAT_EQ(GridY(), top);
+  EXPECT_TRUE(panel->normal->GetChild(0)->activeSelf()) << "the first row is on screen";
 }
 
 TEST_F(CollectionPanelTest, CloseReturnsHomeFromTheTop) {

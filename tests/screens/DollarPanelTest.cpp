@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "data/PanelMethods.h"
 #include "data/PlayerDataManager.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
@@ -88,7 +89,7 @@ TEST_F(DollarPanelTest, EventOverClosesOnlyAShownPanel) {
   ASSERT_TRUE(s->Tap("DollarPanel", "bg/btn_close"));
   ASSERT_TRUE(BackHome());
   // Hidden: nothing happens, and the next opening still shows the last balance.
-  panel->CallPanelMethod(DollarPanel::kDollarOver, {});
+  panel->CallPanelMethod(PanelCode(DollarPanelMethod::DOLLAROVER), {});
   s->Step(20);
   EXPECT_EQ(s->Current(), "StartPanel");
   Open();

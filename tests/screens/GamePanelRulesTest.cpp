@@ -40,13 +40,23 @@ TEST(GamePanelRulesTest, CoinIconMovesLeftWithTheDigits) {
   for (const Case& c : cases) EXPECT_FLOAT_EQ(GamePanel::CoinIconX(c.coin), c.x) << c.coin;
 }
 
+// A balance built by adding float tenths, the way pick-ups add up.
+float Tenths(int n) {
+  float sum = 0;
+  for (int i = 0; i < n; ++i) sum += 0.1f;
+  return sum;
+}
+
+// The bands follow the balance the player sees: "$3.00" is 3 even when the float sum is a hair under.
 TEST(GamePanelRulesTest, CashPickUpDrawsByBalance) {
+  ASSERT_LT(Tenths(30), 3.f) << "the float sum this guards against";
   struct Case {
     float balance;
     bool drawn;
     int lo, hi;
-  } cases[] = {{0, true, 10, 30}, {2.99f, true, 10, 30}, {3.f, true, 5, 10}, {5.99f, true, 5, 10},
-               {6.f, false, 0, 0}, {6.01f, true, 1, 3},  {40.f, true, 1, 3}};
+  } cases[] = {{0, true, 10, 30},         {2.99f, true, 10, 30},     {3.f, true, 5, 10},   {Tenths(30), true, 5, 10},
+               {5.99f, true, 5, 10},      {6.f, false, 0, 0},        {Tenths(60), false, 0, 0},
+               {6.01f, true, 1, 3},       {40.f, true, 1, 3}};
   for (const Case& c : cases) {
     const auto r = GamePanel::DollarDrawRange(c.balance);
     ASSERT_EQ(r.has_value(), c.drawn) << c.balance;

@@ -237,6 +237,7 @@ TEST_F(LotteryTest, DrawExcludesTheCashSectorAboveTheCapAndForcesItAtTheBottom) 
   } cases[] = {
       {8.01f, 5, 3, 10, false, true},  // above the cap: never the last sector, even at the bottom
       {8.f, 3, 3, 10, true, false},    // at the cap and at the bottom: always the last
+      {8.001f, 3, 3, 10, true, false},  // shown as "$8.00": still at the cap
       {2.f, 1, 3, 7, true, false},     // tutorial step 7 forces it too
       {2.f, 1, 3, 10, false, false},   // otherwise a free draw over the whole wheel
   };

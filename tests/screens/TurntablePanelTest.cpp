@@ -96,12 +96,18 @@ TEST(TurntablePanelRulesTest, FreeAndVideoDrawsSplitTheBoundariesDifferently) {
     EXPECT_EQ(f ? f->id : -1, c.free_segment) << c.r;
     EXPECT_EQ(v ? v->id : -1, c.video_segment) << c.r;
   }
-  // The empty segment is never drawn by either rule.
-  for (int32_t r = 0; r <= 100; ++r) {
-    const LotteryItem* f = TP::FindFreeSegment(list, r);
-    const LotteryItem* v = TP::FindVideoSegment(list, r);
-    EXPECT_TRUE(f == nullptr || f->id != 1);
-    EXPECT_NE(v->id, 1);
+  // An empty segment is never drawn by either rule, in the middle of the wheel or first.
+  for (const auto& weights : {std::vector<int32_t>{10, 0, 30, 20, 40}, std::vector<int32_t>{0, 10, 30, 20, 40}}) {
+    const auto rows_of = Rows(weights, 0);
+    const auto wheel = TP::BuildItemList(Ptrs(rows_of), 0);
+    const int32_t empty = weights[0] == 0 ? 0 : 1;
+    for (int32_t r = 0; r <= 100; ++r) {
+      const LotteryItem* f = TP::FindFreeSegment(wheel, r);
+      const LotteryItem* v = TP::FindVideoSegment(wheel, r);
+      EXPECT_TRUE(f == nullptr || f->id != empty) << r;
+      ASSERT_NE(v, nullptr) << r;
+      EXPECT_NE(v->id, empty) << r;
+    }
   }
 }
 

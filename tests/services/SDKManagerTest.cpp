@@ -11,6 +11,7 @@
 #include "engine/ComponentRegistry.h"
 #include "engine/Log.h"
 #include "engine/Time.h"
+#include "engine/ui/Text.h"
 #include "framework/LoadingScene.h"
 #include "framework/UICenter.h"
 #include "game/GameManager.h"
@@ -73,6 +74,7 @@ class SDKManagerTest : public ::testing::Test {
     ui->AddComponent<Pebblekit::UICenter>();
     loading = ui->CreateChild("loading");
     loading->SetActive(false);
+    loading->CreateChild("panel")->CreateChild("count")->AddComponent<engine::Text>();
     loading->AddComponent<LoadingAd>();
     root->CreateChild("SDKManager")->AddComponent<SDKManager>();
     gm = root->AddComponent<GameManager>();
@@ -168,6 +170,35 @@ TEST_F(SDKManagerTest, FinishedVideoSendsTheEventOfItsScene) {
     // Only a cash video resets the cash scene.
     EXPECT_EQ(gm->dollar_scene, std::string(c.scene) == "dollar" ? 0 : c.dollar_scene);
     EXPECT_FALSE(sdk->current_scene.has_value());
+  }
+}
+
+// A handler may ask for the next video at once (a retry after a failure, a second offer after
+// a reward). The answer that ran it does not wipe that request, nor hide its overlay, and the
+// close that follows a finished video does not fail it.
+TEST_F(SDKManagerTest, AHandlerMayAskForTheNextVideo) {
+  struct Case {
+    std::initializer_list<const char*> first_answers;
+    const char* first_event;
+  };
+  const Case cases[] = {{{"RewardVideoFinish", "RewardVideoClose"}, "spin"},
+                        {{"RewardVideoFailed"}, nullptr},
+                        {{"RewardVideoClose"}, nullptr}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(*c.first_answers.begin());
+    success = failed = 0;
+    host->analytics.events.clear();
+    auto next = [this] { Ask("gold*2"); };
+    sdk->ShowVideoAd("spin", next, next);
+    Answer(c.first_answers);
+    EXPECT_EQ(success + failed, 0);
+    EXPECT_EQ(sdk->current_scene, "gold*2");
+    EXPECT_TRUE(loading->activeSelf()) << "the next request's overlay stays";
+    EXPECT_EQ(host->analytics.events, c.first_event ? std::vector<std::string>{c.first_event} : std::vector<std::string>{});
+    Answer({"RewardVideoFinish", "RewardVideoClose"});
+    EXPECT_EQ(success, 1);
+    EXPECT_EQ(failed, 0);
+    EXPECT_FALSE(loading->activeSelf());
   }
 }
 
