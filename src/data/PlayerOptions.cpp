@@ -4,6 +4,8 @@
 #include <cstring>
 #include <string>
 
+#include "engine/Tween.h"
+
 namespace {
 
 constexpr const char* kLanguage = "lang";
@@ -37,6 +39,7 @@ void PlayerOptions::Load() {
   reduceMotion = SavedSwitch(kReduceMotion);
   colourSafe = SavedSwitch(kColourSafe);
   largeText = SavedSwitch(kLargeText);
+  engine::Tween::SetCalm(reduceMotion);
   if (launch_language && *launch_language != language) SetLanguage(*launch_language);
   else if (language != GameLanguage::current) GameLanguage::ChangeLanguage(language);
 }
@@ -47,7 +50,10 @@ void PlayerOptions::SetLanguage(GameLanguage::Language value) {
   GameLanguage::ChangeLanguage(value);
 }
 
-void PlayerOptions::ChangeReduceMotion() { Flip(reduceMotion, kReduceMotion); }
+void PlayerOptions::ChangeReduceMotion() {
+  Flip(reduceMotion, kReduceMotion);
+  engine::Tween::SetCalm(reduceMotion);
+}
 void PlayerOptions::ChangeColourSafe() { Flip(colourSafe, kColourSafe); }
 void PlayerOptions::ChangeLargeText() { Flip(largeText, kLargeText); }
 

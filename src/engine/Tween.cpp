@@ -14,6 +14,13 @@
 #include "engine/ui/Image.h"
 
 namespace engine {
+
+namespace {
+bool g_calm = false;
+}  // namespace
+
+void Tween::SetCalm(bool calm) { g_calm = calm; }
+bool Tween::calm() { return g_calm; }
 namespace {
 
 // Frame times are sums of float steps: without a little slack a 0.5 s tween at 60 fps could
@@ -234,6 +241,8 @@ void Tween::Seek(double position) {
   }
   float t = static_cast<float>(frac);
   if (loop_type_ == LoopType::YOYO && loop % 2 == 1) t = 1 - t;
+  // Reduced motion: endless pulses, bobs and spins rest where they start; they end nothing.
+  if (loops_ < 0 && g_calm) t = 0;
   Apply(t, Evaluate(ease_, t));
 
   Call(on_update_);

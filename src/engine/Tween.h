@@ -38,6 +38,10 @@ class Tween : public std::enable_shared_from_this<Tween> {
   TweenPtr SetEase(Ease ease);
   // loops: how many times it plays; -1 forever. A yoyo loop is one direction.
   TweenPtr SetLoops(int loops, LoopType type = LoopType::RESTART);
+  // Reduced motion for every tween: an endless one stays at its start value (a finite one, which
+  // ends something, runs as usual). Off by default.
+  static void SetCalm(bool calm);
+  static bool calm();
   TweenPtr SetDelay(float seconds);
   // true: driven by unscaled time, so it plays on at time scale 0.
   TweenPtr SetUpdate(bool unscaled);

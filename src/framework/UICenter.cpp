@@ -109,6 +109,7 @@ void UICenter::RunSwitch(PanelBase* from, PanelBase* to, UIAnimType anim) {
 void UICenter::Bookkeeping(PanelBase* to) {
   last_panel = current_panel;
   current_panel = to->node()->name();
+  if (on_panel_shown) on_panel_shown(to);
 }
 
 void UICenter::ShowMask(bool on) {

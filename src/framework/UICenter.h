@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -15,6 +16,8 @@ namespace Pebblekit {
 class UICenter : public engine::Component {
  public:
   static inline UICenter* instance = nullptr;
+  // Called with every panel a switch shows, as it becomes current (larger text); none by default.
+  static inline std::function<void(PanelBase*)> on_panel_shown;
 
   Map<std::string, engine::Ref<PanelBase>> panel_dict;
   std::optional<std::string> last_panel;

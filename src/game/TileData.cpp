@@ -1,9 +1,12 @@
 #include "game/TileData.h"
 
+#include <cmath>
 #include <string>
 
+#include "data/PlayerOptions.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
+#include "engine/Sprite.h"
 #include "engine/SpriteRenderer.h"
 #include "game/DepthBands.h"
 #include "game/DigHost.h"
@@ -14,6 +17,11 @@
 
 namespace {
 bool Lucky() { return PlayerManager::instance && PlayerManager::instance->isLucky; }
+
+// World units: the cue's side, and how far from the item's centre its corner sits.
+constexpr float kCueSize = 0.9f;
+constexpr float kCueOffset = 0.85f;
+constexpr int32_t kFirstRareId = 10001;
 }  // namespace
 
 engine::SpriteRenderer* TileData::Renderer() {
@@ -114,6 +122,56 @@ void TileData::ChangeOutlineColor(int index) {
     return;
   }
   r->color = GroundManager::instance->DepthColor(DepthBands::OutlineColorIndex(index));
+  ShowCues(index);
+}
+
+namespace {
+
+// The cue child of an item, made on first use; drawn over the item's picture.
+engine::Node* Cue(engine::Node* item, const char* name, engine::Vec3 at) {
+  engine::Node* cue = item->Find(name);
+  if (cue == nullptr) {
+    cue = item->CreateChild(name);
+    auto* r = cue->AddComponent<engine::SpriteRenderer>();
+    r->size = {kCueSize, kCueSize};
+    const engine::Node* drawing = item->Find("item");
+    const auto* d = drawing ? drawing->GetComponent<engine::SpriteRenderer>() : nullptr;
+    r->sortingOrder = (d ? d->sortingOrder : item->GetComponent<engine::SpriteRenderer>()->sortingOrder) + 1;
+  }
+  cue->SetActive(true);
+  const engine::Vec3 s = item->localScale();
+  const float k = s.x != 0 ? 1.f / s.x : 1.f;
+  cue->SetLocalScale({k, k, 1});
+  cue->SetLocalEulerAngles({0, 0, -item->localEulerAngles().z});
+  // The corner stays where it is on screen however the item is turned.
+  const float a = -item->localEulerAngles().z * 3.14159265f / 180.f;
+  cue->SetLocalPosition({k * (at.x * std::cos(a) - at.y * std::sin(a)), k * (at.x * std::sin(a) + at.y * std::cos(a)), 0});
+  return cue;
+}
+
+void Hide(engine::Node* item, const char* name) {
+  if (engine::Node* n = item->Find(name)) n->SetActive(false);
+}
+
+}  // namespace
+
+void TileData::ShowCues(int index) {
+  if (!item) return;
+  const bool rare = item_id >= kFirstRareId;
+  if (!PlayerOptions::colourSafe) {
+    Hide(item.get(), "cue");
+    Hide(item.get(), "golden_mark");
+    return;
+  }
+  engine::Node* band = Cue(item.get(), "cue", {kCueOffset, kCueOffset, 0});
+  band->GetComponent<engine::SpriteRenderer>()->sprite =
+      engine::Sprites::Get("art/items/cue/band_" + std::to_string(DepthBands::OutlineColorIndex(index)));
+  if (!rare) {
+    Hide(item.get(), "golden_mark");
+    return;
+  }
+  Cue(item.get(), "golden_mark", {-kCueOffset, kCueOffset, 0})->GetComponent<engine::SpriteRenderer>()->sprite =
+      engine::Sprites::Get("art/items/cue/golden");
 }
 
 void TileData::ChangeDollar() {

@@ -23,6 +23,9 @@ class TileData : public engine::Component {
   void CreateItems(int index);
   void CreateGarbage(int index);
   void ChangeOutlineColor(int index);
+  // Colour-blind-safe items: a shape per outline colour and a mark on golden items, upright
+  // and of one size whatever the item's turn and scale; hidden with the option off.
+  void ShowCues(int index);
   void ChangeDollar();
   void ChangeBaoXiang();
   void ChangeRareItem(int index, int _item);

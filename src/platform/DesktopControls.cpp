@@ -114,10 +114,7 @@ void DesktopControls::OnKeys() {
     Pause(true);
     return;
   }
-  if (Pressed(SDLK_m)) {
-    PlayerDataManager::ChangeAudio();
-    Toast::Show(PlayerDataManager::isAudio ? "Sound on" : "Sound off");
-  }
+  if (Pressed(SDLK_m)) SwitchSound();
   if (Pressed(SDLK_F1) || Pressed(SDLK_QUESTION)) {
     ShowHelp(!help_);
     return;
@@ -133,6 +130,18 @@ void DesktopControls::OnKeys() {
   if (Pressed(SDLK_RIGHT) || Pressed(SDLK_d)) MoveFocus(Dir::RIGHT);
   if (Pressed(SDLK_UP) || Pressed(SDLK_w)) MoveFocus(Dir::UP);
   if (Pressed(SDLK_DOWN) || Pressed(SDLK_s)) MoveFocus(Dir::DOWN);
+}
+
+void DesktopControls::SwitchSound() {
+  // With the options on screen, their own switch is pressed, so it shows the change.
+  engine::Node* panel = CurrentPanel();
+  engine::Node* sw = panel && panel->name() == "OptionPanel" ? panel->Find("bg/btn_audio") : nullptr;
+  if (auto* b = sw ? sw->GetComponent<engine::Button>() : nullptr; Live(b)) {
+    Tap(CentreOf(b));
+    return;
+  }
+  PlayerDataManager::ChangeAudio();
+  Toast::Show(PlayerDataManager::isAudio ? "Sound on" : "Sound off");
 }
 
 void DesktopControls::Pause(bool on) {

@@ -50,6 +50,7 @@ class DesktopControls {
   void WhilePaused();
   void OnKeys();
   void Pause(bool on);
+  void SwitchSound();
   void ShowHelp(bool on);
   void Press();
   void Back();

@@ -8,6 +8,7 @@
 #include "engine/Log.h"
 #include "engine/Resources.h"
 #include "engine/Routine.h"
+#include "engine/Tween.h"
 
 void DesktopTools::Call(const std::string& method, const Pebblekit::HostArgs& args) {
   if (method == "OnInit") return;
@@ -51,7 +52,8 @@ engine::Routine ShakeWindow(SDL_Window* window, float seconds) {
 void DesktopTools::Shake(int ms) {
   ++shakes_;
   SDL_Window* window = app_ ? app_->window() : nullptr;
-  if (window == nullptr || ms <= 0) return;
+  // The desktop's stand-in for the phone's buzz moves the window: reduced motion keeps it still.
+  if (window == nullptr || ms <= 0 || engine::Tween::calm()) return;
   if ((SDL_GetWindowFlags(window) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP)) != 0) return;
   // Owned by no node: it runs to its end even across a scene switch.
   engine::StartRoutine(nullptr, ShakeWindow(window, static_cast<float>(ms) / 1000.f));

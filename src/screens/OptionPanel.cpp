@@ -43,6 +43,7 @@ void OptionPanel::InitPanel() {
   });
   language_text = BindText(root, "bg/btn_language/Text");
   BindButton(root, "bg/btn_stats", [] { OverlayTools::Open("StatsPanel", Pebblekit::UIAnimType::NONE); });
+  BindButton(root, "bg/btn_access", [] { OverlayTools::Open("AccessPanel", Pebblekit::UIAnimType::NONE); });
   vibrate_open = root->Find("bg/btn_vibrate/open");
   vibrate_close = root->Find("bg/btn_vibrate/close");
   audio_open = root->Find("bg/btn_audio/open");

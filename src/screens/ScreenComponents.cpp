@@ -1,6 +1,7 @@
 #include "screens/ScreenComponents.h"
 
 #include "engine/ComponentRegistry.h"
+#include "screens/AccessPanel.h"
 #include "screens/ClipRect.h"
 #include "screens/CollectionPanel.h"
 #include "screens/DollarPanel.h"
@@ -8,16 +9,19 @@
 #include "screens/GamePanel.h"
 #include "screens/GetDollarPanel.h"
 #include "screens/LogoPanel.h"
+#include "screens/LargeText.h"
 #include "screens/NewFishPanel.h"
 #include "screens/OptionPanel.h"
-#include "screens/StatsPanel.h"
 #include "screens/ShopPanel.h"
 #include "screens/StartPanel.h"
+#include "screens/StatsPanel.h"
 #include "screens/Teach_1.h"
 #include "screens/TreasureChestPanel.h"
 #include "screens/TurntablePanel.h"
 
 void RegisterScreenComponents() {
+  // Side screens follow the larger-text option each time they show.
+  LargeText::Install();
   engine::ComponentRegistry::Register<LogoPanel>("LogoPanel");
   engine::ComponentRegistry::Register<GamePanel>("GamePanel");
   engine::ComponentRegistry::Register<StartPanel>("StartPanel");
@@ -27,6 +31,7 @@ void RegisterScreenComponents() {
   engine::ComponentRegistry::Register<GetDollarPanel>("GetDollarPanel");
   engine::ComponentRegistry::Register<OptionPanel>("OptionPanel");
   engine::ComponentRegistry::Register<StatsPanel>("StatsPanel");
+  engine::ComponentRegistry::Register<AccessPanel>("AccessPanel");
   engine::ComponentRegistry::Register<EvaluationPanel>("EvaluationPanel");
   engine::ComponentRegistry::Register<ClipRect>("ClipRect");
   engine::ComponentRegistry::Register<CollectionPanel>("CollectionPanel");

@@ -402,3 +402,37 @@ TEST_F(TweenTest, NullTargetGivesAnInactiveTweenThatStillChains) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TweenTest, CalmKeepsEndlessLoopsAtTheirStartAndFiniteTweensOnTime) {
+  struct Reset {
+    ~Reset() { engine::Tween::SetCalm(false); }
+  } reset;
+  Node* pulse = root->CreateChild("pulse");
+  Node* spin = root->CreateChild("spin");
+  Node* blink = root->CreateChild("blink");
+  engine::Tween::SetCalm(true);
+  tw::Scale(pulse, Vec3{1.5f, 1.5f, 1.5f}, 0.5f)->SetLoops(-1, LoopType::YOYO);
+  tw::Rotate(spin, {0, 0, -360}, 1.f, engine::RotateMode::FAST_BEYOND_360)->SetLoops(-1, LoopType::RESTART);
+  bool blinked = false;
+  tw::Scale(blink, Vec3{2, 2, 2}, 0.1f)->SetLoops(4, LoopType::YOYO)->OnComplete([&blinked] { blinked = true; });
+  h.Step(3);
+  // The finite one ends something: it moves and ends on time as without the option.
+  EXPECT_GT(blink->localScale().x, 1.01f);
+  h.Step(9);
+  ExpectNear(pulse->localScale(), Vec3::One(), "pulse");
+  ExpectNear(spin->localEulerAngles(), {0, 0, 0}, "spin");
+  EXPECT_FALSE(blinked);
+  h.Step(13);
+  EXPECT_TRUE(blinked);
+  ExpectNear(blink->localScale(), Vec3::One(), "blink after an even number of yoyos");
+
+  // Turned off, the endless ones move again.
+  engine::Tween::SetCalm(false);
+  h.Step(10);
+  EXPECT_GT(pulse->localScale().x, 1.05f);
+  EXPECT_LT(spin->localEulerAngles().z, -1.f);
+}
+
+}  // namespace

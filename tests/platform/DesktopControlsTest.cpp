@@ -247,6 +247,11 @@ TEST_F(DesktopControlsTest, ArrowsMoveAVisibleFocusOnASideScreen) {
   Press(SDLK_RETURN);
   step(30);  // the press pulses the button before it acts
   EXPECT_EQ(PD::isAudio, !sound) << "Enter pressed the focused switch";
+  // M on the options presses their switch, which then shows the setting.
+  Press(SDLK_m);
+  step(30);
+  EXPECT_EQ(PD::isAudio, sound);
+  EXPECT_EQ(panel->Find("bg/btn_audio/open")->activeSelf(), sound);
   Press(SDLK_ESCAPE);
   ASSERT_TRUE(boot.StepUntil([] { return UICenter::instance->IsCurrent("StartPanel"); }, 120));
   step(2);

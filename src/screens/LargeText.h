@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string>
+
+namespace engine {
+class Node;
+class Text;
+}  // namespace engine
+
+// Larger text on the side screens (options, album, shop, statistics and the pop-ups), where the
+// layout has room: a shown label grows by kGrowth only when it still fits its rectangle at that
+// size and nothing else drawn crosses that rectangle; the home and in-game screens keep their
+// sizes.
+class LargeText {
+ public:
+  static constexpr float kGrowth = 1.2f;
+
+  // Has every side screen follow the option each time it is shown.
+  static void Install();
+  // Sets every text under the panel to its own size, or the larger one where it fits.
+  static void Apply(engine::Node* panel, bool on);
+  static bool IsSideScreen(const std::string& panel);
+  // Whether the text, at this font size, fits the width and height of its rectangle.
+  static bool Fits(const engine::Text& text, float size);
+};
