@@ -275,11 +275,9 @@ void Season(Start start) {
   }
 }
 
-#ifdef __SANITIZE_ADDRESS__
-constexpr int kFrames = 60 * 60 * 2;
-#else
+// Twenty minutes of play: enough for every seed to reach the screens checked below, a couple
+// of seconds in the release build and well under a minute under the sanitizers.
 constexpr int kFrames = 60 * 60 * 20;
-#endif
 
 class MonkeyTest : public ::testing::TestWithParam<MonkeyCase> {};
 
