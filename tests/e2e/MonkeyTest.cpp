@@ -275,11 +275,9 @@ void Season(Start start) {
   }
 }
 
-#ifdef __SANITIZE_ADDRESS__
-constexpr int kFrames = 60 * 60 * 2;
-#else
+// The same session under the sanitizers: a shorter one no longer reaches every screen now that
+// the options lead on to the statistics and accessibility cards.
 constexpr int kFrames = 60 * 60 * 20;
-#endif
 
 class MonkeyTest : public ::testing::TestWithParam<MonkeyCase> {};
 
