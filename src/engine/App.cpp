@@ -235,14 +235,14 @@ void App::OpenRasterCache() {
   // scene runs.
   std::ifstream in(RasterListFile());
   std::string path;
-  int w = 0, h = 0, grey = 0;
-  while (in >> std::quoted(path) >> w >> h >> grey)
-    if (auto sprite = Sprites::Get(path)) cache.Prewarm(*sprite, w, h, grey != 0);
+  int side = 0, grey = 0;
+  while (in >> std::quoted(path) >> side >> grey)
+    if (auto sprite = Sprites::Get(path)) cache.PrewarmSide(*sprite, side, grey != 0);
 }
 
 std::filesystem::path App::RasterListFile() const {
   return config_.raster_cache_dir /
-         ("drawn-" + std::to_string(renderer_->OutputWidth()) + "x" + std::to_string(renderer_->OutputHeight()) + ".txt");
+         ("held-" + std::to_string(renderer_->OutputWidth()) + "x" + std::to_string(renderer_->OutputHeight()) + ".txt");
 }
 
 void App::SaveRasterList() const {
@@ -253,7 +253,7 @@ void App::SaveRasterList() const {
   tmp += ".tmp";
   {
     std::ofstream out(tmp, std::ios::trunc);
-    for (const auto& r : held) out << std::quoted(r.path) << ' ' << r.w << ' ' << r.h << ' ' << (r.grey ? 1 : 0) << '\n';
+    for (const auto& r : held) out << std::quoted(r.path) << ' ' << r.side << ' ' << (r.grey ? 1 : 0) << '\n';
     if (!out.flush()) return;
   }
   std::error_code ec;

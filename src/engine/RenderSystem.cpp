@@ -4,6 +4,9 @@
 #include <cmath>
 
 #include "engine/Camera.h"
+#include "engine/Resources.h"
+#include "engine/Sprite.h"
+#include "engine/Template.h"
 #include "engine/SpriteRenderer.h"
 #include "engine/World.h"
 #include "engine/ui/Canvas.h"
@@ -106,6 +109,66 @@ void RenderSystem::Prewarm(const Node& root) {
     }
     for (int i = n->ChildCount() - 1; i >= 0; --i) stack_.push_back(n->GetChild(i));
   }
+}
+
+namespace {
+
+Vec2 JsonVec2(const nlohmann::json& j, const char* key, Vec2 fallback) {
+  if (!j.contains(key) || !j[key].is_array() || j[key].size() < 2) return fallback;
+  return {j[key][0].get<float>(), j[key][1].get<float>()};
+}
+
+// Walks a template's nodes with each one's canvas-unit size, following nested templates.
+void WalkUi(const nlohmann::json& node, Vec2 parent, int depth,
+            const std::function<void(const nlohmann::json& image, Vec2 size)>& image) {
+  if (depth > 16 || !node.is_object()) return;
+  const nlohmann::json* n = &node;
+  std::shared_ptr<const Template> nested;
+  if (node.contains("template") && node["template"].is_string()) {
+    nested = Resources::LoadTemplate(node["template"].get<std::string>());
+    if (!nested) return;
+    n = &nested->json();
+  }
+  Vec2 size = parent;
+  const nlohmann::json* img = nullptr;
+  for (const auto* src : {n, &node}) {
+    if (!src->contains("components") || !(*src)["components"].is_array()) continue;
+    for (const auto& c : (*src)["components"]) {
+      const std::string type = c.value("type", "");
+      if (type == "RectTransform") {
+        const Vec2 amin = JsonVec2(c, "anchorMin", {0.5f, 0.5f}), amax = JsonVec2(c, "anchorMax", {0.5f, 0.5f});
+        const Vec2 delta = JsonVec2(c, "size", {100, 100});
+        size = {(amax.x - amin.x) * parent.x + delta.x, (amax.y - amin.y) * parent.y + delta.y};
+      } else if (type == "Image" && c.contains("sprite") && c["sprite"].is_string()) {
+        img = &c;
+      }
+    }
+  }
+  if (img) image(*img, size);
+  for (const auto* src : {n, &node})
+    if (src->contains("children") && (*src)["children"].is_array())
+      for (const auto& child : (*src)["children"]) WalkUi(child, size, depth + 1, image);
+}
+
+}  // namespace
+
+void RenderSystem::Prewarm(const Template& ui) {
+  if (!renderer_ || !renderer_->Draws()) return;
+  const float ow = float(renderer_->OutputWidth()), oh = float(renderer_->OutputHeight());
+  if (ow <= 0 || oh <= 0) return;
+  const float k = ow / Canvas::kWidth;
+  WalkUi(ui.json(), {Canvas::kWidth, Canvas::kWidth * oh / ow}, 0, [&](const nlohmann::json& img, Vec2 size) {
+    auto sprite = Sprites::Get(img["sprite"].get<std::string>());
+    if (!sprite || size.x <= 0 || size.y <= 0) return;
+    float w = size.x, h = size.y;
+    if (img.value("preserveAspect", false) && sprite->size().x > 0 && sprite->size().y > 0) {
+      const float aspect = sprite->size().x / sprite->size().y;
+      if (w / h > aspect) w = h * aspect;
+      else h = w / aspect;
+    }
+    if (w * k >= 0.5f && h * k >= 0.5f)
+      cache_->Prewarm(*sprite, int(std::ceil(w * k)), int(std::ceil(h * k)), img.value("grey", false));
+  });
 }
 
 void RenderSystem::DrawSprite(const SpriteRenderer& sr, const Camera& cam, float ppu) {

@@ -12,6 +12,7 @@ namespace engine {
 class Camera;
 class Node;
 class SpriteRenderer;
+class Template;
 class World;
 
 // Draws the world each frame (as the world's RENDER hook): clear to the main camera's
@@ -39,6 +40,9 @@ class RenderSystem {
   // Starts, on the worker pool, the rasters every sprite under root (shown or hidden) would
   // be drawn with at its current size, so it is in before it shows.
   void Prewarm(const Node& root);
+  // The same for a UI template not instantiated yet (a panel opened later): its images at the
+  // sizes its layout gives them as a child of the canvas, read from the template's data.
+  void Prewarm(const Template& ui);
   // Sprites drawn by the last Render.
   int lastSpriteCount() const { return last_sprites_; }
 

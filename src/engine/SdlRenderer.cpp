@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
+#include <utility>
 
 #include "engine/CanvasFit.h"
 #include "engine/Log.h"
@@ -126,14 +128,47 @@ void SdlRenderer::DrawTexture(const Texture& tex, const Rect* src, const Rect& d
          static_cast<int>(std::lround(src->w)), static_cast<int>(std::lround(src->h))};
     sp = &s;
   }
-  const SDL_FRect d{dst.x, dst.y, dst.w, dst.h};
+  SDL_FRect d{dst.x, dst.y, dst.w, dst.h};
   const int flip = (flip_x ? SDL_FLIP_HORIZONTAL : 0) | (flip_y ? SDL_FLIP_VERTICAL : 0);
+  // The software renderer scales a blended copy through a temporary surface the size of the
+  // whole destination: cut a picture larger than the output down to what shows first.
+  if (surface_ != nullptr && angle_deg == 0.f && !ClipToOutput(tex, sp, &s, &d, flip_x, flip_y)) return;
+  if (surface_ != nullptr && angle_deg == 0.f) sp = &s;
   if (angle_deg == 0.f && flip == 0) {
     SDL_RenderCopyF(renderer_, t, sp, &d);
     return;
   }
   const SDL_FPoint c{pivot.x, pivot.y};
   SDL_RenderCopyExF(renderer_, t, sp, &d, angle_deg, &c, static_cast<SDL_RendererFlip>(flip));
+}
+
+bool SdlRenderer::ClipToOutput(const Texture& tex, const SDL_Rect* src, SDL_Rect* out_src, SDL_FRect* d, bool flip_x,
+                               bool flip_y) const {
+  const SDL_Rect full{0, 0, tex.width(), tex.height()};
+  const SDL_Rect sr = src ? *src : full;
+  *out_src = sr;
+  const float ow = float(OutputWidth()), oh = float(OutputHeight());
+  if (d->w <= 0 || d->h <= 0 || sr.w <= 0 || sr.h <= 0) return false;
+  const float x0 = std::max(d->x, 0.f), y0 = std::max(d->y, 0.f);
+  const float x1 = std::min(d->x + d->w, ow), y1 = std::min(d->y + d->h, oh);
+  if (x1 <= x0 || y1 <= y0) return false;
+  if (x0 == d->x && y0 == d->y && x1 == d->x + d->w && y1 == d->y + d->h) return true;
+  // The shown part in source texels, widened to whole texels, and the destination of exactly
+  // those texels (reaching a little past the output's edge), so no scale or offset changes.
+  const float kx = d->w / float(sr.w), ky = d->h / float(sr.h);
+  float a = (x0 - d->x) / kx, b = (x1 - d->x) / kx;
+  float c = (y0 - d->y) / ky, e = (y1 - d->y) / ky;
+  if (flip_x) std::tie(a, b) = std::pair(float(sr.w) - b, float(sr.w) - a);
+  if (flip_y) std::tie(c, e) = std::pair(float(sr.h) - e, float(sr.h) - c);
+  // One texel more on each side: linear filtering clamps at the cut, which then lies off screen.
+  const int ta = std::max(0, int(std::floor(a)) - 1), tb = std::min(sr.w, int(std::ceil(b)) + 1);
+  const int tc = std::max(0, int(std::floor(c)) - 1), te = std::min(sr.h, int(std::ceil(e)) + 1);
+  if (tb <= ta || te <= tc) return false;
+  *out_src = {sr.x + ta, sr.y + tc, tb - ta, te - tc};
+  const float dx = flip_x ? d->x + (float(sr.w) - float(tb)) * kx : d->x + float(ta) * kx;
+  const float dy = flip_y ? d->y + (float(sr.h) - float(te)) * ky : d->y + float(tc) * ky;
+  *d = {dx, dy, float(tb - ta) * kx, float(te - tc) * ky};
+  return true;
 }
 
 void SdlRenderer::FillRect(const Rect& r, Color c) {

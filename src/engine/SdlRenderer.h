@@ -5,6 +5,8 @@
 #include "engine/CanvasFit.h"
 #include "engine/Renderer.h"
 
+struct SDL_FRect;
+struct SDL_Rect;
 struct SDL_Renderer;
 struct SDL_Window;
 
@@ -40,6 +42,9 @@ class SdlRenderer final : public Renderer {
 
  private:
   CanvasFit Fit() const;
+  // Offscreen: narrows src/dst to the part inside the output; false when none of it is.
+  bool ClipToOutput(const Texture& tex, const SDL_Rect* src, SDL_Rect* out_src, SDL_FRect* d, bool flip_x,
+                    bool flip_y) const;
   SdlRenderer(SDL_Renderer* r, SDL_Surface* s) : renderer_(r), surface_(s) {}
   SDL_Renderer* renderer_ = nullptr;
   SDL_Surface* surface_ = nullptr;

@@ -213,7 +213,6 @@ SpriteCache::Pending* SpriteCache::PendingUsable(Set& set, int need) {
 }
 
 const Texture* SpriteCache::Drawn(Raster& r) {
-  r.drawn = true;
   r.last_drawn = frame_;
   if (r.counted != frame_) {
     r.counted = frame_;
@@ -336,6 +335,19 @@ void SpriteCache::Prewarm(const Sprite& sprite, int w, int h, bool grey) {
   Start(set, sprite, need == 0 ? 0 : std::min(ClassSide(need), cap), grey);
 }
 
+void SpriteCache::PrewarmSide(const Sprite& sprite, int side, bool grey) {
+  if (!renderer_.Draws()) return;
+  Set& set = sets_[SetKey(sprite, grey)];
+  if (set.path.empty()) set.path = sprite.path();
+  if (sprite.kind() == Sprite::Kind::PNG) side = 0;
+  if (set.failed || side < 0 || side > kMaxSide) return;
+  for (const Raster& r : set.rasters)
+    if (r.side == side) return;
+  for (const Pending& p : set.pending)
+    if (p.side == side) return;
+  Start(set, sprite, side, grey);
+}
+
 void SpriteCache::BeginDeferring() {
   deferring_ = true;
   deferred_ = 0;
@@ -403,8 +415,7 @@ int SpriteCache::size() const {
 std::vector<SpriteCache::Held> SpriteCache::HeldRasters() const {
   std::vector<Held> out;
   for (const auto& [key, set] : sets_)
-    for (const Raster& r : set.rasters)
-      if (r.drawn) out.push_back({set.path, r.texture->width(), r.texture->height(), (key & 1) != 0});
+    for (const Raster& r : set.rasters) out.push_back({set.path, r.side, r.texture->width(), r.texture->height(), (key & 1) != 0});
   return out;
 }
 

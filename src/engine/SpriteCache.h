@@ -84,6 +84,8 @@ class SpriteCache {
   // (nothing for a renderer that does not draw).
   void Prewarm(const std::vector<PrewarmItem>& items);
   void Prewarm(const Sprite& sprite, int w, int h, bool grey);
+  // Starts exactly the raster of that long side (a Held entry of an earlier run).
+  void PrewarmSide(const Sprite& sprite, int side, bool grey);
   // While deferring, a miss starts its raster in the background and Get returns the
   // placeholder. EndDeferring gives how many misses were deferred since BeginDeferring.
   void BeginDeferring();
@@ -108,9 +110,10 @@ class SpriteCache {
   // Raster size of the sprite for a long side (aspect kept).
   static void SizeFor(const Sprite& sprite, int side, int* w, int* h);
 
-  // Every raster held that was drawn: what a later run at the same output size will draw.
+  // Every raster held (drawn or prewarmed): what a later run at the same output size needs.
   struct Held {
     std::string path;
+    int side;  // the raster's long side (0: a PNG at its own size)
     int w, h;
     bool grey;
   };
@@ -122,7 +125,6 @@ class SpriteCache {
     std::shared_ptr<Texture> texture;
     long long last_drawn;  // or came in
     long long counted = 0;  // frame whose working set has it
-    bool drawn = false;     // since it came in
   };
   struct Result;
   using Future = std::future<std::shared_ptr<Result>>;

@@ -9,12 +9,14 @@
 #include "data/PlayerDataManager.h"
 #include "data/PlayerOptions.h"
 #include "engine/Log.h"
+#include "engine/RenderSystem.h"
 #include "engine/Resources.h"
 #include "engine/SceneLoader.h"
 #include "engine/Sprite.h"
 #include "engine/Template.h"
 #include "engine/Time.h"
 #include "engine/ui/Image.h"
+#include "engine/World.h"
 #include "engine/ui/Text.h"
 
 namespace Pebblekit {
@@ -129,6 +131,10 @@ engine::Routine LoadingScene::LoadScene() {
     SetLoadingPercentage(realProgress);
     co_await engine::NextFrame();
   }
+  // The panels opened later: their images rasterise on the workers while the bar runs.
+  if (engine::World* w = engine::World::Current())
+    if (auto* rs = w->FindService<engine::RenderSystem>())
+      for (const auto& panel : engine::Resources::LoadAllTemplates("UIPanel")) rs->Prewarm(*panel);
   while (virtualProgress < 100) {
     ++virtualProgress;
     SetLoadingPercentage(virtualProgress);

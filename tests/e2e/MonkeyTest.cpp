@@ -275,8 +275,8 @@ void Season(Start start) {
   }
 }
 
-// The same session under the sanitizers: a shorter one no longer reaches every screen now that
-// the options lead on to the statistics and accessibility cards.
+// Twenty minutes of play: enough for every seed to reach the screens checked below, a couple
+// of seconds in the release build and well under a minute under the sanitizers.
 constexpr int kFrames = 60 * 60 * 20;
 
 class MonkeyTest : public ::testing::TestWithParam<MonkeyCase> {};

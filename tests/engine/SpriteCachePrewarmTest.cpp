@@ -1,11 +1,16 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstring>
+#include <filesystem>
+#include <utility>
 #include <string>
 #include <vector>
 
 #include "engine/App.h"
+#include "engine/ComponentRegistry.h"
 #include "engine/Log.h"
 #include "engine/NullRenderer.h"
 #include "engine/RenderSystem.h"
@@ -196,6 +201,103 @@ TEST(AppDeferredFrameTest, FramesThatRasteriseInTheBackgroundLookLikeDirectDraws
     EXPECT_EQ(first, Pixels(sdl.surface()));
   }
   Resources::ClearTemplates();
+}
+
+}  // namespace
+}  // namespace engine
+
+namespace engine {
+namespace {
+
+constexpr const char* kCanvasScene = R"({"children": [
+  {"name": "Cam", "components": [{"type": "Camera", "orthographicSize": 1.6}]},
+  {"name": "UI", "components": [{"type": "Canvas"}, {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1]}]}]})";
+
+// A panel as the game's are: stretched to the canvas, fixed-size children, an image kept at
+// its aspect, a greyed one and a nested template.
+constexpr const char* kPanel = R"({"name": "Panel",
+  "components": [{"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "size": [0, 0]}],
+  "children": [
+    {"name": "bg", "components": [{"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "size": [0, 0]},
+                                  {"type": "Image", "sprite": "sprites/blue"}]},
+    {"name": "frame", "components": [{"type": "RectTransform", "size": [900, 1200]}],
+     "children": [
+       {"name": "strip", "components": [{"type": "RectTransform", "anchorMin": [0, 1], "anchorMax": [1, 1], "size": [-100, 150]},
+                                        {"type": "Image", "sprite": "sprites/wide", "preserveAspect": true}]},
+       {"name": "off", "active": false,
+        "components": [{"type": "RectTransform", "size": [300, 300]}, {"type": "Image", "sprite": "sprites/red", "grey": true}]},
+       {"name": "icon", "template": "prewarm/icon"}]}]})";
+constexpr const char* kIcon = R"({"name": "icon",
+  "components": [{"type": "RectTransform", "size": [64, 64]}, {"type": "Image", "sprite": "sprites/quadrants"}]})";
+
+class UiTemplatePrewarmTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ComponentRegistry::RegisterBuiltins();
+    for (auto [path, json] : {std::pair{"prewarm/canvas", kCanvasScene}, {"prewarm/panel", kPanel}, {"prewarm/icon", kIcon}}) {
+      std::string err;
+      ASSERT_TRUE(Resources::AddTemplate(path, json, &err)) << err;
+    }
+  }
+  void TearDown() override { Resources::ClearTemplates(); }
+  std::unique_ptr<App> Start(const std::filesystem::path& cache_dir = {}) {
+    App::Config config;
+    config.headless = true;
+    config.offscreen = true;
+    config.width = 270;
+    config.height = 480;
+    config.raster_cache_dir = cache_dir;
+    auto app = std::make_unique<App>(config);
+    EXPECT_TRUE(app->Init());
+    return app;
+  }
+  support::ScopedRoots roots_{{DELVORA_TEST_FIXTURES}};
+};
+
+TEST_F(UiTemplatePrewarmTest, APanelPrewarmedFromItsTemplateDrawsWithoutANewRaster) {
+  auto app = Start();
+  Node* scene = Resources::LoadTemplate("prewarm/canvas")->Instantiate(nullptr);
+  ASSERT_NE(scene, nullptr);
+  app->RunFrames(1);
+  SpriteCache& cache = app->render().sprites();
+  app->render().Prewarm(*Resources::LoadTemplate("prewarm/panel"));
+  cache.FinishPending();
+  const int prewarmed = cache.rasterCount();
+  EXPECT_EQ(prewarmed, 4);
+  Node* panel = Resources::LoadTemplate("prewarm/panel")->Instantiate(scene->Find("UI"));
+  ASSERT_NE(panel, nullptr);
+  app->RunFrames(2);
+  panel->Find("frame/off")->SetActive(true);
+  app->RunFrames(1);
+  EXPECT_EQ(cache.rasterCount(), prewarmed);
+}
+
+TEST_F(UiTemplatePrewarmTest, ASecondStartRasterisesNothingItsFirstDrew) {
+  const auto dir = std::filesystem::temp_directory_path() / ("delvora_second_start_" + std::to_string(getpid()));
+  std::filesystem::remove_all(dir);
+  std::vector<Uint32> first_shot;
+  for (int start = 0; start < 2; ++start) {
+    SCOPED_TRACE(start == 0 ? "first start" : "second start");
+    auto app = Start(dir);
+    Node* scene = Resources::LoadTemplate("prewarm/canvas")->Instantiate(nullptr);
+    Resources::LoadTemplate("prewarm/panel")->Instantiate(scene->Find("UI"));
+    app->RunFrames(3);
+    SpriteCache& cache = app->render().sprites();
+    cache.FinishPending();
+    const auto shot = Pixels(static_cast<SdlRenderer&>(app->renderer()).surface());
+    if (start == 0) {
+      EXPECT_GT(cache.rasterCount(), 0);
+      first_shot = shot;
+    } else {
+      EXPECT_EQ(cache.rasterCount(), 0);
+      EXPECT_GT(cache.diskHits(), 0);
+      int differ = 0, at = -1;
+      for (size_t i = 0; i < shot.size(); ++i)
+        if (shot[i] != first_shot[i]) ++differ, at = at < 0 ? int(i) : at;
+      EXPECT_EQ(differ, 0) << "first at " << at % 270 << "," << at / 270 << ": " << std::hex << shot[at] << " vs " << first_shot[at];
+    }
+  }
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

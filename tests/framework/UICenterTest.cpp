@@ -7,6 +7,7 @@
 
 #include "engine/ComponentRegistry.h"
 #include "engine/Log.h"
+#include "engine/NullRenderer.h"
 #include "engine/Resources.h"
 #include "engine/ui/CanvasGroup.h"
 #include "support/Harness.h"
@@ -154,6 +155,18 @@ TEST_F(UICenterTest, SlidesStartOffScreenOnTheirSide) {
     EXPECT_EQ(c.out->node()->localPosition(), engine::Vec3(0, 0, 0));
     EXPECT_FLOAT_EQ(c.in->node()->localPosition().x, 0.f);
   }
+}
+
+// A 3:4 window lays the panels out 1440 wide (then shrinks them to the canvas): a slide that
+// started 1084 away would begin with a third of the new panel already on screen.
+TEST_F(UICenterTest, SlidesOnAWideWindowStartClearOfIt) {
+  TwoPanels();
+  h.nullRenderer()->SetOutputSize(720, 960);
+  h.Step();
+  center->OpenPanel("B", UIAnimType::LEFTTORIGHT);
+  EXPECT_FLOAT_EQ(b->node()->localPosition().x, -1444.f);
+  EXPECT_FLOAT_EQ(center->screen_width, 1084.f);
+  h.nullRenderer()->SetOutputSize(540, 960);
 }
 
 TEST_F(UICenterTest, CrossFadeWithoutGroupOpacityIsAnInstantReplace) {

@@ -245,8 +245,12 @@ bool Clash(const LayoutItem& a, const LayoutItem& b) {
     const LayoutItem& other = a.kind == K::IMAGE ? b : a;
     // Another panel's picture showing through, or a picture drawn over a label.
     if (!same_layer) return true;
-    return &pic == &b && pic.backs_text && other.kind == K::TEXT && !Inside(other.node, pic.node) &&
-           !Inside(pic.node, other.node);
+    if (&pic != &b || other.kind != K::TEXT || Inside(other.node, pic.node) || Inside(pic.node, other.node))
+      return false;
+    // A label's background laid over another label, or any picture hiding most of one. A glow
+    // or a pointing hand that only grazes a label is part of the design.
+    const Rect i = Intersect(pic.rect, other.rect);
+    return pic.backs_text || i.w * i.h >= 0.5f * other.rect.w * other.rect.h;
   }
   // A label, a badge or a nested control inside a button belongs to it.
   if (a.kind == K::BUTTON && Inside(b.node, a.node)) return false;
@@ -267,6 +271,7 @@ const LayoutRules& DefaultLayoutRules() {
       14.f,
       {
           {"UIManager/fish_icon", "*", "a picked-up item flies from the driller to the haul over the in-game bars"},
+          {"HostToast/*", "*", "a toast floats over whatever is under it for two seconds, as the phone's own does"},
           {"StartPanel/coin/*", "GamePanel/coin/*",
            "the home and in-game screens have their coin totals in one place: they cross-fade into each other"},
       },

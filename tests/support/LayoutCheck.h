@@ -78,7 +78,7 @@ std::vector<LayoutItem> CollectLayout(Harness& h, int width, int height, const s
 // The faults of a laid-out screen, one readable line each, empty when it is clean:
 // - two texts, two buttons, or a text and a button that is not its own, overlapping;
 // - a picture of one panel over a text or button of another (something showing through);
-// - a label's background drawn over another text of the same panel;
+// - a label's background, or a picture hiding most of a text, drawn over it in the same panel;
 // - a text or button cut by the screen's edge (one wholly outside is parked, not shown);
 // - a text below the legible size.
 // A text or button inside a button (its label, a badge on it) may overlap that button.

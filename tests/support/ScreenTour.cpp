@@ -303,6 +303,15 @@ std::vector<ScreenVisit> MakeTour() {
   }));
   tour.push_back(Visit("pause_card", Veteran, [](OverlayBoot& s) { return HostKey(s, SDLK_p, DesktopControls::kPauseName); }));
   tour.push_back(Visit("key_help", Veteran, [](OverlayBoot& s) { return HostKey(s, SDLK_F1, DesktopControls::kHelpName); }));
+  tour.push_back(Visit(
+      "share_toast",
+      [] {
+        Veteran();
+        PD::OpenDollar();
+      },
+      [](OverlayBoot& s) {
+        return Home(s) && s.Tap("StartPanel", "btn_share") && (s.Seconds(0.5f), s.h().world().Find("HostToast"));
+      }));
   return tour;
 }
 

@@ -116,6 +116,18 @@ TEST_F(LayoutCheckTest, FindsTheFaultsAPlayerSees) {
          t.AddText(bubble, "Text", "Hi", {0, 0}, 36, {100, 60});
        },
        "overlap: text Canvas/A/tap_hint"},
+      {"a picture hiding most of a label",
+       [](LayoutCheckTest& t) {
+         t.AddText(t.a, "placement", "placement: store", {0, 0});
+         t.ui.Add(t.a, "art", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -100}, {500, 260}});
+       },
+       "overlap: text Canvas/A/placement"},
+      {"a glow grazing a label",
+       [](LayoutCheckTest& t) {
+         t.AddText(t.a, "name", "Dog Bone", {0, 0});
+         t.ui.Add(t.a, "halo", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -235}, {460, 460}});
+       },
+       ""},
       {"an overlay's dimming covers the panel below", Veiled(0.6f), ""},
       {"a faint veil does not cover", Veiled(0.2f), "overlap: picture Canvas/A/under"},
       {"rotated labels whose bounding boxes meet but whose glyphs do not",

@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# Frame times of windowed automatic digs under a private Xvfb, against a bare SDL2 loop on the
+# same renderer in the same run; cold and warm start; rasters made after start-up.
+#   bench/windowed_frames.sh [BUILD_DIR] [DIGS]
+# Figures come from --frame-stats (time between presented frames). The machine's load is
+# printed with them: shared machines make the absolute numbers move, the ratios less so.
+set -euo pipefail
+build=${1:-build/release}
+digs=${2:-1}
+bin=$build/delvora
+bare=$build/bench/BareLoopBench
+[ -x "$bin" ] && [ -x "$bare" ] || { echo "build $bin and $bare first" >&2; exit 2; }
+command -v Xvfb >/dev/null || { echo "Xvfb is missing (scripts/setup installs it)" >&2; exit 2; }
+
+tmp=$(mktemp -d)
+xvfb_pid=
+cleanup() { [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null; rm -rf "$tmp"; }
+trap cleanup EXIT
+# A display of its own: Xvfb picks a free number and writes it to the pipe.
+exec 3<> <(:)
+Xvfb -displayfd 3 -screen 0 1200x2000x24 -nolisten tcp >"$tmp/xvfb.log" 2>&1 &
+xvfb_pid=$!
+read -r -t 20 display <&3 || { cat "$tmp/xvfb.log" >&2; exit 1; }
+export DISPLAY=:$display SDL_AUDIODRIVER=dummy
+
+field() { python3 -c "import json,sys; print(json.load(open(sys.argv[1]))[sys.argv[2]])" "$1" "$2"; }
+row() {  # label json
+  python3 - "$1" "$2" <<'PY'
+import json, sys
+j = json.load(open(sys.argv[2]))
+firsts = j.get("scene_first_frames_ms", [])
+late25 = j["frames_over_25ms"] - sum(1 for v in firsts[1:] if v > 25)
+print(f"| {sys.argv[1]} | {j['frames']} | {j['p50_ms']:.1f} | {j['p90_ms']:.1f} | {j['p99_ms']:.1f} | "
+      f"{j['max_ms']:.1f} | {j['frames_over_25ms']} ({late25}) | {j['frames_over_50ms']} | {j['rasters_after_startup']} |")
+PY
+}
+
+echo "load: $(uptime)"
+echo
+echo "| run | frames | p50 ms | p90 ms | p99 ms | max ms | > 25 ms (after scenes' first) | > 50 ms | rasters after start-up |"
+echo "|---|---|---|---|---|---|---|---|---|"
+for size in 540x960 1080x1920; do
+  cache=$tmp/cache-$size
+  # Cold: an empty raster cache; warm: the second start at the same size.
+  for start in cold warm; do
+    "$bin" --ads fill --auto-digs "$digs" --window "$size" --seed 7 --data-dir "$tmp/data-$size-$start" \
+      --raster-cache "$cache" --frame-stats "$tmp/$size-$start.json" >"$tmp/$size-$start.log" 2>&1 ||
+      { tail -5 "$tmp/$size-$start.log" >&2; exit 1; }
+    row "$size game, $digs dig(s), $start start" "$tmp/$size-$start.json"
+  done
+  frames=$(field "$tmp/$size-warm.json" frames)
+  for layers in 3 6; do
+    "$bare" "$size" "$layers" "$frames" "$tmp/$size-bare$layers.json"
+    row "$size bare loop, $layers layers" "$tmp/$size-bare$layers.json"
+  done
+  python3 - "$tmp/$size-warm.json" "$tmp/$size-bare3.json" "$tmp/$size-bare6.json" "$size" <<'PY'
+import json, sys
+g, b3, b6 = (json.load(open(p)) for p in sys.argv[1:4])
+print(f"|  ratio {sys.argv[4]} warm game / bare 3 layers: p50 {g['p50_ms']/b3['p50_ms']:.2f}, "
+      f"p99 {g['p99_ms']/b3['p99_ms']:.2f}; / bare 6 layers: p50 {g['p50_ms']/b6['p50_ms']:.2f}, "
+      f"p99 {g['p99_ms']/b6['p99_ms']:.2f} |||||||||")
+PY
+done
+echo
+echo "| start (540x960) | first presented frame ms |"
+echo "|---|---|"
+echo "| game, cold raster cache | $(field "$tmp/540x960-cold.json" first_frame_ms) |"
+echo "| game, warm raster cache | $(field "$tmp/540x960-warm.json" first_frame_ms) |"
+echo "| bare SDL2 window | $(field "$tmp/540x960-bare3.json" first_frame_ms) |"
+echo
+# Ten digs at a fixed size after a warm-up start: what start-up did not already raster.
+"$bin" --ads fill --auto-digs 10 --window 540x960 --seed 7 --data-dir "$tmp/data-ten" \
+  --raster-cache "$tmp/cache-540x960" --frame-stats "$tmp/ten.json" >"$tmp/ten.log" 2>&1 ||
+  { tail -5 "$tmp/ten.log" >&2; exit 1; }
+echo "rasters made after start-up during 10 digs at 540x960 (warm): $(field "$tmp/ten.json" rasters_after_startup)"
+row "540x960 game, 10 digs, warm" "$tmp/ten.json"
+echo "load: $(uptime)"
