@@ -10,7 +10,51 @@
 
 namespace engine {
 
-void FrameStats::Add(double ms) { times_.push_back(ms); }
+namespace {
+constexpr size_t kFineBins = 10000;   // 0.01 ms each, below 100 ms
+constexpr size_t kCoarseBins = 9900;  // 1 ms each, 100 ms to 10 s; one more bin above
+}  // namespace
+
+size_t FrameStats::Bin(double ms) {
+  if (!(ms > 0)) return 0;
+  if (ms < 100) return std::min(kFineBins - 1, static_cast<size_t>(ms * 100));
+  return std::min(kFineBins + kCoarseBins, kFineBins + static_cast<size_t>(ms - 100));
+}
+
+double FrameStats::BinMiddle(size_t bin) {
+  return bin < kFineBins ? (double(bin) + 0.5) / 100 : 100 + double(bin - kFineBins) + 0.5;
+}
+
+void FrameStats::Add(double ms) {
+  if (ring_.size() < kKept) {
+    ring_.push_back(ms);
+  } else {
+    ring_[next_] = ms;
+    next_ = (next_ + 1) % kKept;
+  }
+  if (bins_.empty()) bins_.assign(kFineBins + kCoarseBins + 1, 0);
+  ++bins_[Bin(ms)];
+  ++count_;
+  over25_ += ms > 25.0;
+  over50_ += ms > 50.0;
+  max_ = count_ == 1 ? ms : std::max(max_, ms);
+}
+
+void FrameStats::Clear() {
+  ring_.clear();
+  next_ = 0;
+  bins_.clear();
+  count_ = over25_ = over50_ = 0;
+  max_ = 0;
+}
+
+std::vector<double> FrameStats::Last(size_t n) const {
+  n = std::min(n, ring_.size());
+  std::vector<double> out;
+  out.reserve(n);
+  for (size_t i = ring_.size() - n; i < ring_.size(); ++i) out.push_back(ring_[(next_ + i) % ring_.size()]);
+  return out;
+}
 
 FrameStats::Summary FrameStats::Of(std::vector<double> t) {
   Summary s;
@@ -30,12 +74,28 @@ FrameStats::Summary FrameStats::Of(std::vector<double> t) {
   return s;
 }
 
-FrameStats::Summary FrameStats::Summarise() const { return Of(times_); }
-
-FrameStats::Summary FrameStats::SummariseLast(size_t n) const {
-  const size_t from = times_.size() > n ? times_.size() - n : 0;
-  return Of(std::vector<double>(times_.begin() + std::ptrdiff_t(from), times_.end()));
+FrameStats::Summary FrameStats::Summarise() const {
+  if (count_ <= static_cast<int64_t>(kKept)) return Of(Last(kKept));
+  Summary s;
+  s.frames = count_;
+  s.max = max_;
+  s.over25 = over25_;
+  s.over50 = over50_;
+  // Nearest rank, as Of does, read off the histogram.
+  auto rank = [&](double p) {
+    const int64_t want = std::clamp<int64_t>(static_cast<int64_t>(std::ceil(p * double(count_))), 1, count_);
+    int64_t seen = 0;
+    for (size_t b = 0; b < bins_.size(); ++b)
+      if ((seen += bins_[b]) >= want) return std::min(BinMiddle(b), max_);
+    return max_;
+  };
+  s.p50 = rank(0.50);
+  s.p90 = rank(0.90);
+  s.p99 = rank(0.99);
+  return s;
 }
+
+FrameStats::Summary FrameStats::SummariseLast(size_t n) const { return Of(Last(n)); }
 
 std::string FrameStats::ToJson(const Summary& s, double first_frame_ms, int64_t rasters_after_startup,
                                const std::vector<double>& scene_first) {

@@ -7,7 +7,10 @@
 
 namespace engine {
 
-// Frame-time figures of a run: the time between presented frames, in milliseconds.
+// Frame-time figures of a run: the time between presented frames, in milliseconds. Memory stays
+// flat over any run: the last kKept frames are kept as they are, every frame in a histogram
+// (0.01 ms wide below 100 ms, 1 ms wide up to 10 s). The figures are exact while the run is no
+// longer than kKept frames; after that the percentiles come from the histogram.
 class FrameStats {
  public:
   struct Summary {
@@ -16,9 +19,11 @@ class FrameStats {
     int64_t over25 = 0, over50 = 0;
   };
 
+  static constexpr size_t kKept = size_t{1} << 16;
+
   void Add(double ms);
-  void Clear() { times_.clear(); }
-  int64_t count() const { return static_cast<int64_t>(times_.size()); }
+  void Clear();
+  int64_t count() const { return count_; }
   // Nearest-rank percentiles over every frame added.
   Summary Summarise() const;
   // The same over the last n frames (the live overlay).
@@ -34,7 +39,16 @@ class FrameStats {
 
  private:
   static Summary Of(std::vector<double> times);
-  std::vector<double> times_;
+  // The kept frames, oldest first, at most the last n.
+  std::vector<double> Last(size_t n) const;
+  static size_t Bin(double ms);
+  static double BinMiddle(size_t bin);
+
+  std::vector<double> ring_;  // the last kKept frames; next_ is where the next one goes
+  size_t next_ = 0;
+  std::vector<int64_t> bins_;
+  int64_t count_ = 0, over25_ = 0, over50_ = 0;
+  double max_ = 0;
 };
 
 }  // namespace engine
