@@ -2,6 +2,7 @@
 
 #include <deque>
 #include <map>
+#include <memory>
 #include <optional>
 #include <random>
 #include <sstream>
@@ -10,6 +11,7 @@
 #include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/PrefStore.h"
+#include "engine/SqlitePrefStore.h"
 #include "engine/Random.h"
 #include "engine/World.h"
 #include "engine/ui/Button.h"
@@ -17,12 +19,14 @@
 
 namespace {
 
+using Profile = std::map<std::string, std::string>;
+
 // One frame before a dig, as it began.
 struct Lead {
   int64_t frame = 0;
   float dt = 0;
   std::mt19937_64 random;
-  std::map<std::string, std::string> profile;
+  std::shared_ptr<const Profile> profile;
   double clock = 0;
 };
 
@@ -33,6 +37,10 @@ struct State {
   // Input stamped with the frame that will apply it, until it is older than every lead.
   std::deque<DigRecording::Event> pending;
   std::string ground_random;
+  // The store's values at the last look, and the profile made from them: frames share it
+  // until the store changes.
+  Profile seen;
+  std::shared_ptr<const Profile> profile;
   std::optional<DigRecording> current;
   int64_t base = 0;
   DigRecorder::EndHandler playback;
@@ -46,11 +54,22 @@ State& S() {
 // Keys that are not the player's progress: the recordings themselves and the lifetime figures.
 bool Kept(const std::string& key) { return key != DigRecording::kKey && key != "lifetime"; }
 
-std::map<std::string, std::string> StoredProfile() {
-  std::map<std::string, std::string> out;
+// The stores that keep their values in memory show them without copies.
+const Profile* InMemory(engine::PrefStore& store) {
+  if (auto* q = dynamic_cast<engine::SqlitePrefStore*>(&store)) return &q->Values();
+  if (auto* m = dynamic_cast<engine::MemoryPrefStore*>(&store)) return &m->Values();
+  return nullptr;
+}
+
+std::shared_ptr<const Profile> StoredProfile(State& s) {
   engine::PrefStore& store = engine::PrefStore::Current();
+  const Profile* values = InMemory(store);
+  if (values && s.profile && *values == s.seen) return s.profile;
+  auto out = std::make_shared<Profile>();
   for (const std::string& k : store.Keys())
-    if (Kept(k)) out.emplace(k, store.GetString(k, ""));
+    if (Kept(k)) out->emplace(k, store.GetString(k, ""));
+  if (values) s.seen = *values;
+  s.profile = out;
   return out;
 }
 
@@ -68,7 +87,7 @@ void BeginFrame(engine::World& w) {
     return;
   }
   if (s.playback) return;
-  s.leads.push_back({w.time().frameCount, dt, engine::Random::Engine(), StoredProfile(), engine::Clock::Now()});
+  s.leads.push_back({w.time().frameCount, dt, engine::Random::Engine(), StoredProfile(s), engine::Clock::Now()});
   while (s.leads.size() > DigRecorder::kLeadFrames) s.leads.pop_front();
   while (!s.pending.empty() && s.pending.front().frame < s.leads.front().frame) s.pending.pop_front();
 }
@@ -125,6 +144,8 @@ void DigRecorder::Uninstall() {
   s.leads.clear();
   s.pending.clear();
   s.current.reset();
+  s.seen.clear();
+  s.profile.reset();
 }
 
 bool DigRecorder::recording() { return S().current.has_value(); }
@@ -137,7 +158,7 @@ void DigRecorder::OnDigStart() {
   r.ground_random = s.ground_random;
   r.start_random = Text(first.random);
   r.start_clock = first.clock;
-  r.profile = first.profile;
+  r.profile = *first.profile;
   r.screen_w = 1080;
   r.screen_h = static_cast<int>(engine::Input::canvasHeight() + 0.5f);
   for (const Lead& l : s.leads) r.AddStep(l.dt);
