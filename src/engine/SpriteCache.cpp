@@ -379,10 +379,19 @@ void SpriteCache::FinishDeferred() {
 }
 
 void SpriteCache::BeginFrame() {
+  // Uploads cost the main thread too: prewarmed rasters come in a few screens' worth a frame
+  // (a draw that needs one takes it at once in Get).
+  const int64_t upload_budget = std::max<int64_t>(int64_t(kUploadScreens) * out_w_ * out_h_, 1 << 20);
+  int64_t uploaded = 0;
   for (auto& [key, set] : sets_)
-    for (size_t i = 0; i < set.pending.size();)
-      if (IsReady(set.pending[i].future)) Finish(set, set.pending[i]);
-      else ++i;
+    for (size_t i = 0; i < set.pending.size() && uploaded < upload_budget;)
+      if (IsReady(set.pending[i].future)) {
+        const int64_t before = pixels_;
+        Finish(set, set.pending[i]);
+        uploaded += pixels_ - before;
+      } else {
+        ++i;
+      }
   out_w_ = renderer_.OutputWidth();
   out_h_ = renderer_.OutputHeight();
   last_drawn_pixels_ = drawn_pixels_;

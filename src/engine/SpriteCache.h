@@ -47,6 +47,8 @@ class SpriteCache {
   // Budget when none is given: this many windows' worth of pixels, or twice what a frame
   // draws, whichever is larger.
   static constexpr int kBudgetScreens = 16;
+  // Prewarmed rasters uploaded between two frames: this many windows' worth of pixels at most.
+  static constexpr int kUploadScreens = 2;
 
   // Makes a new ARGB8888 surface of the sprite at w×h; any thread; null on failure (with
   // IMG_GetError or SDL_GetError set).
