@@ -171,6 +171,53 @@ void RenderSystem::Prewarm(const Template& ui) {
   });
 }
 
+namespace {
+
+// Walks a world template's nodes with each one's scale down the tree, following nested templates.
+void WalkWorld(const nlohmann::json& node, Vec2 parent, int depth,
+               const std::function<void(const nlohmann::json& renderer, Vec2 scale)>& sprite) {
+  if (depth > 16 || !node.is_object()) return;
+  const nlohmann::json* n = &node;
+  std::shared_ptr<const Template> nested;
+  if (node.contains("template") && node["template"].is_string()) {
+    nested = Resources::LoadTemplate(node["template"].get<std::string>());
+    if (!nested) return;
+    n = &nested->json();
+  }
+  // The instance's own scale replaces the nested template's.
+  const Vec2 s = JsonVec2(node.contains("scale") ? node : *n, "scale", {1, 1});
+  const Vec2 scale{parent.x * std::abs(s.x), parent.y * std::abs(s.y)};
+  for (const auto* src : {n, &node}) {
+    if (src->contains("components") && (*src)["components"].is_array())
+      for (const auto& c : (*src)["components"])
+        if (c.value("type", "") == "SpriteRenderer" && c.contains("sprite") && c["sprite"].is_string()) sprite(c, scale);
+    if (src->contains("children") && (*src)["children"].is_array())
+      for (const auto& child : (*src)["children"]) WalkWorld(child, scale, depth + 1, sprite);
+    if (src == &node) break;
+  }
+}
+
+}  // namespace
+
+void RenderSystem::PrewarmWorld(const Template& world, float min_ppu, float max_ppu, float max_scale) {
+  if (!renderer_ || !renderer_->Draws() || min_ppu <= 0 || max_ppu < min_ppu) return;
+  max_scale = std::max(max_scale, 1.f);
+  WalkWorld(world.json(), {1, 1}, 0, [&](const nlohmann::json& c, Vec2 scale) {
+    auto sprite = Sprites::Get(c["sprite"].get<std::string>());
+    if (!sprite) return;
+    const Vec2 size = c.contains("size") ? JsonVec2(c, "size", {0, 0}) : sprite->size() * 0.01f;
+    const float w = std::abs(size.x) * scale.x, h = std::abs(size.y) * scale.y;
+    const bool grey = c.value("grey", false);
+    // Largest first: a raster serves draws down to a third of its side, so most steps find
+    // one already under way and start nothing.
+    const float lo = min_ppu, hi = max_ppu * max_scale;
+    for (float k = hi;; k = std::max(lo, k / 2.f)) {
+      if (w * k >= 0.5f && h * k >= 0.5f) cache_->Prewarm(*sprite, int(std::ceil(w * k)), int(std::ceil(h * k)), grey);
+      if (k <= lo) break;
+    }
+  });
+}
+
 void RenderSystem::DrawSprite(const SpriteRenderer& sr, const Camera& cam, float ppu) {
   if (sr.color.a <= 0.f || (!sr.sprite && !sr.missing())) return;
   const Node* n = sr.node();

@@ -43,6 +43,10 @@ class RenderSystem {
   // The same for a UI template not instantiated yet (a panel opened later): its images at the
   // sizes its layout gives them as a child of the canvas, read from the template's data.
   void Prewarm(const Template& ui);
+  // The same for a world template not instantiated yet (tiles, items, effects spawned later):
+  // its sprites at every camera scale from min_ppu to max_ppu output pixels per world unit,
+  // each also up to max_scale times larger (nodes scaled at random or tweened).
+  void PrewarmWorld(const Template& world, float min_ppu, float max_ppu, float max_scale = 1.f);
   // Sprites drawn by the last Render.
   int lastSpriteCount() const { return last_sprites_; }
 

@@ -335,7 +335,9 @@ void SpriteCache::Prewarm(const Sprite& sprite, int w, int h, bool grey) {
   int cap = 0;
   const int need = NeedSide(sprite, w, h, &cap);
   if (set.failed || Usable(set, need) || PendingUsable(set, need)) return;
-  Start(set, sprite, need == 0 ? 0 : std::min(ClassSide(need), cap), grey, false);
+  const int side = need == 0 ? 0 : std::min(ClassSide(need), cap);
+  CountPrewarmed(sprite, side);
+  Start(set, sprite, side, grey, false);
 }
 
 void SpriteCache::PrewarmSide(const Sprite& sprite, int side, bool grey) {
@@ -348,7 +350,14 @@ void SpriteCache::PrewarmSide(const Sprite& sprite, int side, bool grey) {
     if (r.side == side) return;
   for (const Pending& p : set.pending)
     if (p.side == side) return;
+  CountPrewarmed(sprite, side);
   Start(set, sprite, side, grey, false);
+}
+
+void SpriteCache::CountPrewarmed(const Sprite& sprite, int side) {
+  int w = 0, h = 0;
+  SizeFor(sprite, side, &w, &h);
+  prewarmed_pixels_ += int64_t(w) * h;
 }
 
 void SpriteCache::MarkStartup() {
@@ -397,7 +406,8 @@ void SpriteCache::BeginFrame() {
   last_drawn_pixels_ = drawn_pixels_;
   drawn_pixels_ = 0;
   if (fixed_budget_ <= 0)
-    budget_ = std::max<int64_t>({int64_t(kBudgetScreens) * out_w_ * out_h_, 4 << 20, 2 * last_drawn_pixels_});
+    budget_ = std::max<int64_t>(
+        {int64_t(kBudgetScreens) * out_w_ * out_h_, 4 << 20, 2 * last_drawn_pixels_, prewarmed_pixels_ + last_drawn_pixels_});
   Evict();
   ++frame_;
 }

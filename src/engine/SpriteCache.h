@@ -44,8 +44,9 @@ class SpriteCache {
   static constexpr float kMaxDown = 3.f;
   // Draws below this long side take any larger raster (a tween from or to nothing).
   static constexpr int kTiny = 48;
-  // Budget when none is given: this many windows' worth of pixels, or twice what a frame
-  // draws, whichever is larger.
+  // Budget when none is given: this many windows' worth of pixels, twice what a frame draws,
+  // or what was prewarmed plus a frame (a scene's prewarmed sprites are not evicted before
+  // they show), whichever is largest.
   static constexpr int kBudgetScreens = 16;
   // Prewarmed rasters uploaded between two frames: this many windows' worth of pixels at most.
   static constexpr int kUploadScreens = 2;
@@ -157,6 +158,7 @@ class SpriteCache {
   // Uploads a finished raster into the set; false when it failed.
   bool Finish(Set& set, Pending& p);
   void Evict();
+  void CountPrewarmed(const Sprite& sprite, int side);
   const Texture* Drawn(Raster& r);
 
   Renderer& renderer_;
@@ -165,6 +167,7 @@ class SpriteCache {
   int64_t pixels_ = 0;
   int64_t drawn_pixels_ = 0;       // this frame's distinct rasters
   int64_t last_drawn_pixels_ = 0;  // the last frame's
+  int64_t prewarmed_pixels_ = 0;   // of every raster a prewarm started
   long long frame_ = 1;
   int out_w_ = 0, out_h_ = 0;
   std::unordered_map<uint64_t, Set> sets_;

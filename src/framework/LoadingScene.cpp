@@ -1,5 +1,6 @@
 #include "framework/LoadingScene.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "data/ConfigRanges.h"
@@ -8,7 +9,9 @@
 #include "data/LoadConfigData.h"
 #include "data/PlayerDataManager.h"
 #include "data/PlayerOptions.h"
+#include "framework/CameraSizes.h"
 #include "engine/Log.h"
+#include "engine/Renderer.h"
 #include "engine/RenderSystem.h"
 #include "engine/Resources.h"
 #include "engine/SceneLoader.h"
@@ -115,6 +118,23 @@ void LoadingScene::LoadItemTemplates() {
     AddItem(PlayerDataManager::normal_items, garbage, "item");
 }
 
+void LoadingScene::PrewarmWorld(engine::RenderSystem& rs) {
+  const engine::Renderer* r = rs.renderer();
+  if (r == nullptr || r->OutputWidth() <= 0 || r->OutputHeight() <= 0) return;
+  // The camera runs from the far view (the lottery) in to the landing after the drop; only
+  // the ground and the robot show under the logo, at half the close view.
+  const auto sizes = CameraSizes::For(float(r->OutputWidth()), float(r->OutputHeight()));
+  const float oh = float(r->OutputHeight());
+  const float far_ppu = oh / (2.f * sizes.far);
+  const float near_ppu = oh / (2.f * std::max(sizes.close - CameraSizes::kLandingCloser, sizes.close * 0.5f));
+  const float logo_ppu = oh / sizes.close;
+  if (auto scene = engine::Resources::LoadTemplate(ScenePath(sceneID))) rs.PrewarmWorld(*scene, far_ppu, logo_ppu);
+  for (const char* folder : {"Tiles", "Heros"})
+    for (const auto& tpl : engine::Resources::LoadAllTemplates(folder)) rs.PrewarmWorld(*tpl, far_ppu, logo_ppu);
+  for (const char* folder : {"normal_item", "rare_item", "Garbage", "Prefabs"})
+    for (const auto& tpl : engine::Resources::LoadAllTemplates(folder)) rs.PrewarmWorld(*tpl, far_ppu, near_ppu);
+}
+
 void LoadingScene::SetLoadingPercentage(int virtualProgress) {
   if (virtualProgress > 100 || progressBar == nullptr) return;
   progressBar->fillAmount = static_cast<float>(virtualProgress) / 100.f;
@@ -133,8 +153,10 @@ engine::Routine LoadingScene::LoadScene() {
   }
   // The panels opened later: their images rasterise on the workers while the bar runs.
   if (engine::World* w = engine::World::Current())
-    if (auto* rs = w->FindService<engine::RenderSystem>())
+    if (auto* rs = w->FindService<engine::RenderSystem>()) {
       for (const auto& panel : engine::Resources::LoadAllTemplates("UIPanel")) rs->Prewarm(*panel);
+      PrewarmWorld(*rs);
+    }
   while (virtualProgress < 100) {
     ++virtualProgress;
     SetLoadingPercentage(virtualProgress);

@@ -8,6 +8,7 @@
 
 namespace engine {
 class Image;
+class RenderSystem;
 class SceneLoader;
 }  // namespace engine
 
@@ -41,7 +42,10 @@ class LoadingScene : public engine::Component {
   static void ResetForTests() { isInit = false; sceneID = SceneID::GAMESCENE; }
 
  private:
+
   static void LoadItemTemplates();
+  // The world sprites of the game scene and of what it spawns, at every camera scale it uses.
+  static void PrewarmWorld(engine::RenderSystem& rs);
 };
 
 }  // namespace Pebblekit

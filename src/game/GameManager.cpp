@@ -13,6 +13,7 @@
 #include "engine/Log.h"
 #include "engine/Template.h"
 #include "engine/Time.h"
+#include "framework/CameraSizes.h"
 #include "framework/LoadingScene.h"
 #include "framework/TimeTools.h"
 #include "framework/UICenter.h"
@@ -41,8 +42,9 @@ engine::Vec2 ScreenPixels(engine::World* world) {
 }  // namespace
 
 void GameManager::SizeCamera(float width_px, float height_px, float& size3, float& size5) {
-  size3 = height_px / width_px * 5.4f;
-  size5 = size3 + size3 / 9.6f * 6.4f;
+  const auto sizes = Pebblekit::CameraSizes::For(width_px, height_px);
+  size3 = sizes.close;
+  size5 = sizes.far;
 }
 
 void GameManager::Awake() {

@@ -5,6 +5,7 @@
 #include "engine/Camera.h"
 #include "engine/Template.h"
 #include "engine/Tween.h"
+#include "framework/CameraSizes.h"
 #include "framework/UICenter.h"
 #include "game/GameManager.h"
 
@@ -29,7 +30,7 @@ void LogoPanel::OnStartClick() {
   auto drop = [self] {
     engine::Camera* cam = engine::Camera::main();
     if (!self || cam == nullptr) return;
-    const float size = GameManager::instance ? GameManager::instance->screen_size - 2.f : cam->orthographicSize;
+    const float size = GameManager::instance ? GameManager::instance->screen_size - Pebblekit::CameraSizes::kLandingCloser : cam->orthographicSize;
     engine::tw::CameraSize(cam, size, kZoomSeconds);
     engine::tw::MoveY(cam->node(), 0.f, kDropSeconds)->OnComplete([self] {
       if (self) self->OnLanded();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/App.h"
+#include "engine/Camera.h"
 #include "engine/ComponentRegistry.h"
 #include "engine/Log.h"
 #include "engine/NullRenderer.h"
@@ -298,6 +299,51 @@ TEST_F(UiTemplatePrewarmTest, ASecondStartRasterisesNothingItsFirstDrew) {
     }
   }
   std::filesystem::remove_all(dir);
+}
+
+// A world prefab spawned later: a nested template whose instance scale replaces its own, a
+// child doubled in size, a mirrored node and a fixed draw size.
+constexpr const char* kWorldPrefab = R"({"name": "crate", "scale": [0.5, 0.5],
+  "components": [{"type": "SpriteRenderer", "sprite": "sprites/quadrants"}],
+  "children": [
+    {"name": "big", "scale": [2, 2], "components": [{"type": "SpriteRenderer", "sprite": "sprites/wide"}]},
+    {"name": "flipped", "scale": [-1, 1], "components": [{"type": "SpriteRenderer", "sprite": "sprites/red", "size": [0.3, 0.9]}]},
+    {"name": "gem", "template": "prewarm/gem", "scale": [1.5, 1.5]}]})";
+constexpr const char* kGem = R"({"name": "gem", "scale": [9, 9],
+  "components": [{"type": "SpriteRenderer", "sprite": "sprites/blue", "size": [0.4, 0.4]}]})";
+
+class WorldTemplatePrewarmTest : public UiTemplatePrewarmTest {
+ protected:
+  void SetUp() override {
+    UiTemplatePrewarmTest::SetUp();
+    for (auto [path, json] : {std::pair{"prewarm/crate", kWorldPrefab}, {"prewarm/gem", kGem}}) {
+      std::string err;
+      ASSERT_TRUE(Resources::AddTemplate(path, json, &err)) << err;
+    }
+  }
+};
+
+TEST_F(WorldTemplatePrewarmTest, APrefabPrewarmedOverAZoomRangeDrawsAtEveryZoomWithoutANewRaster) {
+  auto app = Start();
+  Camera* cam = app->world().CreateRoot("Camera")->AddComponent<Camera>();
+  // 480 px high: an orthographic size of 2 is 120 px a unit, 8 is 30.
+  constexpr float kNear = 2.f, kFar = 8.f;
+  app->RunFrames(1);
+  SpriteCache& cache = app->render().sprites();
+  const int before = cache.rasterCount();
+  app->render().PrewarmWorld(*Resources::LoadTemplate("prewarm/crate"), 480.f / (2 * kFar), 480.f / (2 * kNear));
+  cache.FinishPending();
+  const int prewarmed = cache.rasterCount() - before;
+  EXPECT_GT(prewarmed, 4);  // every sprite, some at more than one class
+
+  Resources::LoadTemplate("prewarm/crate")->Instantiate(nullptr);
+  for (float size : {kFar, 6.f, 4.5f, 3.f, 2.5f, kNear}) {
+    SCOPED_TRACE(size);
+    cam->orthographicSize = size;
+    app->RunFrames(1);
+    EXPECT_EQ(cache.rasterCount() - before, prewarmed);
+  }
+  EXPECT_EQ(app->render().lastSpriteCount(), 4);
 }
 
 }  // namespace

@@ -78,6 +78,15 @@ class SpriteCacheTest : public ::testing::Test {
     return c;
   }
   static std::shared_ptr<Sprite> S(const char* path) { return Sprites::Get(path); }
+  static std::vector<std::shared_ptr<const Sprite>> Generated(int n) {
+    std::vector<std::shared_ptr<const Sprite>> sprites;
+    for (int i = 0; i < n; ++i)
+      sprites.push_back(std::make_shared<const Sprite>(
+          "gen/" + std::to_string(i), "gen.svg", Sprite::Kind::SVG, Vec2(10, 10),
+          std::make_shared<const std::string>(R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10">)"
+                                              R"(<rect width="10" height="10" fill="#123456"/></svg>)")));
+    return sprites;
+  }
 
   support::ScopedRoots roots_{{DELVORA_TEST_FIXTURES}};
   std::unique_ptr<SdlRenderer> renderer_ = SdlRenderer::CreateOffscreen(540, 960);
@@ -169,12 +178,7 @@ TEST_F(SpriteCacheTest, TheDefaultBudgetGrowsWithTheWorkingSet) {
   const int64_t base = cache->budget();
   EXPECT_EQ(base, int64_t(SpriteCache::kBudgetScreens) * 540 * 960);
   // Forty different full-output pictures in one frame: more than half the base budget.
-  std::vector<std::shared_ptr<const Sprite>> sprites;
-  for (int i = 0; i < 40; ++i)
-    sprites.push_back(std::make_shared<const Sprite>(
-        "gen/" + std::to_string(i), "gen.svg", Sprite::Kind::SVG, Vec2(10, 10),
-        std::make_shared<const std::string>(R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10">)"
-                                            R"(<rect width="10" height="10" fill="#123456"/></svg>)")));
+  const auto sprites = Generated(40);
   int64_t drawn = 0;
   for (const auto& sp : sprites) {
     const Texture* t = cache->Get(*sp, 540, 540);
@@ -183,6 +187,20 @@ TEST_F(SpriteCacheTest, TheDefaultBudgetGrowsWithTheWorkingSet) {
   ASSERT_GT(2 * drawn, base) << "the fixture no longer outgrows the base budget";
   cache->BeginFrame();
   EXPECT_EQ(cache->budget(), 2 * drawn);
+}
+
+TEST_F(SpriteCacheTest, PrewarmedRastersOverTheBaseBudgetStayUntilTheyAreDrawn) {
+  auto cache = Cache();
+  cache->BeginFrame();
+  const int64_t base = cache->budget();
+  const auto sprites = Generated(40);
+  for (const auto& sp : sprites) cache->Prewarm(*sp, 540, 540, false);
+  cache->FinishPending();
+  ASSERT_GT(cache->pixels(), base) << "the fixture no longer outgrows the base budget";
+  for (int frame = 0; frame < 3; ++frame) cache->BeginFrame();
+  EXPECT_EQ(cache->size(), 40);
+  for (const auto& sp : sprites) cache->Get(*sp, 540, 540);
+  EXPECT_EQ(counter_.count(), 40);
 }
 
 TEST_F(SpriteCacheTest, StreamingMissesRasteriseInTheBackgroundAndDrawTheOldRasterMeanwhile) {
