@@ -4,7 +4,12 @@
 #include <array>
 #include <string>
 
+#include <memory>
+
 #include "data/LoadConfigData.h"
+#include "engine/Clock.h"
+#include "engine/Log.h"
+#include "engine/Settings.h"
 
 namespace fuzz {
 
@@ -55,6 +60,15 @@ inline void LoadSoundTables() {
       "<Table><Config_Ground id=\"0\" items=\"1001,1002\"/></Table>",
   };
   for (size_t i = 0; i < kTables.size(); ++i) LoadTable(i, &texts[i]);
+}
+
+// What a target fuzzing the profile needs once: a quiet log, a fixed clock, the default key
+// and the sound tables.
+inline void StartProfileTarget() {
+  engine::Log::SetConsole(false);
+  engine::Clock::Install(std::make_shared<engine::FakeClock>(1'700'000'000.0));
+  engine::Settings::Override("cipher_key", "Tn8Kq2Wz5Lc7Hv3Jx6Bm9Pr4Fs1Dg0Ya");
+  LoadSoundTables();
 }
 
 }  // namespace fuzz

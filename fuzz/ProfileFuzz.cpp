@@ -29,10 +29,7 @@ void Check() {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  engine::Log::SetConsole(false);
-  engine::Clock::Install(std::make_shared<engine::FakeClock>(1'700'000'000.0));
-  engine::Settings::Override("cipher_key", "Tn8Kq2Wz5Lc7Hv3Jx6Bm9Pr4Fs1Dg0Ya");
-  fuzz::LoadSoundTables();
+  fuzz::StartProfileTarget();
   return 0;
 }
 

@@ -118,17 +118,21 @@ Vec2 JsonVec2(const nlohmann::json& j, const char* key, Vec2 fallback) {
   return {j[key][0].get<float>(), j[key][1].get<float>()};
 }
 
+// The node a template node stands for: itself, or the nested template it names (kept alive
+// in `keep`); null when that template cannot be loaded.
+const nlohmann::json* Expanded(const nlohmann::json& node, std::shared_ptr<const Template>& keep) {
+  if (!node.contains("template") || !node["template"].is_string()) return &node;
+  keep = Resources::LoadTemplate(node["template"].get<std::string>());
+  return keep ? &keep->json() : nullptr;
+}
+
 // Walks a template's nodes with each one's canvas-unit size, following nested templates.
 void WalkUi(const nlohmann::json& node, Vec2 parent, int depth,
             const std::function<void(const nlohmann::json& image, Vec2 size)>& image) {
   if (depth > 16 || !node.is_object()) return;
-  const nlohmann::json* n = &node;
   std::shared_ptr<const Template> nested;
-  if (node.contains("template") && node["template"].is_string()) {
-    nested = Resources::LoadTemplate(node["template"].get<std::string>());
-    if (!nested) return;
-    n = &nested->json();
-  }
+  const nlohmann::json* n = Expanded(node, nested);
+  if (n == nullptr) return;
   Vec2 size = parent;
   const nlohmann::json* img = nullptr;
   for (const auto* src : {n, &node}) {
@@ -177,13 +181,9 @@ namespace {
 void WalkWorld(const nlohmann::json& node, Vec2 parent, int depth,
                const std::function<void(const nlohmann::json& renderer, Vec2 scale)>& sprite) {
   if (depth > 16 || !node.is_object()) return;
-  const nlohmann::json* n = &node;
   std::shared_ptr<const Template> nested;
-  if (node.contains("template") && node["template"].is_string()) {
-    nested = Resources::LoadTemplate(node["template"].get<std::string>());
-    if (!nested) return;
-    n = &nested->json();
-  }
+  const nlohmann::json* n = Expanded(node, nested);
+  if (n == nullptr) return;
   // The instance's own scale replaces the nested template's.
   const Vec2 s = JsonVec2(node.contains("scale") ? node : *n, "scale", {1, 1});
   const Vec2 scale{parent.x * std::abs(s.x), parent.y * std::abs(s.y)};

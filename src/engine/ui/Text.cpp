@@ -81,15 +81,7 @@ struct SurfaceFree {
 };
 using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceFree>;
 
-SurfacePtr RenderLine(TTF_Font* font, const std::string& s, SDL_Color c) {
-  if (s.empty()) return nullptr;
-  SDL_Surface* raw = TTF_RenderUTF8_Blended(font, s.c_str(), c);
-  if (raw == nullptr) return nullptr;
-  SDL_Surface* argb = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0);
-  SDL_FreeSurface(raw);
-  if (argb) SDL_SetSurfaceBlendMode(argb, SDL_BLENDMODE_BLEND);
-  return SurfacePtr(argb);
-}
+SurfacePtr RenderLine(TTF_Font* font, const std::string& s, SDL_Color c) { return SurfacePtr(TextRuns::Blended(font, s, c)); }
 
 int AlignedX(Text::Alignment a, int box, int w) {
   switch (a) {

@@ -39,17 +39,17 @@ int RunWidth(TTF_Font* font, const std::string& s) {
   return w;
 }
 
-SurfacePtr Blended(TTF_Font* font, const std::string& s, SDL_Color c) {
+}  // namespace
+
+SDL_Surface* TextRuns::Blended(TTF_Font* font, const std::string& s, SDL_Color c) {
   if (s.empty()) return nullptr;
   SDL_Surface* raw = TTF_RenderUTF8_Blended(font, s.c_str(), c);
   if (raw == nullptr) return nullptr;
   SDL_Surface* argb = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0);
   SDL_FreeSurface(raw);
   if (argb) SDL_SetSurfaceBlendMode(argb, SDL_BLENDMODE_BLEND);
-  return SurfacePtr(argb);
+  return argb;
 }
-
-}  // namespace
 
 void TextRuns::Split(TTF_Font* primary, TTF_Font* fallback, const std::string& s, std::vector<Run>& out) {
   out.clear();
@@ -100,11 +100,11 @@ SDL_Surface* TextRuns::Render(TTF_Font* fill, TTF_Font* outline, int opx, const 
   int x = 0;
   for (const Run& r : runs) {
     const int y = ascent - TTF_FontAscent(r.font);
-    SurfacePtr glyphs = Blended(r.font, r.text, c);
+    SurfacePtr glyphs(Blended(r.font, r.text, c));
     if (!glyphs) continue;
     TTF_Font* ring_font = outline == nullptr ? nullptr : r.font == fill ? outline : Font::FallbackFor(outline);
     if (ring_font) {
-      if (SurfacePtr ring = Blended(ring_font, r.text, ring_colour)) {
+      if (SurfacePtr ring{Blended(ring_font, r.text, ring_colour)}) {
         // The ring glyphs are 2·opx larger; centre them on the fill.
         SDL_Rect at{x + opx - (ring->w - glyphs->w) / 2, y + opx - (ring->h - glyphs->h) / 2, 0, 0};
         SDL_BlitSurface(ring.get(), nullptr, out.get(), &at);

@@ -26,6 +26,8 @@ class TextRuns {
   static bool NeedsFallback(TTF_Font* primary, const std::string& s);
   // Width in pixels of s drawn with primary and its fallback (Font::FallbackFor).
   static int Width(TTF_Font* primary, const std::string& s);
+  // s drawn with one font in colour c (ARGB8888, blended); null for an empty line or a failure.
+  static SDL_Surface* Blended(TTF_Font* font, const std::string& s, SDL_Color c);
   // The line drawn in colour c (ARGB8888, blended); with an outline font the ring (colour
   // ring_colour, opx pixels wide) goes under the fill. Null for an empty line.
   static SDL_Surface* Render(TTF_Font* fill, TTF_Font* outline, int opx, const std::string& s, SDL_Color c,
