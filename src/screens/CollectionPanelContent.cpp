@@ -77,7 +77,7 @@ bool CollectionPanel::ShowContentPanel(int32_t item_id, bool isRare) {
   if (can_get && btn_get_) {
     engine::Ref<engine::Node> target(btn_get_);
     grow_ = Invoke(kGrowDelay, [target] {
-      if (target) engine::tw::Scale(target.get(), engine::Vec3::One(), kOpenSeconds);
+      if (target) engine::tw::PopIn(target.get(), engine::Vec3::One(), kOpenSeconds);
     });
   }
   if (btn_multiple_get)
@@ -97,7 +97,7 @@ bool CollectionPanel::ShowContentPanel(int32_t item_id, bool isRare) {
   SetShown(content_panel, true);
   engine::tw::Kill(content_bg);
   content_bg->SetLocalScale({0, 0, 0});
-  engine::tw::Scale(content_bg, engine::Vec3::One(), kOpenSeconds);
+  engine::tw::PopIn(content_bg, engine::Vec3::One(), kOpenSeconds);
   isShowContent = true;
   timer = 0;
   count = 0;
@@ -157,12 +157,12 @@ void CollectionPanel::PaidClose(float seconds) {
     get_coin_effect->SetActive(true);
     get_coin_effect->SetLocalScale({0.4f, 0.4f, 1});
     engine::tw::Kill(get_coin_effect);
-    engine::tw::Scale(get_coin_effect, kEffectPop, seconds * 0.5f)->SetEase(engine::Ease::OUT_BACK);
+    engine::tw::PopIn(get_coin_effect, engine::Vec3{kEffectPop, kEffectPop, kEffectPop}, seconds * 0.5f)->SetEase(engine::Ease::OUT_BACK);
   }
   if (content_bg == nullptr) return;
   engine::tw::Kill(content_bg);
   engine::Ref<CollectionPanel> self(this);
-  engine::tw::Scale(content_bg, engine::Vec3{0, 0, 0}, seconds)->OnComplete([self] {
+  engine::tw::PopOut(content_bg, seconds)->OnComplete([self] {
     if (!self) return;
     self->OpenClick();
     SetShown(self->get_coin_effect, false);
@@ -177,7 +177,7 @@ void CollectionPanel::HideContentPanel() {
   if (content_bg == nullptr) return;
   engine::tw::Kill(content_bg);
   engine::Ref<CollectionPanel> self(this);
-  engine::tw::Scale(content_bg, engine::Vec3{0, 0, 0}, kOpenSeconds)->OnComplete([self] {
+  engine::tw::PopOut(content_bg, kOpenSeconds)->OnComplete([self] {
     if (!self) return;
     SetShown(self->content_panel, false);
     self->isShowContent = false;
