@@ -10,6 +10,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "framework/NodeTools.h"
+#include "screens/ItemCues.h"
 #include "screens/CollectionPanel.h"
 #include "services/SDKManager.h"
 
@@ -89,7 +90,10 @@ bool CollectionPanel::ShowContentPanel(int32_t item_id, bool isRare) {
   if (item_mutiple) item_mutiple->text = GameLanguage::Format(UNIT_ALBUM_MULTIPLE, {std::to_string(current_multiple)});
   const std::string award = "+" + std::to_string(FirstPrice(*row, isRare));
   if (item_price) item_price->text = award;
-  if (item_icon) item_icon->sprite = PD::GetItemIcon(isRare ? item_id + kRareOffset : item_id);
+  if (item_icon) {
+    item_icon->sprite = PD::GetItemIcon(isRare ? item_id + kRareOffset : item_id);
+    ItemCues::GoldenMark(item_icon->node(), isRare, {125, 125}, 80);
+  }
   if (item_name) item_name->text = GameLanguage::GetWords(row->name);
   if (item_content) item_content->text = GameLanguage::GetWords(row->content);
   if (award_icon) award_icon->SetLocalPosition({AwardIconX(award), 0, 0});

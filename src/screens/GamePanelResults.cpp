@@ -22,6 +22,7 @@
 #include "game/GameManager.h"
 #include "game/GroundManager.h"
 #include "game/ObjectPool.h"
+#include "screens/ItemCues.h"
 #include "screens/GamePanel.h"
 #include "screens/ReplayDriver.h"
 #include "services/SDKManager.h"
@@ -153,6 +154,7 @@ void GamePanel::FlyItemIcon(int32_t item_id, bool rare, float flight) {
     image->sprite = PlayerDataManager::GetItemIcon(item_id);
     if (!image->sprite) engine::Log::Error("GamePanel: no icon for item {}", item_id);
   }
+  ItemCues::GoldenMark(icon, rare, {50, 50}, 48);
   if (engine::Node* t = icon->Find("Text"))
     if (auto* text = t->GetComponent<engine::Text>()) text->text = "+" + std::to_string(price);
   engine::Ref<engine::Node> ref(icon);
