@@ -156,7 +156,14 @@ void StartPanel::OpenFromHome(const std::string& panel, UIAnimType anim) {
   OpenClick();
 }
 
+void StartPanel::FollowLanguage() {
+  if (!isInit || labels_language_ == GameLanguage::current) return;
+  WriteTrackLabels();
+  WriteBest();
+}
+
 void StartPanel::Update() {
+  FollowLanguage();
   if (PD::turntable_time > 0) {
     time += engine::Time::deltaTime();
     if (time >= kTurntableRefresh) {

@@ -143,11 +143,19 @@ void StartPanel::BindTracks() {
   }
 }
 
-void StartPanel::SetLevelButtonInteractable() {
+void StartPanel::WriteTrackLabels() {
+  labels_language_ = GameLanguage::current;
   for (Track track : {Track::LENGTH, Track::STRENGTH, Track::OFFLINE}) {
     const TrackNodes t = Nodes(track);
     if (t.attribute) t.attribute->text = AttributeText(track);
     if (t.level) t.level->text = GameLanguage::Format(UNIT_LEVEL, {std::to_string(LevelOf(track))});
+  }
+}
+
+void StartPanel::SetLevelButtonInteractable() {
+  WriteTrackLabels();
+  for (Track track : {Track::LENGTH, Track::STRENGTH, Track::OFFLINE}) {
+    const TrackNodes t = Nodes(track);
     const auto cost = NextCost(track);
     const bool affordable = cost && PD::coin >= *cost;
     if (t.button) t.button->interactable = affordable;

@@ -5,7 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "data/PlayerDataManager.h"
 #include "data/PlayerOptions.h"
+#include "framework/UICenter.h"
+#include "support/OverlayBoot.h"
 #include "support/LayoutCheck.h"
 #include "support/ScreenTour.h"
 
@@ -83,6 +86,38 @@ TEST_P(ChineseScreensTest, NoTextIsLeftInLatinLetters) {
     EXPECT_TRUE(left.empty()) << visit.name << ": " << item.path << " shows \"" << item.text << "\" (" << left << ")";
   }
   EXPECT_GT(texts, 0) << visit.name << " showed no text at all";
+}
+
+// The Latin words left on the screen as drawn now, one line per text.
+std::string LatinOnScreen(support::OverlayBoot& s) {
+  std::string faults;
+  for (const support::LayoutItem& item : support::CollectLayout(s.h(), 540, 960))
+    if (item.kind == support::LayoutItem::Kind::TEXT && !LatinLeft(item.path, item.text).empty())
+      faults += item.path + " \"" + item.text + "\"\n";
+  return faults;
+}
+
+// The language row pressed as a player does, on an options screen over a home screen that was
+// laid out in English: both follow at once, figures and their marks included.
+TEST(ChineseScreensChangeTest, ThePressedLanguageRowTurnsTheOptionsAndTheHomeScreenChinese) {
+  support::OverlayBoot s;
+  ASSERT_TRUE(s.Home([] {
+    PlayerDataManager::teach_process = 10;
+    PlayerDataManager::best_depth = 1230;
+  }));
+  auto open = [&s](const std::string& panel) {
+    const bool up = s.StepUntil([&panel] { return Pebblekit::UICenter::instance->IsCurrent(panel); }, 120);
+    s.Seconds(1.f);
+    return up;
+  };
+  ASSERT_TRUE(s.Tap("StartPanel", "btn_option") && open("OptionPanel"));
+  ASSERT_EQ(GameLanguage::current, GameLanguage::en);
+  ASSERT_TRUE(s.Tap("OptionPanel", "bg/btn_language"));
+  s.Seconds(0.15f);
+  EXPECT_EQ(GameLanguage::current, GameLanguage::ch);
+  EXPECT_EQ(LatinOnScreen(s), "");
+  ASSERT_TRUE(s.Tap("OptionPanel", "bg/btn_close") && open("StartPanel"));
+  EXPECT_EQ(LatinOnScreen(s), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Tour, ChineseScreensTest, ::testing::Range<size_t>(0, support::ScreenTour().size()),
