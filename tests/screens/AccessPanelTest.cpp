@@ -383,10 +383,10 @@ TEST_F(AccessPanelTest, LargerTextGrowsSideScreenLabelsThatFit) {
     EXPECT_FLOAT_EQ(size("OptionPanel", c.path), c.grows ? std::round(c.own * LargeText::kGrowth) : c.own);
   }
   EXPECT_EQ(size("StartPanel", "best"), home);  // the home screen is not a side screen
-  // The statistics' labels are as tall as their boxes: no room to grow.
+  // The statistics' labels are nearly as tall as their boxes: room for the smaller step only.
   Open("StatsPanel", "OptionPanel", "bg/btn_stats");
-  EXPECT_FLOAT_EQ(size("StatsPanel", "bg/depth_chart/title"), 32);
-  EXPECT_FLOAT_EQ(size("StatsPanel", "bg/figures/digs/label"), 30);
+  EXPECT_FLOAT_EQ(size("StatsPanel", "bg/depth_chart/title"), std::round(32 * LargeText::kSmallGrowth));
+  EXPECT_FLOAT_EQ(size("StatsPanel", "bg/figures/digs/label"), std::round(30 * LargeText::kSmallGrowth));
   ASSERT_TRUE(s->Tap("StatsPanel", "bg/btn_close"));
   ASSERT_TRUE(s->StepUntil([this] { return s->Current() == "StartPanel"; }, 60));
   // Off again, from the accessibility card: it shrinks back at once.
