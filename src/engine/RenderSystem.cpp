@@ -38,6 +38,10 @@ RenderSystem::~RenderSystem() {
 
 void RenderSystem::SetRenderer(std::shared_ptr<Renderer> renderer) {
   cache_.reset();
+  // A new renderer starts a new size history: its cache holds nothing of the old one's.
+  resize_ = ResizeState::STEADY;
+  sized_w_ = sized_h_ = 0;
+  walks_left_.clear();
   renderer_ = std::move(renderer);
   if (renderer_) cache_ = std::make_unique<SpriteCache>(*renderer_);
 }
