@@ -38,6 +38,7 @@
 #include "platform/ReplayLaunch.h"
 #include "platform/SaveNotice.h"
 #include "screens/AutoDigDriver.h"
+#include "screens/LogoPanel.h"
 #include "screens/ReplayDriver.h"
 #include "screens/ScreenComponents.h"
 #include "services/AndroidHost.h"
@@ -300,8 +301,13 @@ int main(int argc, char** argv) {
   engine::Log::Info("delvora {} started, data in {}", DELVORA_VERSION, data_dir->string());
   if (!save.notice.empty()) {
     std::fprintf(stderr, "delvora: %s\n", save.notice.c_str());
-    SaveNotice::Show(save.notice, save.store->ok() ? SaveNotice::Kind::CARD : SaveNotice::Kind::STRIP);
+    SaveNotice::Show(save.says, save.store->ok() ? SaveNotice::Kind::CARD : SaveNotice::Kind::STRIP);
   }
+
+  // --frame-stats times start-up to the first frame whose title takes a tap.
+  app.world().AddHook(engine::World::Phase::END_OF_FRAME, [&app](engine::World& w) {
+    if (!app.interactiveMarked() && LogoPanel::AcceptsTap(w)) app.MarkInteractive();
+  });
 
   std::unique_ptr<DesktopControls> controls;
   if (!o.headless) controls = std::make_unique<DesktopControls>(app.world());
