@@ -11,6 +11,12 @@
 #include <mutex>
 #include <thread>
 
+#ifdef __linux__
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
+
 #include "engine/FrameProfile.h"
 #include "engine/Log.h"
 #include "engine/RasterDiskCache.h"
@@ -40,6 +46,8 @@ void Desaturate(SDL_Surface* s) {
 
 // A few worker threads shared by every cache; jobs own all they read.
 class RasterPool {
+  static constexpr int kWorkerNice = 5;
+
  public:
   RasterPool() {
     const unsigned hw = std::max(1u, std::thread::hardware_concurrency());
@@ -78,6 +86,11 @@ class RasterPool {
 
  private:
   void Work() {
+#ifdef __linux__
+    // Rasterising is background work: under contention the frame's own threads (and the
+    // software GL's) come first, so a resize or a prewarm does not cost frames.
+    setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), kWorkerNice);
+#endif
     for (;;) {
       std::function<void()> job;
       {
