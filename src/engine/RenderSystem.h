@@ -1,7 +1,9 @@
 #pragma once
 
 #include <functional>
+#include <cstdint>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/Renderer.h"
@@ -58,6 +60,7 @@ class RenderSystem {
   };
   void Collect();
   void DrawSprite(const SpriteRenderer& sr, const Camera& cam, float ppu);
+  static uint64_t RangedKey(const Sprite& s, bool grey) { return s.id() * 2 + (grey ? 1 : 0); }
 
   World& world_;
   std::shared_ptr<Renderer> renderer_;
@@ -68,6 +71,8 @@ class RenderSystem {
   int last_sprites_ = 0;
   std::vector<Item> items_;
   std::vector<const Node*> stack_;
+  // Sprites PrewarmWorld covered over a zoom range.
+  std::unordered_set<uint64_t> ranged_;
 };
 
 }  // namespace engine

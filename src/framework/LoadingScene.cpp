@@ -155,6 +155,8 @@ engine::Routine LoadingScene::LoadScene() {
   if (engine::World* w = engine::World::Current())
     if (auto* rs = w->FindService<engine::RenderSystem>()) {
       for (const auto& panel : engine::Resources::LoadAllTemplates("UIPanel")) rs->Prewarm(*panel);
+      // Prefabs made under the canvas (the flying pick-up icon); world ones have no images.
+      for (const auto& prefab : engine::Resources::LoadAllTemplates("Prefabs")) rs->Prewarm(*prefab);
       PrewarmWorld(*rs);
     }
   while (virtualProgress < 100) {
