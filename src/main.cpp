@@ -300,7 +300,7 @@ int main(int argc, char** argv) {
   engine::Log::Info("delvora {} started, data in {}", DELVORA_VERSION, data_dir->string());
   if (!save.notice.empty()) {
     std::fprintf(stderr, "delvora: %s\n", save.notice.c_str());
-    SaveNotice::Show(save.notice, save.store->ok() ? SaveNotice::Kind::CARD : SaveNotice::Kind::STRIP);
+    SaveNotice::Show(save.says, save.store->ok() ? SaveNotice::Kind::CARD : SaveNotice::Kind::STRIP);
   }
 
   std::unique_ptr<DesktopControls> controls;

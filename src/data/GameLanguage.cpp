@@ -21,11 +21,15 @@ void GameLanguage::SetLanguage(Language language) {
   WordIds().clear();
   if (language != ch && language != en) return;
   current = language;
-  for (const auto& row : LoadConfigData::_Config_WordsManager.GetList()) {
-    words.Add(row->id, language == ch ? row->zh : row->en);
-    if (!row->en.empty()) WordIds().emplace(row->en, row->id);
-    if (!row->zh.empty()) WordIds().emplace(row->zh, row->id);
-  }
+  auto take = [language](const auto& rows) {
+    for (const auto& row : rows) {
+      words.Add(row->id, language == ch ? row->zh : row->en);
+      if (!row->en.empty()) WordIds().emplace(row->en, row->id);
+      if (!row->zh.empty()) WordIds().emplace(row->zh, row->id);
+    }
+  };
+  take(LoadConfigData::_Config_WordsManager.GetList());
+  take(LoadConfigData::_Config_ExtraWordsManager.GetList());
 }
 
 std::string GameLanguage::Translate(const std::string& text) {
@@ -50,4 +54,26 @@ void GameLanguage::ChangeLanguage(Language language) {
 std::string GameLanguage::GetWords(int32_t key) {
   const std::string* text = words.TryGet(key);
   return text ? *text : std::string("????");
+}
+
+std::string GameLanguage::Format(int32_t key, const std::vector<std::string>& args) {
+  std::string text = GetWords(key);
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    const size_t close = text[i] == '{' ? text.find('}', i) : std::string::npos;
+    if (close != std::string::npos && close > i + 1 && close - i <= 3) {
+      const std::string digits = text.substr(i + 1, close - i - 1);
+      if (digits.find_first_not_of("0123456789") == std::string::npos) {
+        const size_t n = std::stoul(digits);
+        if (n < args.size()) {
+          out += args[n];
+          i = close;
+          continue;
+        }
+      }
+    }
+    out += text[i];
+  }
+  return out;
 }

@@ -24,6 +24,17 @@ void LoadTable(Manager& manager) {
   }
 }
 
+// Both word tables feed one word map, so an id may be in only one of them.
+void CheckWordsApart() {
+  for (const auto& row : LoadConfigData::_Config_ExtraWordsManager.GetList()) {
+    if (!LoadConfigData::_Config_WordsManager.JudgeHasData(row->id)) continue;
+    const std::string message = Config_ExtraWordsManager::FileName() + ": word id " + std::to_string(row->id) +
+                                " is already in " + Config_WordsManager::FileName();
+    engine::Log::Error(message);
+    throw std::runtime_error(message);
+  }
+}
+
 }  // namespace
 
 void LoadConfigData::Init() {
@@ -35,6 +46,8 @@ void LoadConfigData::Init() {
   LoadTable(_Config_LevelManager);
   LoadTable(_Config_ProbabilityManager);
   LoadTable(_Config_GroundManager);
+  LoadTable(_Config_ExtraWordsManager);
+  CheckWordsApart();
 }
 
 void LoadConfigData::ResetForTests() {
@@ -46,4 +59,5 @@ void LoadConfigData::ResetForTests() {
   _Config_LevelManager = {};
   _Config_ProbabilityManager = {};
   _Config_GroundManager = {};
+  _Config_ExtraWordsManager = {};
 }

@@ -34,7 +34,17 @@ App::App(Config config) : config_(std::move(config)), world_(std::make_unique<Wo
 
 App::~App() {
   if (font_preload_.joinable()) font_preload_.join();
-  SaveRasterList();
+  if (resize_prewarms_seen_ > 0) {
+    const auto s = frame_stats_.SummariseLast(size_t(frame_stats_.count() - frames_before_settle_));
+    RenderSystem& rs = render();
+    const std::string late = rs.resizePrewarmLoading()
+                                 ? "its prewarm still coming in"
+                                 : std::to_string(rs.sprites().rasterCount() - rs.rastersWhenResizeLoaded()) +
+                                       " rasters since its prewarm came in";
+    Log::Info("since the last resize settled: {} frames, max {:.1f} ms, {} over 25 ms, {} over 50 ms; {}", s.frames,
+              s.max, s.over25, s.over50, late);
+  }
+  if (renderer_) SaveRasterList(renderer_->OutputWidth(), renderer_->OutputHeight());
   if (window_ && !config_.placement_file.empty()) placement().Save(config_.placement_file);
   world_.reset();
   splash_.reset();
@@ -73,6 +83,7 @@ bool App::Init() {
   }
   render().SetRenderer(renderer_);
   OpenRasterCache();
+  render().SetWorkingSetListener([this](int w, int h) { SaveRasterList(w, h); });
   // Runs right after the render system's own RENDER hook, on the same state.
   world_->AddHook(World::Phase::RENDER, [this](World&) { FinishDeferredDraws(); });
   Input::Install(*world_);
@@ -233,7 +244,7 @@ void App::OpenRasterCache() {
   cache.SetDiskCache(disk);
   // What the last run at this size drew comes back from disk on the workers while the first
   // scene runs.
-  std::ifstream in(RasterListFile());
+  std::ifstream in(RasterListFile(renderer_->OutputWidth(), renderer_->OutputHeight()));
   std::string path;
   int side = 0, grey = 0;
   while (in >> std::quoted(path) >> side >> grey) {
@@ -244,15 +255,14 @@ void App::OpenRasterCache() {
   }
 }
 
-std::filesystem::path App::RasterListFile() const {
-  return config_.raster_cache_dir /
-         ("held-" + std::to_string(renderer_->OutputWidth()) + "x" + std::to_string(renderer_->OutputHeight()) + ".txt");
+std::filesystem::path App::RasterListFile(int w, int h) const {
+  return config_.raster_cache_dir / ("held-" + std::to_string(w) + "x" + std::to_string(h) + ".txt");
 }
 
-void App::SaveRasterList() const {
+void App::SaveRasterList(int w, int h) const {
   if (config_.raster_cache_dir.empty() || !renderer_ || !renderer_->Draws() || !world_) return;
   const auto held = const_cast<App*>(this)->render().sprites().HeldRasters();
-  const auto file = RasterListFile();
+  const auto file = RasterListFile(w, h);
   auto tmp = file;
   tmp += ".tmp";
   {
@@ -276,6 +286,15 @@ void App::Frame() {
   if (window_) render().sprites().SetStreaming(true);
   DrawSplash();
   Present();
+  NoteResizeSettled();
+}
+
+void App::NoteResizeSettled() {
+  if (!renderer_ || !renderer_->Draws()) return;
+  const int n = render().resizePrewarms();
+  if (n == resize_prewarms_seen_) return;
+  resize_prewarms_seen_ = n;
+  frames_before_settle_ = frame_stats_.count();
 }
 
 void App::RunFrames(int n) {

@@ -110,8 +110,10 @@ class App {
   void FinishDeferredDraws();
   void Present();
   void OpenRasterCache();
-  void SaveRasterList() const;
-  std::filesystem::path RasterListFile() const;
+  // What the cache holds for the w×h output, listed for the next start at that size.
+  void SaveRasterList(int w, int h) const;
+  std::filesystem::path RasterListFile(int w, int h) const;
+  void NoteResizeSettled();
 
   Config config_;
   bool sdl_ = false;
@@ -137,6 +139,8 @@ class App {
   std::vector<double> scene_first_frames_ms_;
   bool first_of_scene_ = false;
   WindowPlacement last_windowed_;
+  int resize_prewarms_seen_ = 0;
+  int64_t frames_before_settle_ = 0;  // presented frames when the last resize settled
 };
 
 }  // namespace engine

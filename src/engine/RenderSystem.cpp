@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/Camera.h"
+#include "engine/Log.h"
 #include "engine/Resources.h"
 #include "engine/Sprite.h"
 #include "engine/Template.h"
@@ -69,6 +70,7 @@ void RenderSystem::Render() {
   world_.MakeCurrent();
   Renderer& r = *renderer_;
   cache_->BeginFrame();
+  WatchOutputSize();
   Camera* cam = Camera::main();
   r.Clear(cam ? cam->backgroundColor : Color::Black());
   last_sprites_ = 0;
@@ -84,7 +86,72 @@ void RenderSystem::Render() {
   if (ui_pass_) ui_pass_(world_, r);
 }
 
-void RenderSystem::Prewarm(const Node& root) {
+void RenderSystem::AddResizePrewarm(const std::string& key, std::function<void(RenderSystem&)> walk) {
+  resize_walks_[key] = std::move(walk);
+}
+
+void RenderSystem::WatchOutputSize() {
+  if (!renderer_->Draws()) return;
+  const int w = renderer_->OutputWidth(), h = renderer_->OutputHeight();
+  if (w <= 0 || h <= 0) return;
+  if (sized_w_ == 0) {
+    // The first size is the start-up one: the scenes prewarm for it themselves.
+    sized_w_ = w, sized_h_ = h;
+    return;
+  }
+  const long long frame = cache_->frame();
+  switch (resize_) {
+    case ResizeState::STEADY:
+      if (w == sized_w_ && h == sized_h_) return;
+      if (working_set_listener_) working_set_listener_(sized_w_, sized_h_);
+      break;
+    case ResizeState::LOADING:
+      if (w == sized_w_ && h == sized_h_) {
+        if (cache_->pendingCount() > 0) return;
+        resize_ = ResizeState::STEADY;
+        rasters_when_loaded_ = cache_->rasterCount();
+        Log::Info("prewarm for {}x{} in after {} frames: {} rasters", w, h, frame - resize_started_,
+                  cache_->rasterCount() - rasters_before_resize_);
+        if (working_set_listener_) working_set_listener_(w, h);
+        return;
+      }
+      break;
+    case ResizeState::SETTLING:
+      if (w == seen_w_ && h == seen_h_) {
+        if (frame - seen_since_ < kResizeSettleFrames) return;
+        if (w == sized_w_ && h == sized_h_) {
+          resize_ = ResizeState::STEADY;  // back where it was: its working set is still held
+          return;
+        }
+        PrewarmForResize();
+        return;
+      }
+      break;
+  }
+  resize_ = ResizeState::SETTLING;
+  seen_w_ = w, seen_h_ = h;
+  seen_since_ = frame;
+}
+
+void RenderSystem::PrewarmForResize() {
+  sized_w_ = seen_w_, sized_h_ = seen_h_;
+  resize_ = ResizeState::LOADING;
+  ++resize_prewarms_;
+  resize_started_ = cache_->frame();
+  rasters_before_resize_ = cache_->rasterCount();
+  Log::Info("output now {}x{}: prewarming the scene for it", sized_w_, sized_h_);
+  cache_->RestartWorkingSet();
+  // What shows now first: the workers take the jobs in order.
+  const auto& roots = world_.roots();
+  for (const auto& root : roots) Prewarm(*root);
+  for (const auto& [key, walk] : resize_walks_) walk(*this);
+}
+
+void RenderSystem::Prewarm(const Node& root) { PrewarmNodes(root, false); }
+
+void RenderSystem::PrewarmInstance(const Node& root) { PrewarmNodes(root, true); }
+
+void RenderSystem::PrewarmNodes(const Node& root, bool skip_ranged) {
   if (!renderer_ || !renderer_->Draws()) return;
   const Camera* cam = Camera::main();
   const float oh = float(renderer_->OutputHeight());
@@ -98,9 +165,9 @@ void RenderSystem::Prewarm(const Node& root) {
     stack_.pop_back();
     for (const auto& c : n->components()) {
       if (auto* sr = dynamic_cast<SpriteRenderer*>(c.get()); sr && sr->sprite && ppu > 0) {
-        // Covered over its zoom range already: the camera now may be at a zoom it never shows
-        // this sprite at (the close-up under the title logo).
-        if (ranged_.count(RangedKey(*sr->sprite, sr->grey))) continue;
+        // A new instance's sprite covered over its zoom range already: the camera now may be at
+        // a zoom it never shows it at (the ground is made under the title's close-up).
+        if (skip_ranged && ranged_.count(RangedKey(*sr->sprite, sr->grey))) continue;
         const Vec2 o = n->TransformPoint({0, 0});
         const Vec2 size = sr->DrawSize();
         const float w = size.x * (n->TransformPoint({1, 0}) - o).Length() * ppu;

@@ -272,7 +272,7 @@ void SpriteCache::Start(Set& set, const Sprite& sprite, int side, bool grey, boo
   int w = 0, h = 0;
   SizeFor(sprite, side, &w, &h);
   auto promise = std::make_shared<std::promise<std::shared_ptr<Result>>>();
-  set.pending.push_back({side, promise->get_future()});
+  set.pending.push_back({side, int64_t(w) * h, promise->get_future(), urgent ? 0 : working_set_});
   ++pending_count_;
   std::shared_ptr<RasterDiskCache> disk = sprite.kind() == Sprite::Kind::SVG ? disk_ : nullptr;
   Pool().Submit([promise, copy = sprite, w, h, grey, disk, fn = rasterise_, count = raster_count_,
@@ -304,6 +304,7 @@ bool SpriteCache::Finish(Set& set, Pending& p) {
     if (!Pool().RunOne()) p.future.wait();
   std::shared_ptr<Result> r = p.future.get();
   const int side = p.side;
+  const int epoch = p.prewarm_epoch;
   set.pending.erase(set.pending.begin() + (&p - set.pending.data()));
   --pending_count_;
   // A broken image is reported once and drawn as the placeholder from then on.
@@ -319,7 +320,7 @@ bool SpriteCache::Finish(Set& set, Pending& p) {
   }
   pixels_ += int64_t(tex->width()) * tex->height();
   // New rasters count as drawn now, so a prewarmed one outlives the next eviction.
-  set.rasters.push_back({side, std::move(tex), frame_});
+  set.rasters.push_back({side, std::move(tex), frame_, 0, epoch});
   return true;
 }
 
@@ -334,7 +335,16 @@ void SpriteCache::Prewarm(const Sprite& sprite, int w, int h, bool grey) {
   if (set.path.empty()) set.path = sprite.path();
   int cap = 0;
   const int need = NeedSide(sprite, w, h, &cap);
-  if (set.failed || Usable(set, need) || PendingUsable(set, need)) return;
+  if (set.failed || PendingUsable(set, need)) return;
+  if (Raster* r = Usable(set, need)) {
+    // Kept for this working set: listed for the next start and not evicted before it shows.
+    r->last_drawn = std::max(r->last_drawn, frame_);
+    if (r->prewarm_epoch != working_set_) {
+      r->prewarm_epoch = working_set_;
+      prewarmed_pixels_ += int64_t(r->texture->width()) * r->texture->height();
+    }
+    return;
+  }
   const int side = need == 0 ? 0 : std::min(ClassSide(need), cap);
   CountPrewarmed(sprite, side);
   Start(set, sprite, side, grey, false);
@@ -380,6 +390,22 @@ void SpriteCache::FinishPending() {
     while (!set.pending.empty()) Finish(set, set.pending.front());
 }
 
+void SpriteCache::WaitForRasters() {
+  using namespace std::chrono_literals;
+  for (auto& [key, set] : sets_)
+    for (Pending& p : set.pending)
+      while (p.future.wait_for(0s) != std::future_status::ready)
+        if (!Pool().RunOne()) p.future.wait();
+}
+
+void SpriteCache::RestartWorkingSet() {
+  out_w_ = renderer_.OutputWidth();
+  out_h_ = renderer_.OutputHeight();
+  prewarmed_pixels_ = 0;
+  ++working_set_;
+  working_set_since_ = frame_;
+}
+
 void SpriteCache::FinishDeferred() {
   for (auto& [key, set] : sets_)
     for (size_t i = 0; i < set.pending.size();)
@@ -394,10 +420,10 @@ void SpriteCache::BeginFrame() {
   int64_t uploaded = 0;
   for (auto& [key, set] : sets_)
     for (size_t i = 0; i < set.pending.size() && uploaded < upload_budget;)
-      if (IsReady(set.pending[i].future)) {
-        const int64_t before = pixels_;
+      // One raster larger than the whole allowance still comes in, alone.
+      if ((uploaded == 0 || uploaded + set.pending[i].pixels <= upload_budget) && IsReady(set.pending[i].future)) {
+        uploaded += set.pending[i].pixels;
         Finish(set, set.pending[i]);
-        uploaded += pixels_ - before;
       } else {
         ++i;
       }
@@ -442,7 +468,9 @@ int SpriteCache::size() const {
 std::vector<SpriteCache::Held> SpriteCache::HeldRasters() const {
   std::vector<Held> out;
   for (const auto& [key, set] : sets_)
-    for (const Raster& r : set.rasters) out.push_back({set.path, r.side, r.texture->width(), r.texture->height(), (key & 1) != 0});
+    for (const Raster& r : set.rasters)
+      if (r.last_drawn >= working_set_since_)
+        out.push_back({set.path, r.side, r.texture->width(), r.texture->height(), (key & 1) != 0});
   return out;
 }
 

@@ -95,6 +95,8 @@ class SpriteCache {
   int EndDeferring();
   // Waits for every raster under way (the calling thread helps) and uploads the results.
   void FinishPending();
+  // Waits for every raster under way to be made, leaving the uploads to the frames.
+  void WaitForRasters();
   // The same for only the rasters a deferring frame is waiting for (prewarms go on).
   void FinishDeferred();
   int pendingCount() const { return pending_count_; }
@@ -117,7 +119,13 @@ class SpriteCache {
   // Raster size of the sprite for a long side (aspect kept).
   static void SizeFor(const Sprite& sprite, int side, int* w, int* h);
 
-  // Every raster held (drawn or prewarmed): what a later run at the same output size needs.
+  // The output changed size: sizes are taken from the new one at once, what was prewarmed for
+  // the old one no longer widens the budget (it goes first when over it), and HeldRasters
+  // lists only what is drawn or prewarmed from now on.
+  void RestartWorkingSet();
+
+  // Every raster drawn or prewarmed since the output took its size (or since the start):
+  // what a later run at that size needs.
   struct Held {
     std::string path;
     int side;  // the raster's long side (0: a PNG at its own size)
@@ -130,14 +138,17 @@ class SpriteCache {
   struct Raster {
     int side;
     std::shared_ptr<Texture> texture;
-    long long last_drawn;  // or came in
+    long long last_drawn;  // or came in, or a prewarm relied on it
     long long counted = 0;  // frame whose working set has it
+    int prewarm_epoch = 0;  // working set whose prewarmed pixels count it
   };
   struct Result;
   using Future = std::future<std::shared_ptr<Result>>;
   struct Pending {
     int side;
+    int64_t pixels;
     Future future;
+    int prewarm_epoch;    // 0: not a prewarm
     bool wanted = false;  // a deferring frame drew its placeholder
   };
   struct Set {
@@ -167,7 +178,9 @@ class SpriteCache {
   int64_t pixels_ = 0;
   int64_t drawn_pixels_ = 0;       // this frame's distinct rasters
   int64_t last_drawn_pixels_ = 0;  // the last frame's
-  int64_t prewarmed_pixels_ = 0;   // of every raster a prewarm started
+  int64_t prewarmed_pixels_ = 0;   // of every raster this working set's prewarms want
+  int working_set_ = 1;
+  long long working_set_since_ = 0;  // frame the output took its size
   long long frame_ = 1;
   int out_w_ = 0, out_h_ = 0;
   std::unordered_map<uint64_t, Set> sets_;

@@ -118,6 +118,13 @@ void LoadingScene::LoadItemTemplates() {
     AddItem(PlayerDataManager::normal_items, garbage, "item");
 }
 
+void LoadingScene::PrewarmLater(engine::RenderSystem& rs) {
+  for (const auto& panel : engine::Resources::LoadAllTemplates("UIPanel")) rs.Prewarm(*panel);
+  // Prefabs made under the canvas (the flying pick-up icon); world ones have no images.
+  for (const auto& prefab : engine::Resources::LoadAllTemplates("Prefabs")) rs.Prewarm(*prefab);
+  PrewarmWorld(rs);
+}
+
 void LoadingScene::PrewarmWorld(engine::RenderSystem& rs) {
   const engine::Renderer* r = rs.renderer();
   if (r == nullptr || r->OutputWidth() <= 0 || r->OutputHeight() <= 0) return;
@@ -154,10 +161,9 @@ engine::Routine LoadingScene::LoadScene() {
   // The panels opened later: their images rasterise on the workers while the bar runs.
   if (engine::World* w = engine::World::Current())
     if (auto* rs = w->FindService<engine::RenderSystem>()) {
-      for (const auto& panel : engine::Resources::LoadAllTemplates("UIPanel")) rs->Prewarm(*panel);
-      // Prefabs made under the canvas (the flying pick-up icon); world ones have no images.
-      for (const auto& prefab : engine::Resources::LoadAllTemplates("Prefabs")) rs->Prewarm(*prefab);
-      PrewarmWorld(*rs);
+      PrewarmLater(*rs);
+      // A window resized later wants all of it again at its new size classes.
+      rs->AddResizePrewarm("LoadingScene", &PrewarmLater);
     }
   while (virtualProgress < 100) {
     ++virtualProgress;

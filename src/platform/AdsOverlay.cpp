@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "data/ExtraWords.h"
+#include "data/GameLanguage.h"
 #include "engine/Time.h"
 #include "engine/World.h"
 #include "engine/ui/Text.h"
@@ -26,8 +28,8 @@ AdsOverlay* AdsOverlay::Build(Kind kind, const std::string& scene) {
   engine::Node* panel = DesktopUi::Box(root, "panel", {0.5f, 0.5f}, {0, 0}, {900, 1100}, engine::Color::White(),
                                        "art/ui/panel_frame");
   DesktopUi::Label(panel, "title", {0.5f, 1.f}, {0, -120}, {800, 100},
-                   kind == Kind::VIDEO ? "Sponsored video" : "Sponsored page", 56);
-  DesktopUi::Label(panel, "scene", {0.5f, 1.f}, {0, -220}, {800, 80}, "placement: " + scene, 34);
+                   GameLanguage::GetWords(kind == Kind::VIDEO ? SPONSORED_VIDEO : SPONSORED_PAGE), 56);
+  DesktopUi::Label(panel, "scene", {0.5f, 1.f}, {0, -220}, {800, 80}, GameLanguage::Format(AD_PLACEMENT, {scene}), 34);
   // The picture fits between the placement line and the status, which may take two lines.
   DesktopUi::Box(panel, "art", {0.5f, 0.5f}, {0, 40}, {440, 440}, engine::Color::White(), "title_logo");
   auto* self = root->AddComponent<AdsOverlay>();
@@ -61,7 +63,7 @@ AdsOverlay* AdsOverlay::ShowPage(const std::string& scene, std::function<void()>
     return nullptr;
   }
   o->on_page_close_ = std::move(on_close);
-  if (o->status_) o->status_->text = "Close the page to go back to the game";
+  if (o->status_) o->status_->text = GameLanguage::GetWords(AD_CLOSE_PAGE);
   return o;
 }
 
@@ -71,13 +73,13 @@ void AdsOverlay::Start() {
 
 engine::Routine AdsOverlay::Countdown() {
   while (remaining > 0) {
-    if (status_) status_->text = "Reward in " + std::to_string(static_cast<int>(std::ceil(remaining))) + " s";
+    if (status_) status_->text = GameLanguage::Format(AD_REWARD_IN, {std::to_string(static_cast<int>(std::ceil(remaining)))});
     co_await engine::NextFrame();
     remaining -= engine::Time::unscaledDeltaTime();
   }
   remaining = 0;
   watched = true;
-  if (status_) status_->text = "Reward earned: close the video";
+  if (status_) status_->text = GameLanguage::GetWords(AD_REWARD_EARNED);
 }
 
 void AdsOverlay::Close() {

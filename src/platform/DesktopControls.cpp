@@ -6,6 +6,8 @@
 #include <cmath>
 #include <string>
 
+#include "data/ExtraWords.h"
+#include "data/GameLanguage.h"
 #include "data/PlayerDataManager.h"
 #include "engine/GamePause.h"
 #include "engine/Input.h"
@@ -72,18 +74,9 @@ DesktopControls::DesktopControls(engine::World& world)
 
 DesktopControls::~DesktopControls() { world_.RemoveHook(hook_); }
 
-const std::vector<const char*>& DesktopControls::KeyMap() {
-  static const std::vector<const char*> lines = {
-      "Arrows / WASD: steer the drill",
-      "Enter / Space: main button",
-      "Esc: back, close",
-      "P: pause",
-      "M: sound on / off",
-      "F1 / ?: these keys",
-      "F11: fullscreen",
-      "Gamepad: d-pad or stick steer,",
-      "A main button, B back, Start pause",
-  };
+const std::vector<int32_t>& DesktopControls::KeyMap() {
+  static const std::vector<int32_t> lines = {KEY_STEER,      KEY_MAIN,      KEY_BACK,        KEY_PAUSE, KEY_SOUND,
+                                             KEY_HELP,       KEY_FULLSCREEN, KEY_PAD_STEER, KEY_PAD_BUTTONS};
   return lines;
 }
 
@@ -141,13 +134,13 @@ void DesktopControls::SwitchSound() {
     return;
   }
   PlayerDataManager::ChangeAudio();
-  Toast::Show(PlayerDataManager::isAudio ? "Sound on" : "Sound off");
+  Toast::Show(GameLanguage::GetWords(PlayerDataManager::isAudio ? SOUND_ON : SOUND_OFF));
 }
 
 void DesktopControls::Pause(bool on) {
   pause_state_.Set(on, engine::GamePause::PLAYER);
   if (on && !pause_)
-    pause_ = Card(kPauseName, {"Paused", "P, Esc, Enter or a tap to play on"}, 60, 90, 44);
+    pause_ = Card(kPauseName, {GameLanguage::GetWords(PAUSED), GameLanguage::GetWords(PAUSE_HINT)}, 60, 90, 44);
   if (!on && pause_) {
     engine::Node::Destroy(pause_.get());
     pause_ = {};
@@ -156,8 +149,8 @@ void DesktopControls::Pause(bool on) {
 
 void DesktopControls::ShowHelp(bool on) {
   if (on && !help_) {
-    std::vector<std::string> lines{"Keys"};
-    for (const char* l : KeyMap()) lines.emplace_back(l);
+    std::vector<std::string> lines{GameLanguage::GetWords(KEYS_TITLE)};
+    for (int32_t word : KeyMap()) lines.push_back(GameLanguage::GetWords(word));
     help_ = Card(kHelpName, lines, 50, 76, 38);
   }
   if (!on && help_) {

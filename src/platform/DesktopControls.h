@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -39,8 +40,8 @@ class DesktopControls {
   static constexpr const char* kHelpName = "HostHelp";
   static constexpr const char* kFocusName = "HostFocus";
 
-  // The key map shown on the help card, one line each.
-  static const std::vector<const char*>& KeyMap();
+  // The key map shown on the help card: a word id per line.
+  static const std::vector<int32_t>& KeyMap();
   // The next button from one centre among others in a direction (nearest, off-axis counted
   // double); none when nothing lies that way. Centres in canvas units, y up.
   static std::optional<size_t> Neighbour(engine::Vec2 from, const std::vector<engine::Vec2>& others, Dir d);

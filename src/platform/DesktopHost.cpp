@@ -4,6 +4,8 @@
 
 #include <stdexcept>
 
+#include "data/ExtraWords.h"
+#include "data/GameLanguage.h"
 #include "engine/App.h"
 #include "engine/Log.h"
 #include "platform/DesktopTools.h"
@@ -28,7 +30,7 @@ void DesktopHost::StartChooser(const std::string& text, const std::string& title
   if (window() != nullptr && SDL_SetClipboardText(text.c_str()) != 0)
     throw std::runtime_error(std::string("clipboard: ") + SDL_GetError());
   engine::Log::Info("{}: {}", title, text);
-  Toast::Show("Copied to the clipboard: paste it to share");
+  Toast::Show(GameLanguage::GetWords(SHARE_COPIED));
 }
 
 void DesktopHost::OpenURL(const std::string& url) {

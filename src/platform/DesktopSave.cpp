@@ -6,6 +6,8 @@
 #include <map>
 #include <system_error>
 
+#include "data/ExtraWords.h"
+#include "data/GameLanguage.h"
 #include "engine/Log.h"
 #include "engine/SqlitePrefStore.h"
 #include "framework/DataEncryption.h"
@@ -78,6 +80,7 @@ DesktopSave::Opened DesktopSave::Open(const fs::path& dir) {
       r.store = std::move(store);
       r.notice = "Progress will not be saved: the save " + file.string() +
                  " cannot be written. Everything saved before is kept.";
+      r.says.push_back({SAVE_READ_ONLY, {file.string()}});
       engine::Log::Error(r.notice);
       return r;
     case engine::SqlitePrefStore::State::FAILED:
@@ -119,8 +122,22 @@ DesktopSave::Opened DesktopSave::Open(const fs::path& dir) {
   if (!backup_name.empty())
     r.notice += " and " + std::to_string(rows.size() - from_damaged) + " from the backup " + backup_name;
   r.notice += ".";
+  if (backup_name.empty())
+    r.says.push_back({SAVE_DAMAGED, {aside.filename().string(), std::to_string(from_damaged)}});
+  else
+    r.says.push_back({SAVE_DAMAGED_AND_BACKUP, {aside.filename().string(), std::to_string(from_damaged),
+                                               std::to_string(rows.size() - from_damaged), backup_name}});
   engine::Log::Error(r.notice);
   return r;
+}
+
+std::string DesktopSave::Say(const std::vector<Sentence>& says) {
+  std::string text;
+  for (const Sentence& s : says) {
+    if (!text.empty()) text += ' ';
+    text += GameLanguage::Format(s.word, s.args);
+  }
+  return text;
 }
 
 DesktopSave::Opened DesktopSave::Start(const fs::path& dir) {
@@ -135,14 +152,15 @@ DesktopSave::Opened DesktopSave::Start(const fs::path& dir) {
     return r;
   }
   if (r.store->ok()) {
-    const std::string repaired = RepairFromBackups(*r.store, dir);
+    const std::string repaired = RepairFromBackups(*r.store, dir, &r.says);
     if (!repaired.empty()) r.notice += (r.notice.empty() ? "" : " ") + repaired;
     Backup(*r.store, dir);
   }
   return r;
 }
 
-std::string DesktopSave::RepairFromBackups(engine::SqlitePrefStore& store, const fs::path& dir) {
+std::string DesktopSave::RepairFromBackups(engine::SqlitePrefStore& store, const fs::path& dir,
+                                           std::vector<Sentence>* says) {
   std::vector<std::string> broken;
   for (const auto& [key, value] : store.Values())
     if (!Whole(value)) broken.push_back(key);
@@ -170,6 +188,7 @@ std::string DesktopSave::RepairFromBackups(engine::SqlitePrefStore& store, const
   const std::string notice = std::to_string(restored.size()) + " damaged saved values (" + keys +
                              ") were restored from the backup " + from + ".";
   engine::Log::Error(notice);
+  if (says) says->push_back({SAVE_RESTORED, {std::to_string(restored.size()), keys, from}});
   return notice;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -19,14 +20,25 @@ class DesktopSave {
   static constexpr const char* kBackupDir = "backups";
   static constexpr int kKeepBackups = 5;
 
+  // One sentence of a notice: a word and the figures it takes, put in the player's language
+  // only when it shows (the language is in the save, read after it is opened).
+  struct Sentence {
+    int32_t word = 0;
+    std::vector<std::string> args;
+  };
+
   struct Opened {
     std::shared_ptr<engine::SqlitePrefStore> store;
-    // For the player (and the log) when the save is not as it was left; empty otherwise.
+    // For the log and the console when the save is not as it was left; empty otherwise.
     std::string notice;
+    // The same for the screen.
+    std::vector<Sentence> says;
     // Start-up must stop with this message (store is then null).
     std::string error;
   };
   static Opened Open(const std::filesystem::path& dir);
+  // The sentences in the current language, one after the other (in English, the notice).
+  static std::string Say(const std::vector<Sentence>& says);
   // The whole start-up of the save: the key setting checked, the store opened as above, the
   // key checked against it, damaged values restored from the backups, a backup made. Nothing is written before the key is known good.
   static Opened Start(const std::filesystem::path& dir);
@@ -37,8 +49,10 @@ class DesktopSave {
   // Newest first.
   static std::vector<std::filesystem::path> Backups(const std::filesystem::path& dir);
   // Values that no longer decipher (a flipped bit) taken back from the newest backup that
-  // holds them whole; the notice for the player, empty when nothing was restored.
-  static std::string RepairFromBackups(engine::SqlitePrefStore& store, const std::filesystem::path& dir);
+  // holds them whole; the notice for the log, empty when nothing was restored (and its
+  // sentence for the screen added to says).
+  static std::string RepairFromBackups(engine::SqlitePrefStore& store, const std::filesystem::path& dir,
+                                       std::vector<Sentence>* says = nullptr);
 
  private:
   static std::string Stamp();

@@ -1,5 +1,7 @@
 #include "platform/DesktopUi.h"
 
+#include "data/ExtraWords.h"
+#include "data/GameLanguage.h"
 #include "engine/Sprite.h"
 #include "engine/World.h"
 #include "engine/ui/Button.h"
@@ -82,5 +84,5 @@ void DesktopUi::ShowBanner(bool on) {
   engine::Node* root = NewScreen(kBannerName);
   engine::Node* strip = Box(root, "strip", {0.5f, 0.f}, {0, 0}, {1080, 150}, engine::Color::White(), "art/ui/banner");
   strip->GetComponent<engine::Image>()->raycastTarget = true;
-  Label(strip, "Text", {0.5f, 0.5f}, {0, 0}, {1000, 120}, "Sponsored · Delvora desktop banner", 40);
+  Label(strip, "Text", {0.5f, 0.5f}, {0, 0}, {1000, 120}, GameLanguage::GetWords(AD_BANNER), 40);
 }

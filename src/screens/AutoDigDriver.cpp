@@ -57,6 +57,8 @@ bool AutoDigDriver::Press(engine::Button* b) { return b && Active(b->node()) && 
 void AutoDigDriver::Enter(Stage s) {
   stage_ = s;
   frames_in_stage_ = 0;
+  // Scripts driving a window wait for this line to act mid-dig.
+  if (s == Stage::DIG) engine::Log::Info("auto dig {}: digging", digs_.size() + 1);
 }
 
 void AutoDigDriver::Tick() {

@@ -1,5 +1,6 @@
 #include <string>
 
+#include "data/ExtraWords.h"
 #include "data/GameLanguage.h"
 #include "data/LoadConfigData.h"
 #include "data/PlayerDataManager.h"
@@ -85,7 +86,7 @@ bool CollectionPanel::ShowContentPanel(int32_t item_id, bool isRare) {
       image->sprite = can_get ? button_video_ : button_done_;
 
   current_multiple = row->award_multiple;
-  if (item_mutiple) item_mutiple->text = "x " + std::to_string(current_multiple);
+  if (item_mutiple) item_mutiple->text = GameLanguage::Format(UNIT_ALBUM_MULTIPLE, {std::to_string(current_multiple)});
   const std::string award = "+" + std::to_string(FirstPrice(*row, isRare));
   if (item_price) item_price->text = award;
   if (item_icon) item_icon->sprite = PD::GetItemIcon(isRare ? item_id + kRareOffset : item_id);

@@ -5,6 +5,7 @@
 #include <any>
 #include <cstdio>
 
+#include "data/ExtraWords.h"
 #include "data/GameLanguage.h"
 #include "data/PlayerDataManager.h"
 #include "engine/Camera.h"
@@ -151,7 +152,7 @@ void GamePanel::BindResults() {
     BindText(get, "btn_multiple_get/Text", GameLanguage::GetWords(58));
     BindText(get, "btn_get/Text", GameLanguage::GetWords(58));
     multiple_text = BindText(get, "btn_multiple_get/multiple/Text",
-                             "X" + std::to_string(PlayerDataManager::GetLevelCoinMutiple()));
+                             GameLanguage::Format(UNIT_MULTIPLE, {std::to_string(PlayerDataManager::GetLevelCoinMutiple())}));
     btn_get_text = get->Find("btn_get/multiple");
     coin_settlement = get->GetComponent<engine::CanvasGroup>();
     if (coin_settlement) coin_settlement->alpha = 0;
@@ -176,7 +177,7 @@ void GamePanel::OnEnable() {
   if (btn_multiple_get) btn_multiple_get->node()->SetActive(false);
   for (engine::Node* n : {coin_best, depth_best, depth_rainbow, btn_get_text}) SetShown(n, false);
   video_mutiple = PlayerDataManager::GetLevelCoinMutiple();
-  if (multiple_text) multiple_text->text = "X" + std::to_string(video_mutiple);
+  if (multiple_text) multiple_text->text = GameLanguage::Format(UNIT_MULTIPLE, {std::to_string(video_mutiple)});
   for (engine::Node* n : {lottery_rare, lottery_garbage, lottery_income}) SetShown(n, false);
   ShowBoosters();
   SetShown(dollar_icon, false);

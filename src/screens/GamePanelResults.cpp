@@ -3,6 +3,7 @@
 
 #include "data/Config_Resources.h"
 #include "data/DigRecording.h"
+#include "data/ExtraWords.h"
 #include "data/GameLanguage.h"
 #include "data/LifetimeStats.h"
 #include "data/LoadConfigData.h"
@@ -71,7 +72,7 @@ engine::Routine GamePanel::ClacGold(std::vector<int32_t> normal_list, std::vecto
     depth = GameManager::instance->depth;
     GameManager::instance->depth = 0;
   }
-  if (depth_text) depth_text->text = GameLanguage::GetWords(81) + "\n" + std::to_string(depth) + "m";
+  if (depth_text) depth_text->text = GameLanguage::GetWords(81) + "\n" + std::to_string(depth) + GameLanguage::GetWords(56);
   PlayAudio("over");
   if (coin_settlement) coin_settlement->node()->SetActive(true);
   const bool new_best_depth = PlayerDataManager::SetBestDepth(depth);
@@ -189,7 +190,7 @@ void GamePanel::AfterCollectButtons() {
   auto finish = [self] {
     if (!self) return;
     self->ShowGetCoinText(self->temp_coin_count);
-    if (self->multiple_text) self->multiple_text->text = "X" + std::to_string(self->video_mutiple);
+    if (self->multiple_text) self->multiple_text->text = GameLanguage::Format(UNIT_MULTIPLE, {std::to_string(self->video_mutiple)});
     if (self->btn_get_text) self->btn_get_text->SetActive(true);
     self->OpenClick();
   };

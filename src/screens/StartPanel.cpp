@@ -34,6 +34,7 @@ namespace {
 constexpr float kTurntableRefresh = 0.5f;
 // "BEST", before the best depth.
 constexpr int32_t kWordBest = 230;
+constexpr int32_t kWordMetre = 56;
 
 }  // namespace
 
@@ -155,7 +156,14 @@ void StartPanel::OpenFromHome(const std::string& panel, UIAnimType anim) {
   OpenClick();
 }
 
+void StartPanel::FollowLanguage() {
+  if (!isInit || labels_language_ == GameLanguage::current) return;
+  WriteTrackLabels();
+  WriteBest();
+}
+
 void StartPanel::Update() {
+  FollowLanguage();
   if (PD::turntable_time > 0) {
     time += engine::Time::deltaTime();
     if (time >= kTurntableRefresh) {
@@ -293,7 +301,8 @@ void StartPanel::ShowItem() {
 }
 
 void StartPanel::WriteBest() {
-  if (depth_text) depth_text->text = GameLanguage::GetWords(kWordBest) + " " + std::to_string(PD::best_depth) + "m";
+  if (depth_text)
+    depth_text->text = GameLanguage::GetWords(kWordBest) + " " + std::to_string(PD::best_depth) + GameLanguage::GetWords(kWordMetre);
 }
 
 void StartPanel::ShowShopPoint() { SetShown(shop_point, true); }

@@ -230,6 +230,12 @@ class StartPanel : public Pebblekit::PanelBase {
   void ShowFirstPopup();
   void ShowAutoCount();
   void WriteBest();
+  // The upgrade cards' figures with their marks (level, oil, cargo, income).
+  void WriteTrackLabels();
+  // The figures with marks again when the language changed while the screen stayed up (the
+  // options are shown over it); the words alone follow by themselves.
+  void FollowLanguage();
+  int labels_language_ = -1;
   void FinishTeachStep(engine::Node* hint);
   void ShowHint(engine::Node* hint, bool on);
   void ShowCashButton(bool on);

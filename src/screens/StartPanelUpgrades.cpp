@@ -1,5 +1,7 @@
 #include <string>
 
+#include "data/ExtraWords.h"
+#include "data/GameLanguage.h"
 #include "data/LoadConfigData.h"
 #include "data/PlayerDataManager.h"
 #include "engine/Log.h"
@@ -69,9 +71,9 @@ float StartPanel::CostIconX(int64_t cost) {
 
 std::string StartPanel::AttributeText(Track track) {
   switch (track) {
-    case Track::LENGTH: return std::to_string(PD::fish_line_length * 10) + " M";
-    case Track::STRENGTH: return std::to_string(PD::fish_line_strength) + " T";
-    case Track::OFFLINE: return std::to_string(PD::offline_income) + " / MIN";
+    case Track::LENGTH: return GameLanguage::Format(UNIT_LENGTH, {std::to_string(PD::fish_line_length * 10)});
+    case Track::STRENGTH: return GameLanguage::Format(UNIT_WEIGHT, {std::to_string(PD::fish_line_strength)});
+    case Track::OFFLINE: return GameLanguage::Format(UNIT_INCOME, {std::to_string(PD::offline_income)});
   }
   return {};
 }
@@ -135,17 +137,25 @@ void StartPanel::BindTracks() {
     *s.attribute = BindText(b, "attribute");
     *s.cost = BindText(b, "cost");
     *s.cost_icon = b->Find("cost/icon");
-    *s.level = BindText(b, "lv", "Lv." + std::to_string(LevelOf(track)));
+    *s.level = BindText(b, "lv", GameLanguage::Format(UNIT_LEVEL, {std::to_string(LevelOf(track))}));
     *s.point = b->Find("point");
     if (s.video) *s.video_button = BindButton(b, s.video, [this, track] { VideoUpgrade(track); });
   }
 }
 
-void StartPanel::SetLevelButtonInteractable() {
+void StartPanel::WriteTrackLabels() {
+  labels_language_ = GameLanguage::current;
   for (Track track : {Track::LENGTH, Track::STRENGTH, Track::OFFLINE}) {
     const TrackNodes t = Nodes(track);
     if (t.attribute) t.attribute->text = AttributeText(track);
-    if (t.level) t.level->text = "Lv." + std::to_string(LevelOf(track));
+    if (t.level) t.level->text = GameLanguage::Format(UNIT_LEVEL, {std::to_string(LevelOf(track))});
+  }
+}
+
+void StartPanel::SetLevelButtonInteractable() {
+  WriteTrackLabels();
+  for (Track track : {Track::LENGTH, Track::STRENGTH, Track::OFFLINE}) {
+    const TrackNodes t = Nodes(track);
     const auto cost = NextCost(track);
     const bool affordable = cost && PD::coin >= *cost;
     if (t.button) t.button->interactable = affordable;
@@ -175,7 +185,7 @@ void StartPanel::RaiseLevel(Track track) {
     case Track::OFFLINE: PD::UpgradeOfflineIncome(); break;
   }
   const TrackNodes t = Nodes(track);
-  if (t.level) t.level->text = "Lv." + std::to_string(LevelOf(track));
+  if (t.level) t.level->text = GameLanguage::Format(UNIT_LEVEL, {std::to_string(LevelOf(track))});
 }
 
 void StartPanel::CoinUpgrade(Track track) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "data/ExtraWords.h"
+#include "data/GameLanguage.h"
 #include "data/LifetimeStats.h"
 #include "engine/Tween.h"
 #include "engine/ui/Image.h"
@@ -17,6 +19,17 @@ namespace {
 constexpr const char* kFigures[] = {"digs",   "deepest", "best_haul", "earned",  "spent",
                                     "normal", "golden",  "rushes",    "revives", "played"};
 constexpr float kBarGap = 4.f;
+constexpr int32_t kWordMetre = 56;
+
+std::string TwoDigits(int64_t n) { return (n < 10 ? "0" : "") + std::to_string(n); }
+
+// As LifetimeStats::Duration, with the marks of the shown language.
+std::string ShownDuration(double seconds) {
+  const auto s = static_cast<int64_t>(std::max(0.0, seconds));
+  if (s >= 3600) return GameLanguage::Format(UNIT_HOURS_MINUTES, {std::to_string(s / 3600), TwoDigits(s / 60 % 60)});
+  if (s >= 60) return GameLanguage::Format(UNIT_MINUTES_SECONDS, {std::to_string(s / 60), TwoDigits(s % 60)});
+  return GameLanguage::Format(UNIT_SECONDS, {std::to_string(s)});
+}
 
 }  // namespace
 
@@ -75,11 +88,11 @@ void StatsPanel::Refresh() {
     depths.push_back(d.depth);
     hauls.push_back(d.haul);
   }
-  Draw(depth_chart, depths, "m");
+  Draw(depth_chart, depths, GameLanguage::GetWords(kWordMetre));
   Draw(haul_chart, hauls, "");
 }
 
-void StatsPanel::Draw(Chart& chart, const std::vector<int64_t>& values, const char* unit) {
+void StatsPanel::Draw(Chart& chart, const std::vector<int64_t>& values, const std::string& unit) {
   if (chart.plot == nullptr) return;
   // The latest bars.size() values, oldest first.
   const size_t skip = values.size() > chart.bars.size() ? values.size() - chart.bars.size() : 0;
@@ -115,7 +128,7 @@ int64_t StatsPanel::AxisTop(int64_t value) {
 std::string StatsPanel::Figure(const std::string& key) {
   using Pebblekit::Tools;
   if (key == "digs") return Tools::GetCoinString(LS::digs);
-  if (key == "deepest") return Tools::GetCoinString(LS::deepest) + "m";
+  if (key == "deepest") return Tools::GetCoinString(LS::deepest) + GameLanguage::GetWords(kWordMetre);
   if (key == "best_haul") return Tools::GetCoinString(LS::best_haul);
   if (key == "earned") return Tools::GetCoinString(LS::coins_earned);
   if (key == "spent") return Tools::GetCoinString(LS::coins_spent);
@@ -123,7 +136,7 @@ std::string StatsPanel::Figure(const std::string& key) {
   if (key == "golden") return Tools::GetCoinString(LS::golden_items);
   if (key == "rushes") return Tools::GetCoinString(LS::golden_rushes);
   if (key == "revives") return Tools::GetCoinString(LS::revives);
-  if (key == "played") return LS::Duration(LS::seconds_played);
+  if (key == "played") return ShownDuration(LS::seconds_played);
   return "";
 }
 

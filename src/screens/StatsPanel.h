@@ -44,7 +44,7 @@ class StatsPanel : public Pebblekit::PanelBase {
  private:
   void Close();
   Chart BindChart(const char* path, engine::Color colour);
-  static void Draw(Chart& chart, const std::vector<int64_t>& values, const char* unit);
+  static void Draw(Chart& chart, const std::vector<int64_t>& values, const std::string& unit);
 
   engine::Image* dim_ = nullptr;
   std::vector<std::pair<std::string, engine::Text*>> figures_;

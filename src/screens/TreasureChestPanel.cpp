@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "data/ExtraWords.h"
 #include "data/GameLanguage.h"
 #include "data/PanelMethods.h"
 #include "data/PlayerDataManager.h"
@@ -91,7 +92,7 @@ void TreasureChestPanel::OnEnable() {
 void TreasureChestPanel::Refresh() {
   multiple = EvenMultiple(PD::GetMaxLevelCoinMutiple());
   temp_coin = BaseAmount(PD::logout_award_time, PD::offline_income);
-  if (multiple_text) multiple_text->text = "X" + std::to_string(multiple);
+  if (multiple_text) multiple_text->text = GameLanguage::Format(UNIT_MULTIPLE, {std::to_string(multiple)});
   if (coin_text) coin_text->text = Pebblekit::Tools::GetCoinString(temp_coin);
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "data/ExtraWords.h"
 #include "data/GameLanguage.h"
 #include "data/LoadConfigData.h"
 #include "engine/Log.h"
@@ -122,6 +123,28 @@ TEST_F(ConfigTablesTest, EveryWordTheScreensUseExistsInBothLanguages) {
   EXPECT_EQ(GameLanguage::GetWords(56), "米");
   GameLanguage::SetLanguage(GameLanguage::en);
   EXPECT_EQ(GameLanguage::GetWords(56), "m");
+}
+
+// Our words beside the game's: a range of their own without gaps, covering every id the code
+// asks for, each in both languages with the same figures to fill.
+TEST_F(ConfigTablesTest, OurOwnWordsHaveBothLanguagesAndTheSamePlaceholders) {
+  const auto& rows = LoadConfigData::_Config_ExtraWordsManager.GetList();
+  ASSERT_FALSE(rows.empty());
+  EXPECT_EQ(LoadConfigData::_Config_ExtraWordsManager.LastReport().dropped_rows, 0);
+  auto placeholders = [](const std::string& text) {
+    std::multiset<std::string> found;
+    static const std::regex mark(R"(\{\d+\})");
+    for (std::sregex_iterator it(text.begin(), text.end(), mark), end; it != end; ++it) found.insert(it->str());
+    return found;
+  };
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const auto& w = *rows[i];
+    EXPECT_EQ(w.id, SPONSORED_VIDEO + static_cast<int32_t>(i));
+    EXPECT_FALSE(w.zh.empty()) << w.id;
+    EXPECT_FALSE(w.en.empty()) << w.id;
+    EXPECT_EQ(placeholders(w.zh), placeholders(w.en)) << w.id << ": " << w.zh << " / " << w.en;
+  }
+  EXPECT_TRUE(LoadConfigData::_Config_ExtraWordsManager.JudgeHasData(UNIT_SECONDS));
 }
 
 TEST_F(ConfigTablesTest, LevelsCoverTheTopLevelWithSmoothCurves) {

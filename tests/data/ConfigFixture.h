@@ -74,6 +74,7 @@ class ConfigFixture {
                                      R"(id="2" rare_probability="9" garbage_probability="25" bottle_probability="0.5")"});
     WriteRows("Config_Ground", {R"(id="0" items="1001,1001")", R"(id="1" items="1001,1002,1002")",
                                 R"(id="2" items="1002,1003,1004,1004")"});
+    WriteRows("Config_ExtraWords", {});
   }
 
   const std::filesystem::path& dir() const { return dir_; }

@@ -117,3 +117,25 @@ TEST(LoadConfigDataTest, EmptyTableOfOtherElementsLoadsWithoutMessage) {
   EXPECT_TRUE(LoadConfigData::_Config_ValueTableManager.GetList().empty());
   EXPECT_TRUE(ErrorLines().empty());
 }
+
+TEST(LoadConfigDataTest, OurWordsBesideTheGamesLoadAndMayNotReuseItsIds) {
+  {
+    ConfigFixture fx("lcd_extra");
+    fx.WriteMinimalTables();
+    fx.WriteRows("Config_ExtraWords", {R"(id="20001" zh="已暂停" en="Paused")"});
+    LoadConfigData::Init();
+    EXPECT_TRUE(ErrorLines().empty());
+    EXPECT_EQ(LoadConfigData::_Config_ExtraWordsManager.GetList().size(), 1u);
+    EXPECT_EQ(LoadConfigData::_Config_WordsManager.GetList().size(), 2u);
+  }
+  ConfigFixture fx("lcd_extra_clash");
+  fx.WriteMinimalTables();
+  fx.WriteRows("Config_ExtraWords", {R"(id="20001" zh="已暂停" en="Paused")", R"(id="58" zh="拿" en="Take")"});
+  try {
+    LoadConfigData::Init();
+    FAIL() << "a word id in both tables did not stop start-up";
+  } catch (const std::runtime_error& e) {
+    EXPECT_EQ(std::string(e.what()), "Config/Config_ExtraWords: word id 58 is already in Config/Config_Words");
+  }
+  EXPECT_EQ(ErrorLines().size(), 1u);
+}

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +19,7 @@
 #include "engine/SdlRenderer.h"
 #include "engine/Sprite.h"
 #include "support/Harness.h"
+#include "support/SizedOutput.h"
 
 namespace engine {
 namespace {
@@ -47,27 +49,6 @@ struct CountingRasteriser {
     std::lock_guard lock(mutex);
     return static_cast<int>(calls.size());
   }
-};
-
-// Draws nothing, but claims an output larger than any raster may be; textures are sizes only.
-class HugeOutput final : public Renderer {
- public:
-  struct Sized final : Texture {
-    int w, h;
-    Sized(int w, int h) : w(w), h(h) {}
-    int width() const override { return w; }
-    int height() const override { return h; }
-  };
-  int OutputWidth() const override { return 9000; }
-  int OutputHeight() const override { return 21000; }
-  bool Draws() const override { return true; }
-  std::shared_ptr<Texture> CreateTexture(SDL_Surface* s) override { return std::make_shared<Sized>(s->w, s->h); }
-  void Clear(Color) override {}
-  void DrawTexture(const Texture&, const Rect*, const Rect&, float, Vec2, bool, bool, Color) override {}
-  void FillRect(const Rect&, Color) override {}
-  void SetClip(const Rect*) override {}
-  void Present() override {}
-  bool SaveFrame(const std::filesystem::path&) override { return false; }
 };
 
 class SpriteCacheTest : public ::testing::Test {
@@ -258,7 +239,7 @@ TEST_F(SpriteCacheTest, AHugeDeclaredSizeIsCappedWithAnErrorNamingTheFile) {
   EXPECT_EQ(Log::CountErrors(), 1);
   EXPECT_TRUE(Log::HasCaptured((dir / "art/huge.svg").string(), Log::Level::ERROR));
   // An output larger than the cap, so that only the cap limits a draw at the declared size.
-  HugeOutput huge;
+  support::SizedOutput huge(9000, 21000);
   SpriteCache cache(huge);
   cache.SetRasteriser(counter_.Fn());
   const Texture* t = cache.Get(*sprite, 200000, 20);
@@ -300,6 +281,51 @@ TEST_F(SpriteCacheTest, NullRendererNeverDecodes) {
   cache.Prewarm(*sprite, 200, 200, false);
   EXPECT_EQ(counter_.count(), 0);
   EXPECT_EQ(cache.pendingCount(), 0);
+}
+
+// Prewarmed rasters come in a bounded number of pixels a frame, so a warm start or a resize
+// does not spend one frame uploading everything; a raster a frame draws is never held back.
+TEST(SpriteCacheUploadTest, PrewarmsUploadAtMostTheAllowanceAFrameAndADrawnOneAtOnce) {
+  constexpr int kOut = 1000;  // 2 M pixels a frame: three 724² rasters, not four
+  const int64_t allowance = int64_t(SpriteCache::kUploadScreens) * kOut * kOut;
+  support::SizedOutput out(kOut, kOut);
+  SpriteCache cache(out);
+  std::atomic<int> made{0};
+  cache.SetRasteriser([&made](const Sprite&, int w, int h) {
+    ++made;
+    return SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+  });
+  std::vector<std::shared_ptr<const Sprite>> sprites;
+  for (int i = 0; i < 13; ++i)
+    sprites.push_back(std::make_shared<const Sprite>("gen/" + std::to_string(i), "gen.svg", Sprite::Kind::SVG,
+                                                     Vec2(10, 10), std::make_shared<const std::string>("")));
+  const int64_t one = 724 * 724;
+  // Twelve prewarmed, all made before the first frame, and one drawn later.
+  for (int i = 0; i < 12; ++i) cache.Prewarm(*sprites[i], 700, 700, false);
+  cache.WaitForRasters();
+  ASSERT_EQ(made.load(), 12);
+  ASSERT_EQ(out.uploads, 0) << "made rasters wait for a frame to upload them";
+  const int per_frame = int(allowance / one);
+  ASSERT_EQ(per_frame, 3) << "the fixture no longer straddles the allowance";
+  std::vector<int64_t> frames;
+  while (cache.pendingCount() > 0 && frames.size() < 20) {
+    const int64_t before = out.uploaded_pixels;
+    cache.BeginFrame();
+    frames.push_back(out.uploaded_pixels - before);
+    if (frames.size() == 2) {
+      // Mid-way, a frame draws a sprite of its own: it comes in now, over the allowance.
+      const int64_t drawn_before = out.uploaded_pixels;
+      const Texture* t = cache.Get(*sprites[12], 700, 700);
+      ASSERT_NE(t, nullptr);
+      EXPECT_EQ(t->width(), 724);
+      EXPECT_EQ(out.uploaded_pixels - drawn_before, one);
+    }
+  }
+  for (size_t i = 0; i < frames.size(); ++i) EXPECT_LE(frames[i], allowance) << "frame " << i;
+  // 12 rasters, 3 a frame: in 4 frames, each of them full.
+  EXPECT_EQ(frames, std::vector<int64_t>(4, 3 * one));
+  EXPECT_EQ(cache.size(), 13);
+  EXPECT_EQ(made.load(), 13);
 }
 
 TEST(SpriteSizeTest, NaturalSizeComesFromWidthHeightOrViewBox) {

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "data/GameLanguage.h"
+#include "data/LoadConfigData.h"
 #include "engine/DataDirLock.h"
 #include "engine/Log.h"
 #include "engine/Settings.h"
@@ -42,6 +44,14 @@ std::map<std::string, std::string> Snapshot(const fs::path& dir) {
     out[fs::relative(e.path(), dir).string()] = std::string(std::istreambuf_iterator<char>(in), {});
   }
   return out;
+}
+
+// What the screen says about the save in English, from the shipped words: the same as the
+// console's notice.
+std::string OnScreenInEnglish(const DesktopSave::Opened& r) {
+  if (LoadConfigData::_Config_ExtraWordsManager.GetList().empty()) LoadConfigData::Init();
+  GameLanguage::SetLanguage(GameLanguage::en);
+  return DesktopSave::Say(r.says);
 }
 
 class DesktopSaveTest : public ::testing::Test {
@@ -207,6 +217,7 @@ TEST_F(DesktopSaveTest, AnUnreadableStoreIsMovedAsideAndItsRowsSalvaged) {
     EXPECT_TRUE(r.store->ok());
     EXPECT_NE(r.notice.find("was damaged and has been kept as prefs.db.damaged-"), std::string::npos) << r.notice;
     EXPECT_EQ(r.notice.find("from the backup") != std::string::npos, c.backup) << r.notice;
+    EXPECT_EQ(OnScreenInEnglish(r), r.notice);
     // Never deleted: the damaged file (or folder) is beside the new store.
     std::vector<std::string> kept;
     for (const auto& e : fs::directory_iterator(dir_)) {
@@ -340,6 +351,7 @@ TEST_F(DesktopSaveTest, AValueThatNoLongerDeciphersComesBackFromTheNewestBackupH
     EXPECT_EQ(r.store->GetString("k3"), rows["k3"]);
     EXPECT_NE(r.notice.find("2 damaged saved values (1101, k3) were restored from the backup prefs-"), std::string::npos)
         << r.notice;
+    EXPECT_EQ(OnScreenInEnglish(r), r.notice);
   }
   // Nothing to restore from: the value stays as it is (its read falls back and logs).
   fs::remove_all(dir_);

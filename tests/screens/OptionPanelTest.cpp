@@ -146,7 +146,7 @@ TEST_F(OptionPanelTest, LanguageButtonSwitchesEveryTextAndIsKept) {
       {{"OptionPanel", "bg/sound/Text"}, "声音"},
       {{"OptionPanel", "bg/btn_privacy/Text"}, "隐私政策"},
       {{"StartPanel", "title"}, "深掘者"},  // set by code from a word, on a hidden screen
-      {{"StartPanel", "best"}, "最佳 0m"},   // a word and a number
+      {{"StartPanel", "best"}, "最佳 0米"},  // a word, a number and its mark
   };
   for (const auto& [where, expected] : zh) EXPECT_EQ(text(where.first, where.second), expected) << where.second;
   EXPECT_FALSE(s->Shot("option_panel_zh.png").empty());

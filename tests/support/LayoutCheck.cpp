@@ -272,6 +272,9 @@ const LayoutRules& DefaultLayoutRules() {
       {
           {"UIManager/fish_icon", "*", "a picked-up item flies from the driller to the haul over the in-game bars"},
           {"HostToast/*", "*", "a toast floats over whatever is under it for two seconds, as the phone's own does"},
+          {"SaveNoticeStrip/*", "*",
+           "the strip about a save that cannot be written floats over the top of every screen and lets every tap "
+           "through, as a system notice bar does"},
           {"StartPanel/coin/*", "GamePanel/coin/*",
            "the home and in-game screens have their coin totals in one place: they cross-fade into each other"},
       },

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include "data/ExtraWords.h"
 #include "data/LifetimeStats.h"
 #include "data/PlayerDataManager.h"
 #include "engine/Input.h"
@@ -14,6 +15,7 @@
 #include "game/PlayerManager.h"
 #include "platform/AdsOverlay.h"
 #include "platform/DesktopControls.h"
+#include "platform/SaveNotice.h"
 #include "screens/CollectionPanel.h"
 #include "screens/GamePanel.h"
 #include "screens/ReplayDriver.h"
@@ -110,6 +112,14 @@ void Boosters() {
   PD::item_oil_up_count = 2;
   PD::item_weight_up_count = 3;
   PD::item_golden_drill_count = 1;
+}
+
+// What start-up shows over the home screen about a save that is not as it was left, with the
+// figures and names of a real one.
+bool SaveCard(OverlayBoot& s, const std::vector<DesktopSave::Sentence>& says, SaveNotice::Kind kind) {
+  if (!Home(s) || SaveNotice::Show(says, kind) == nullptr) return false;
+  s.Step(2);
+  return true;
 }
 
 ScreenVisit Visit(std::string name, std::function<void()> prepare, std::function<bool(OverlayBoot&)> open,
@@ -303,6 +313,19 @@ std::vector<ScreenVisit> MakeTour() {
   }));
   tour.push_back(Visit("pause_card", Veteran, [](OverlayBoot& s) { return HostKey(s, SDLK_p, DesktopControls::kPauseName); }));
   tour.push_back(Visit("key_help", Veteran, [](OverlayBoot& s) { return HostKey(s, SDLK_F1, DesktopControls::kHelpName); }));
+  tour.push_back(Visit("save_read_only", Veteran, [](OverlayBoot& s) {
+    return SaveCard(s, {{SAVE_READ_ONLY, {"/home/player/.local/share/Pebblekit/Delvora/prefs.db"}}},
+                    SaveNotice::Kind::STRIP);
+  }));
+  tour.push_back(Visit("save_repaired", Veteran, [](OverlayBoot& s) {
+    return SaveCard(s,
+                    {{SAVE_DAMAGED_AND_BACKUP, {"prefs.db.damaged-20261225-041500-123", "27", "4",
+                                                "prefs-20261224-203000-456-00.db"}},
+                     {SAVE_RESTORED, {"2", "bdpth, bcoin", "prefs-20261224-203000-456-00.db"}}},
+                    SaveNotice::Kind::CARD);
+  }));
+  tour.push_back(Visit(
+      "sound_toast", Veteran, [](OverlayBoot& s) { return HostKey(s, SDLK_m, "HostToast"); }));
   tour.push_back(Visit(
       "share_toast",
       [] {
