@@ -43,6 +43,10 @@ RenderSystem::~RenderSystem() {
 void RenderSystem::SetRenderer(std::shared_ptr<Renderer> renderer) {
   cache_.reset();
   ranged_.clear();
+  // A new renderer starts a new size history: its cache holds nothing of the old one's.
+  resize_ = ResizeState::STEADY;
+  sized_w_ = sized_h_ = 0;
+  walks_left_.clear();
   renderer_ = std::move(renderer);
   if (renderer_) cache_ = std::make_unique<SpriteCache>(*renderer_);
 }
@@ -109,6 +113,13 @@ void RenderSystem::WatchOutputSize() {
       break;
     case ResizeState::LOADING:
       if (w == sized_w_ && h == sized_h_) {
+        if (!walks_left_.empty()) {
+          // One walk a frame: together they cost more than a frame has to spare.
+          const auto it = resize_walks_.find(walks_left_.back());
+          walks_left_.pop_back();
+          if (it != resize_walks_.end()) it->second(*this);
+          return;
+        }
         if (cache_->pendingCount() > 0) return;
         resize_ = ResizeState::STEADY;
         rasters_when_loaded_ = cache_->rasterCount();
@@ -143,10 +154,10 @@ void RenderSystem::PrewarmForResize() {
   rasters_before_resize_ = cache_->rasterCount();
   Log::Info("output now {}x{}: prewarming the scene for it", sized_w_, sized_h_);
   cache_->RestartWorkingSet();
-  // What shows now first: the workers take the jobs in order.
-  const auto& roots = world_.roots();
-  for (const auto& root : roots) Prewarm(*root);
-  for (const auto& [key, walk] : resize_walks_) walk(*this);
+  // What shows now first (the workers take the jobs in order), the walks in the next frames.
+  for (const auto& root : world_.roots()) Prewarm(*root);
+  walks_left_.clear();
+  for (auto it = resize_walks_.rbegin(); it != resize_walks_.rend(); ++it) walks_left_.push_back(it->first);
 }
 
 void RenderSystem::Prewarm(const Node& root) { PrewarmNodes(root, false); }

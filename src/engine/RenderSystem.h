@@ -59,7 +59,7 @@ class RenderSystem {
   // A new output size (window resize, fullscreen, another display's pixel density) wants
   // other size classes. Meanwhile misses draw the old rasters scaled (streaming); once the
   // size has held for kResizeSettleFrames frames (a drag resize changes it every frame), the
-  // whole scene, shown or hidden, is prewarmed for it, then every walk added here.
+  // whole scene, shown or hidden, is prewarmed for it, then every walk added here, one a frame.
   static constexpr int kResizeSettleFrames = 12;
   // A walk prewarming what may show later (panels, world prefabs); the same key replaces it.
   void AddResizePrewarm(const std::string& key, std::function<void(RenderSystem&)> walk);
@@ -96,6 +96,7 @@ class RenderSystem {
   std::vector<Item> items_;
   std::vector<const Node*> stack_;
   std::map<std::string, std::function<void(RenderSystem&)>> resize_walks_;
+  std::vector<std::string> walks_left_;  // keys, the next one last
   std::function<void(int, int)> working_set_listener_;
   ResizeState resize_ = ResizeState::STEADY;
   int sized_w_ = 0, sized_h_ = 0;  // the size the cache's working set is for
