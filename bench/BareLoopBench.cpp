@@ -1,14 +1,16 @@
 // The baseline of the windowed frame benchmark: a bare SDL2 loop on the same renderer as the
-// game (accelerated with vsync when there is one), paced the same way, drawing a number of
+// game (accelerated with vsync when there is one), paced by the same pacer, drawing a number of
 // full-window blended 512x512 textures per frame. Writes the same figures as --frame-stats.
 //
 //   BareLoopBench WxH LAYERS FRAMES OUT.json
 #include <SDL.h>
 
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <vector>
 
+#include "engine/FramePacer.h"
 #include "engine/FrameStats.h"
 
 int main(int argc, char** argv) {
@@ -26,6 +28,12 @@ int main(int argc, char** argv) {
                                      SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   SDL_Renderer* r = win ? SDL_CreateRenderer(win, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC) : nullptr;
   if (r == nullptr) return 1;
+  // The game's renderer finishes its drawing before the pacer's wait; so does the baseline.
+  SDL_RendererInfo info{};
+  SDL_GetRendererInfo(r, &info);
+  void (*gl_finish)() = nullptr;
+  if (info.name && std::strncmp(info.name, "opengl", 6) == 0)
+    gl_finish = reinterpret_cast<void (*)()>(SDL_GL_GetProcAddress("glFinish"));
   std::vector<SDL_Texture*> tex;
   for (int i = 0; i < 3; ++i) {
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 512, 512, 32, SDL_PIXELFORMAT_ARGB8888);
@@ -40,31 +48,25 @@ int main(int argc, char** argv) {
   }
   engine::FrameStats stats;
   const double freq = double(SDL_GetPerformanceFrequency());
-  const double step = 1.0 / 60.0;
-  double first_ms = 0, lag = 0;
-  Uint64 last = 0, last_tick = SDL_GetPerformanceCounter();
-  for (int i = 0; i < frames;) {
+  double first_ms = 0;
+  Uint64 last = 0;
+  // The game's pacer, so the two loops wait the same way.
+  engine::FramePacer pacer(1.0 / 60.0);
+  for (int i = 0; i < frames; ++i) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
     }
-    // The game's pacing: one frame per 1/60 s of real time, vsync usually doing the waiting.
-    const Uint64 now_tick = SDL_GetPerformanceCounter();
-    lag = std::min(lag + double(now_tick - last_tick) / freq, step * 4);
-    last_tick = now_tick;
-    if (lag + 1e-4 < step && i > 0) {
-      SDL_Delay(1);
-      continue;
-    }
-    lag = std::max(0.0, lag - step);
     SDL_SetRenderDrawColor(r, 20, 30, 40, 255);
     SDL_RenderClear(r);
     for (int l = 0; l < layers; ++l) SDL_RenderCopy(r, tex[l % tex.size()], nullptr, nullptr);
+    SDL_RenderFlush(r);
+    if (gl_finish) gl_finish();
+    pacer.Wait();
     SDL_RenderPresent(r);
     const Uint64 now = SDL_GetPerformanceCounter();
     if (last == 0) first_ms = double(now - t0) * 1000.0 / freq;
     else stats.Add(double(now - last) * 1000.0 / freq);
     last = now;
-    ++i;
   }
   const bool ok = engine::FrameStats::WriteJson(argv[4], stats.Summarise(), first_ms, 0);
   for (SDL_Texture* t : tex) SDL_DestroyTexture(t);

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Frame times of windowed automatic digs under a private Xvfb, against a bare SDL2 loop on the
-# same renderer in the same run; cold and warm start; rasters made after start-up.
+# same renderer in the same run; cold and warm start; start-up to the first frame and to the
+# interactive title; resident memory; rasters made after start-up; the slowest frames' breakdown.
 #   bench/windowed_frames.sh [BUILD_DIR] [DIGS]
 # Figures come from --frame-stats (time between presented frames). The machine's load is
 # printed with them: shared machines make the absolute numbers move, the ratios less so.
@@ -34,6 +35,29 @@ print(f"| {sys.argv[1]} | {j['frames']} | {j['p50_ms']:.1f} | {j['p90_ms']:.1f} 
       f"{j['max_ms']:.1f} | {j['frames_over_25ms']} ({late25}) | {j['frames_over_50ms']} | {j['rasters_after_startup']} |")
 PY
 }
+# The slowest frames after the scenes' first, with the phase and the work that took their time.
+slowest() {  # label json
+  python3 - "$1" "$2" <<'PY'
+import json, sys
+j = json.load(open(sys.argv[2]))
+late = [f for f in j.get("slowest_frames", []) if not f["scene_first"]][:5]
+print(f"slowest frames of {sys.argv[1]}:")
+for f in late:
+    phases = ", ".join(f"{k} {v:.1f}" for k, v in f["phases_ms"].items() if v >= 0.5)
+    work = ", ".join(f"{k} {w['ms']:.1f} ({w['count']})" for k, w in f["work"].items() if k != "render")
+    print(f"  frame {f['frame']}: {f['ms']:.1f} ms = {phases}" + (f"; of which {work}" if work else ""))
+PY
+}
+# Start-up and memory figures of a run: first frame, interactive title, RSS at the title and at exit.
+startup() {  # label json
+  python3 - "$1" "$2" <<'PY'
+import json, sys
+j = json.load(open(sys.argv[2]))
+g = lambda k: f"{j[k]:.0f}" if k in j else "-"
+print(f"| {sys.argv[1]} | {g('first_frame_ms')} | {g('interactive_title_ms')} | {g('rss_at_title_mb')} | "
+      f"{g('rss_at_exit_mb')} | {g('rss_peak_mb')} |")
+PY
+}
 
 echo "load: $(uptime)"
 echo
@@ -48,6 +72,11 @@ for size in 540x960 1080x1920; do
       { tail -5 "$tmp/$size-$start.log" >&2; exit 1; }
     row "$size game, $digs dig(s), $start start" "$tmp/$size-$start.json"
   done
+  # No disk cache at all: every start rasterises everything (the memory baseline).
+  "$bin" --ads fill --auto-digs "$digs" --window "$size" --seed 7 --data-dir "$tmp/data-$size-none" \
+    --raster-cache none --frame-stats "$tmp/$size-none.json" >"$tmp/$size-none.log" 2>&1 ||
+    { tail -5 "$tmp/$size-none.log" >&2; exit 1; }
+  row "$size game, $digs dig(s), no raster cache" "$tmp/$size-none.json"
   frames=$(field "$tmp/$size-warm.json" frames)
   for layers in 3 6; do
     "$bare" "$size" "$layers" "$frames" "$tmp/$size-bare$layers.json"
@@ -62,16 +91,26 @@ print(f"|  ratio {sys.argv[4]} warm game / bare 3 layers: p50 {g['p50_ms']/b3['p
 PY
 done
 echo
-echo "| start (540x960) | first presented frame ms |"
-echo "|---|---|"
-echo "| game, cold raster cache | $(field "$tmp/540x960-cold.json" first_frame_ms) |"
-echo "| game, warm raster cache | $(field "$tmp/540x960-warm.json" first_frame_ms) |"
-echo "| bare SDL2 window | $(field "$tmp/540x960-bare3.json" first_frame_ms) |"
+for size in 540x960 1080x1920; do
+  slowest "$size warm" "$tmp/$size-warm.json"
+done
+echo
+echo "| start | first presented frame ms | interactive title ms | RSS at title MB | RSS at exit MB | peak RSS MB |"
+echo "|---|---|---|---|---|---|"
+for size in 540x960 1080x1920; do
+  for start in cold warm none; do startup "$size game, $start raster cache" "$tmp/$size-$start.json"; done
+  startup "$size bare SDL2 window" "$tmp/$size-bare3.json"
+done
 echo
 # Ten digs at a fixed size after a warm-up start: what start-up did not already raster.
 "$bin" --ads fill --auto-digs 10 --window 540x960 --seed 7 --data-dir "$tmp/data-ten" \
   --raster-cache "$tmp/cache-540x960" --frame-stats "$tmp/ten.json" >"$tmp/ten.log" 2>&1 ||
   { tail -5 "$tmp/ten.log" >&2; exit 1; }
+"$bin" --ads fill --auto-digs 10 --window 540x960 --seed 7 --data-dir "$tmp/data-ten-none" \
+  --raster-cache none --frame-stats "$tmp/ten-none.json" >"$tmp/ten-none.log" 2>&1 ||
+  { tail -5 "$tmp/ten-none.log" >&2; exit 1; }
 echo "rasters made after start-up during 10 digs at 540x960 (warm): $(field "$tmp/ten.json" rasters_after_startup)"
 row "540x960 game, 10 digs, warm" "$tmp/ten.json"
+startup "540x960 game, 10 digs, warm raster cache" "$tmp/ten.json"
+startup "540x960 game, 10 digs, no raster cache" "$tmp/ten-none.json"
 echo "load: $(uptime)"

@@ -27,6 +27,7 @@
 #include "framework/FrameworkComponents.h"
 #include "framework/LoadingScene.h"
 #include "game/DigComponents.h"
+#include "game/DigRecorder.h"
 #include "game/GameComponents.h"
 #include "game/StartFiles.h"
 #include "platform/AdsNetwork.h"
@@ -38,6 +39,7 @@
 #include "platform/ReplayLaunch.h"
 #include "platform/SaveNotice.h"
 #include "screens/AutoDigDriver.h"
+#include "screens/LogoPanel.h"
 #include "screens/ReplayDriver.h"
 #include "screens/ScreenComponents.h"
 #include "services/AndroidHost.h"
@@ -138,6 +140,10 @@ bool StartGame(engine::App& app, const Options& o, const std::filesystem::path& 
     if (!DesktopAttribution::IsValidSource(source))
       throw std::invalid_argument("install_source setting \"" + source + "\" is not organic or non-organic");
     AndroidHost::Install(std::make_shared<DesktopHost>(DesktopHost::Options{*mode, source, data_dir, &app}));
+    // Host ads the player answers are part of a dig's recording, and played back from it.
+    DigRecorder::ads_mode = AdsNetwork::ModeName(*mode);
+    AdsOverlay::on_answer = &DigRecorder::OnAdAnswer;
+    ReplayDriver::answer_ad = &AdsOverlay::Answer;
     if (o.scene == "gate") StartFiles::Check();
     Pebblekit::LoadingScene::InitGame();
     return engine::Resources::LoadTemplateOrThrow("scenes/" + o.scene)->Instantiate(nullptr) != nullptr;
@@ -283,6 +289,12 @@ int main(int argc, char** argv) {
     replay = ReplayLaunch::Read(o.replay_file, &error);
     if (!replay) return Refuse("cannot play the dig again: " + error, o.headless);
     engine::PrefStore::Install(ReplayDriver::ThrowawayStore(*replay));
+    // The ads answered as they were when the dig was played.
+    if (!replay->ads_mode.empty()) {
+      if (!o.ads.empty() && o.ads != replay->ads_mode)
+        engine::Log::Info("replay: ads as recorded ({}), not {}", replay->ads_mode, o.ads);
+      o.ads = replay->ads_mode;
+    }
     engine::Input::SetLive(false);
     if (o.window.empty()) ReplayLaunch::WindowFor(*replay, config.width, config.height);
   }
@@ -302,6 +314,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "delvora: %s\n", save.notice.c_str());
     SaveNotice::Show(save.says, save.store->ok() ? SaveNotice::Kind::CARD : SaveNotice::Kind::STRIP);
   }
+
+  // --frame-stats times start-up to the first frame whose title takes a tap.
+  app.world().AddHook(engine::World::Phase::END_OF_FRAME, [&app](engine::World& w) {
+    if (!app.interactiveMarked() && LogoPanel::AcceptsTap(w)) app.MarkInteractive();
+  });
 
   std::unique_ptr<DesktopControls> controls;
   if (!o.headless) controls = std::make_unique<DesktopControls>(app.world());
@@ -331,6 +348,8 @@ int main(int argc, char** argv) {
     });
   } else {
     ReplayDriver::watch_again = [headless = o.headless](const DigRecording& r) { return ReplayLaunch::Spawn(r, headless); };
+    std::error_code ec;
+    if (const auto temp = std::filesystem::temp_directory_path(ec); !ec) ReplayLaunch::RemoveStale(temp);
   }
 
   if (o.frames) app.RunFrames(*o.frames);

@@ -43,10 +43,23 @@ std::string DigRecording::ToJson() const {
     else
       ev.push_back({e.frame, e.event.kind, e.event.origin, e.event.id, e.event.code, e.event.pos.x, e.event.pos.y});
   }
-  const json j = {{"ground_random", ground_random}, {"start_random", start_random}, {"start_clock", start_clock},
-                  {"profile", profile},             {"screen", {screen_w, screen_h}},  {"steps", st},
-                  {"events", ev},                   {"depth", depth},                  {"normal", normal},
-                  {"rare", rare},                   {"haul", haul}};
+  json ad = json::array();
+  for (const AdAnswer& a : ads) ad.push_back({a.frame, a.video ? 1 : 0, a.watched ? 1 : 0});
+  const json j = {{"version", version},
+                  {"ground_random", ground_random},
+                  {"start_random", start_random},
+                  {"start_clock", start_clock},
+                  {"profile", profile},
+                  {"runtime", runtime},
+                  {"screen", {screen_w, screen_h}},
+                  {"steps", st},
+                  {"events", ev},
+                  {"ads_mode", ads_mode},
+                  {"ads", ad},
+                  {"depth", depth},
+                  {"normal", normal},
+                  {"rare", rare},
+                  {"haul", haul}};
   return j.dump();
 }
 
@@ -54,6 +67,8 @@ std::optional<DigRecording> DigRecording::FromJson(const std::string& text, std:
   try {
     const json j = json::parse(text);
     DigRecording r;
+    r.version = j.value("version", 1);
+    if (r.version < 1 || r.version > kVersion) throw std::invalid_argument("an unknown version of recording");
     r.ground_random = j.at("ground_random").get<std::string>();
     r.start_random = j.at("start_random").get<std::string>();
     r.start_clock = j.at("start_clock").get<double>();
@@ -83,6 +98,15 @@ std::optional<DigRecording> DigRecording::FromJson(const std::string& text, std:
         throw std::invalid_argument("an input event out of range");
       r.events.push_back(ev);
     }
+    if (j.contains("runtime")) r.runtime = j.at("runtime").get<std::map<std::string, int64_t>>();
+    if (j.contains("ads_mode")) r.ads_mode = j.at("ads_mode").get<std::string>();
+    if (j.contains("ads"))
+      for (const json& a : j.at("ads")) {
+        const AdAnswer answer{a.at(0).get<int64_t>(), a.at(1).get<int>() != 0, a.at(2).get<int>() != 0};
+        if (a.size() != 3 || answer.frame < 0 || answer.frame >= frames)
+          throw std::invalid_argument("an ad's answer out of range");
+        r.ads.push_back(answer);
+      }
     r.depth = j.at("depth").get<int32_t>();
     r.normal = j.at("normal").get<std::vector<int32_t>>();
     r.rare = j.at("rare").get<std::vector<int32_t>>();

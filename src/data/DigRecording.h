@@ -17,6 +17,8 @@
 class DigRecording : public Pebblekit::ArchivingBase {
  public:
   static constexpr const char* kKey = "lastdig";
+  // Recordings without a version field are 1: they have no run-time values and no ads.
+  static constexpr int kVersion = 2;
 
   struct Steps {
     float dt = 0;
@@ -39,6 +41,22 @@ class DigRecording : public Pebblekit::ArchivingBase {
   // Run-length steps, oldest first.
   std::vector<Steps> steps;
   std::vector<Event> events;
+  // A host ad the player closed (or the automatic digs did): a video, watched to the end or not,
+  // or a page; made between the frames before this one, like a button press.
+  struct AdAnswer {
+    int64_t frame = 0;
+    bool video = false;
+    bool watched = false;
+  };
+
+  int version = kVersion;
+  // Values the dig reads that live only while the process runs (the home screen's and the
+  // wheel's counters, the album's new finds...), by name, as they were where the recording
+  // starts. A name that is missing keeps what the playback's own start gave it.
+  std::map<std::string, int64_t> runtime;
+  // The ads network's mode the dig was played with; empty when not recorded.
+  std::string ads_mode;
+  std::vector<AdAnswer> ads;
 
   int32_t depth = 0;
   std::vector<int32_t> normal, rare;

@@ -9,11 +9,13 @@
 
 #include "engine/Audio.h"
 #include "engine/ComponentRegistry.h"
+#include "engine/FrameProfile.h"
 #include "engine/GamePause.h"
 #include "engine/Gamepad.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/NullRenderer.h"
+#include "engine/ProcessMemory.h"
 #include "engine/RasterDiskCache.h"
 #include "engine/Sprite.h"
 #include "engine/RenderSystem.h"
@@ -22,10 +24,6 @@
 #include "engine/ui/Font.h"
 
 namespace engine {
-namespace {
-// More catch-up steps than this after a stall are dropped rather than run in a burst.
-constexpr int kMaxCatchUp = 4;
-}  // namespace
 
 App::App(Config config) : config_(std::move(config)), world_(std::make_unique<World>()) {
   created_counter_ = SDL_GetPerformanceCounter();
@@ -60,6 +58,7 @@ bool App::Init() {
   if ((!config_.headless || config_.offscreen) && !font_preload_.joinable())
     font_preload_ = std::thread([] { Font::Preload(); });
   ComponentRegistry::RegisterBuiltins();
+  FrameProfile::Main().BindToThisThread();
   // Headless runs touch no display and no audio device; events still carry Ctrl-C as a quit.
   const Uint32 systems = config_.headless ? SDL_INIT_EVENTS | SDL_INIT_TIMER : SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER;
   if (SDL_Init(systems) != 0) {
@@ -211,14 +210,30 @@ void App::FinishDeferredDraws() {
 }
 
 void App::Present() {
+  FrameProfile& profile = FrameProfile::Main();
   overlay_.Draw(*renderer_, frame_stats_, rastersAfterStartup(), frames_);
+  // The frame is drawn to the end before the wait, so what the pacer times is the swap alone.
+  const double t0 = FrameProfile::NowMs();
+  renderer_->Finish();
+  const double t1 = FrameProfile::NowMs();
+  profile.AddPhase(FrameProfile::FINISH, t1 - t0);
+  if (window_ && !config_.headless) pacer_.Wait(!IdleWindow());
+  const double t2 = FrameProfile::NowMs();
+  profile.AddPhase(FrameProfile::WAIT, t2 - t1);
   renderer_->Present();
+  profile.AddPhase(FrameProfile::PRESENT, FrameProfile::NowMs() - t2);
   const unsigned long long now = SDL_GetPerformanceCounter();
   const double freq = double(SDL_GetPerformanceFrequency());
   const double ms = double(now - (last_present_ ? last_present_ : created_counter_)) * 1000.0 / freq;
   if (last_present_ == 0) first_frame_ms_ = ms;
   else frame_stats_.Add(ms);
+  FrameProfile::Main().EndFrame(frames_, ms, first_of_scene_ || last_present_ == 0);
   last_present_ = now;
+  if (interactive_pending_) {
+    interactive_pending_ = false;
+    interactive_ms_ = double(now - created_counter_) * 1000.0 / freq;
+    rss_interactive_mb_ = ProcessMemory::RssMb();
+  }
   if (first_of_scene_) {
     first_of_scene_ = false;
     scene_first_frames_ms_.push_back(ms);
@@ -231,9 +246,19 @@ long long App::rastersAfterStartup() const {
   return const_cast<App*>(this)->render().sprites().lateRasterCount();
 }
 
+void App::MarkInteractive() {
+  if (!interactiveMarked()) interactive_pending_ = true;
+}
+
 bool App::WriteFrameStats(const std::filesystem::path& file) const {
+  FrameStats::Extra extra;
+  extra.interactive_ms = interactive_ms_;
+  extra.rss_interactive_mb = rss_interactive_mb_;
+  extra.rss_exit_mb = ProcessMemory::RssMb();
+  extra.rss_peak_mb = ProcessMemory::PeakRssMb();
+  extra.slowest_frames_json = FrameProfile::Main().SlowestJson();
   return FrameStats::WriteJson(file, frame_stats_.Summarise(), first_frame_ms_, rastersAfterStartup(),
-                               scene_first_frames_ms_);
+                               scene_first_frames_ms_, extra);
 }
 
 void App::OpenRasterCache() {
@@ -275,12 +300,17 @@ void App::SaveRasterList(int w, int h) const {
 }
 
 void App::Frame() {
+  FrameProfile& profile = FrameProfile::Main();
+  const double t0 = FrameProfile::NowMs();
   PumpEvents();
   BeginFrameDraws();
   const float step = step_source_ ? step_source_() : kStep;
-  const Uint64 t0 = SDL_GetPerformanceCounter();
+  const double t1 = FrameProfile::NowMs();
+  profile.AddPhase(FrameProfile::EVENTS, t1 - t0);
   world_->Step(step);
-  last_step_s_ = double(SDL_GetPerformanceCounter() - t0) / double(SDL_GetPerformanceFrequency());
+  const double t2 = FrameProfile::NowMs();
+  profile.AddPhase(FrameProfile::STEP, t2 - t1);
+  last_step_s_ = (t2 - t1) / 1000.0;
   ++frames_;
   // After the first frame a window never waits for a raster: misses draw what is there.
   if (window_) render().sprites().SetStreaming(true);
@@ -297,28 +327,17 @@ void App::NoteResizeSettled() {
   frames_before_settle_ = frame_stats_.count();
 }
 
+bool App::IdleWindow() const {
+  if (!window_) return false;
+  const Uint32 flags = SDL_GetWindowFlags(window_);
+  return paused() || (flags & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) != 0;
+}
+
 void App::RunFrames(int n) {
-  last_counter_ = SDL_GetPerformanceCounter();
-  lag_ = 0;
-  for (int i = 0; i < n && !quit_;) {
-    if (config_.headless) {
-      Frame();
-      ++i;
-      continue;
-    }
-    // Windowed: one step per 1/60 s of real time; vsync usually does the waiting.
-    const Uint64 now = SDL_GetPerformanceCounter();
-    lag_ += double(now - last_counter_) / double(SDL_GetPerformanceFrequency());
-    last_counter_ = now;
-    lag_ = std::min(lag_, double(kStep) * kMaxCatchUp);
-    if (lag_ + 1e-4 < kStep && i > 0) {
-      SDL_Delay(1);
-      continue;
-    }
-    lag_ = std::max(0.0, lag_ - kStep);
-    Frame();
-    ++i;
-  }
+  // Windowed, each frame is shown on the pacer's 1/60 s grid (Present waits); headless runs
+  // back to back.
+  pacer_.Reset();
+  for (int i = 0; i < n && !quit_; ++i) Frame();
 }
 
 void App::RunUntilQuit() {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/FrameOverlay.h"
+#include "engine/FramePacer.h"
 #include "engine/FrameStats.h"
 #include "engine/WindowPlacement.h"
 #include "engine/World.h"
@@ -88,6 +89,11 @@ class App {
   double firstFrameMs() const { return first_frame_ms_; }
   // Rasters started since the last scene's first frame was shown.
   long long rastersAfterStartup() const;
+  // The game says its title now takes a tap: the next presented frame is the interactive one.
+  void MarkInteractive();
+  // From the App's creation to the first frame that took a tap; 0 before it.
+  double interactiveMs() const { return interactive_ms_; }
+  bool interactiveMarked() const { return interactive_pending_ || interactive_ms_ > 0; }
   // Writes the run's figures as JSON; false when the file cannot be written.
   bool WriteFrameStats(const std::filesystem::path& file) const;
 
@@ -109,6 +115,8 @@ class App {
   void BeginFrameDraws();
   void FinishDeferredDraws();
   void Present();
+  // Hidden, minimised or paused: pacing need not be exact.
+  bool IdleWindow() const;
   void OpenRasterCache();
   // What the cache holds for the w×h output, listed for the next start at that size.
   void SaveRasterList(int w, int h) const;
@@ -123,8 +131,7 @@ class App {
   std::shared_ptr<Texture> splash_;
   bool quit_ = false;
   long long frames_ = 0;
-  double lag_ = 0;
-  unsigned long long last_counter_ = 0;
+  FramePacer pacer_{kStep};
   // The first frame and the first after the scene's roots change rasterise their sprites in
   // parallel and are drawn a second time once the images are in.
   std::vector<const Node*> last_roots_;
@@ -136,6 +143,9 @@ class App {
   unsigned long long created_counter_ = 0;
   unsigned long long last_present_ = 0;
   double first_frame_ms_ = 0;
+  double interactive_ms_ = 0;
+  bool interactive_pending_ = false;
+  double rss_interactive_mb_ = 0;
   std::vector<double> scene_first_frames_ms_;
   bool first_of_scene_ = false;
   WindowPlacement last_windowed_;

@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include "engine/FrameProfile.h"
 #include "engine/Log.h"
 #include "engine/Resources.h"
 #include "engine/Time.h"
@@ -90,6 +91,7 @@ void AudioSystem::FreeClips() {
 const AudioSystem::Clip* AudioSystem::LoadClip(std::string_view clip) {
   if (auto it = clips_.find(clip); it != clips_.end()) return &it->second;
   if (missing_.count(clip)) return nullptr;
+  FrameProfile::Scope timing(FrameProfile::AUDIO_LOAD);
   auto fail = [&](const std::string& why) -> const Clip* {
     Log::Error("audio clip {}: {}", clip, why);
     missing_.emplace(clip);

@@ -98,7 +98,7 @@ FrameStats::Summary FrameStats::Summarise() const {
 FrameStats::Summary FrameStats::SummariseLast(size_t n) const { return Of(Last(n)); }
 
 std::string FrameStats::ToJson(const Summary& s, double first_frame_ms, int64_t rasters_after_startup,
-                               const std::vector<double>& scene_first) {
+                               const std::vector<double>& scene_first, const Extra& extra) {
   auto ms = [](double v) { return std::round(v * 1000.0) / 1000.0; };
   nlohmann::json j = {{"frames", s.frames},
                       {"p50_ms", ms(s.p50)},
@@ -112,13 +112,18 @@ std::string FrameStats::ToJson(const Summary& s, double first_frame_ms, int64_t 
   nlohmann::json firsts = nlohmann::json::array();
   for (double v : scene_first) firsts.push_back(ms(v));
   j["scene_first_frames_ms"] = std::move(firsts);
+  if (extra.interactive_ms > 0) j["interactive_title_ms"] = ms(extra.interactive_ms);
+  if (extra.rss_interactive_mb > 0) j["rss_at_title_mb"] = ms(extra.rss_interactive_mb);
+  if (extra.rss_exit_mb > 0) j["rss_at_exit_mb"] = ms(extra.rss_exit_mb);
+  if (extra.rss_peak_mb > 0) j["rss_peak_mb"] = ms(extra.rss_peak_mb);
+  if (!extra.slowest_frames_json.empty()) j["slowest_frames"] = nlohmann::json::parse(extra.slowest_frames_json);
   return j.dump(2);
 }
 
 bool FrameStats::WriteJson(const std::filesystem::path& file, const Summary& s, double first_frame_ms,
-                           int64_t rasters_after_startup, const std::vector<double>& scene_first) {
+                           int64_t rasters_after_startup, const std::vector<double>& scene_first, const Extra& extra) {
   std::ofstream out(file, std::ios::trunc);
-  out << ToJson(s, first_frame_ms, rasters_after_startup, scene_first) << '\n';
+  out << ToJson(s, first_frame_ms, rasters_after_startup, scene_first, extra) << '\n';
   if (!out.flush()) {
     Log::Error("cannot write the frame statistics to {}", file.string());
     return false;

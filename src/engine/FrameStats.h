@@ -7,6 +7,15 @@
 
 namespace engine {
 
+// What a windowed run adds to its frame figures: start-up to the title taking a tap, resident
+// memory then and at the end, and the slowest frames' breakdown (a JSON array). Zero or
+// empty: left out.
+struct FrameStatsExtra {
+  double interactive_ms = 0;
+  double rss_interactive_mb = 0, rss_exit_mb = 0, rss_peak_mb = 0;
+  std::string slowest_frames_json;
+};
+
 // Frame-time figures of a run: the time between presented frames, in milliseconds. Memory stays
 // flat over any run: the last kKept frames are kept as they are, every frame in a histogram
 // (0.01 ms wide below 100 ms, 1 ms wide up to 10 s). The figures are exact while the run is no
@@ -21,6 +30,8 @@ class FrameStats {
 
   static constexpr size_t kKept = size_t{1} << 16;
 
+  using Extra = FrameStatsExtra;
+
   void Add(double ms);
   void Clear();
   int64_t count() const { return count_; }
@@ -33,9 +44,10 @@ class FrameStats {
   // start-up and the time of each scene's first frame (counted in the figures too); false
   // (and an error line) when the file cannot be written.
   static std::string ToJson(const Summary& s, double first_frame_ms, int64_t rasters_after_startup,
-                            const std::vector<double>& scene_first_frames_ms = {});
+                            const std::vector<double>& scene_first_frames_ms = {}, const Extra& extra = {});
   static bool WriteJson(const std::filesystem::path& file, const Summary& s, double first_frame_ms,
-                        int64_t rasters_after_startup, const std::vector<double>& scene_first_frames_ms = {});
+                        int64_t rasters_after_startup, const std::vector<double>& scene_first_frames_ms = {},
+                        const Extra& extra = {});
 
  private:
   static Summary Of(std::vector<double> times);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/Camera.h"
+#include "engine/FrameProfile.h"
 #include "engine/Log.h"
 #include "engine/Resources.h"
 #include "engine/Sprite.h"
@@ -63,6 +64,7 @@ void RenderSystem::Collect() {
 
 void RenderSystem::Render() {
   if (!renderer_) return;
+  FrameProfile::Scope timing(FrameProfile::RENDER);
   world_.MakeCurrent();
   Renderer& r = *renderer_;
   cache_->BeginFrame();

@@ -41,6 +41,9 @@ class Renderer {
   // Limits drawing to r (nullptr: no limit).
   virtual void SetClip(const Rect* r) = 0;
   virtual void Present() = 0;
+  // Returns once everything drawn so far is on the target, so a Present right after costs
+  // only the swap (a paced loop waits between the two).
+  virtual void Finish() {}
   // Writes the last drawn frame to a PNG; false (and an error line) on failure.
   virtual bool SaveFrame(const std::filesystem::path& png) = 0;
 };

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 #include <tuple>
 #include <utility>
 
@@ -48,7 +49,11 @@ std::unique_ptr<SdlRenderer> SdlRenderer::CreateWindowed(SDL_Window* window, boo
   SDL_GetRendererInfo(r, &info);
   Log::Info("renderer: {}", info.name ? info.name : "?");
   SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
-  return std::unique_ptr<SdlRenderer>(new SdlRenderer(r, nullptr));
+  std::unique_ptr<SdlRenderer> out(new SdlRenderer(r, nullptr));
+  // A GL renderer (Mesa's llvmpipe under Xvfb) rasterises at the swap unless told to finish.
+  if (info.name && std::string_view(info.name).rfind("opengl", 0) == 0)
+    out->gl_finish_ = reinterpret_cast<void (*)()>(SDL_GL_GetProcAddress("glFinish"));
+  return out;
 }
 
 std::unique_ptr<SdlRenderer> SdlRenderer::CreateOffscreen(int width, int height) {
@@ -189,6 +194,11 @@ void SdlRenderer::SetClip(const Rect* r) {
 }
 
 void SdlRenderer::Present() { SDL_RenderPresent(renderer_); }
+
+void SdlRenderer::Finish() {
+  SDL_RenderFlush(renderer_);
+  if (gl_finish_) gl_finish_();
+}
 
 bool SdlRenderer::SaveFrame(const std::filesystem::path& png) {
   const int w = OutputWidth(), h = OutputHeight();

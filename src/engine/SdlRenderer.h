@@ -31,6 +31,7 @@ class SdlRenderer final : public Renderer {
   void FillRect(const Rect& r, Color c) override;
   void SetClip(const Rect* r) override;
   void Present() override;
+  void Finish() override;
   // Reads the current target back; call it before Present on a window (its back buffer is
   // undefined after presenting). The offscreen surface keeps its pixels.
   bool SaveFrame(const std::filesystem::path& png) override;
@@ -49,6 +50,7 @@ class SdlRenderer final : public Renderer {
   SDL_Renderer* renderer_ = nullptr;
   SDL_Surface* surface_ = nullptr;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  void (*gl_finish_)() = nullptr;
 };
 
 }  // namespace engine

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <thread>
 
+#include "engine/FrameProfile.h"
 #include "engine/Log.h"
 #include "engine/RasterDiskCache.h"
 
@@ -300,8 +301,11 @@ void SpriteCache::Start(Set& set, const Sprite& sprite, int side, bool grey, boo
 bool SpriteCache::Finish(Set& set, Pending& p) {
   using namespace std::chrono_literals;
   // Help with the queue rather than sit idle while this image waits for a worker.
-  while (p.future.wait_for(0s) != std::future_status::ready)
-    if (!Pool().RunOne()) p.future.wait();
+  if (p.future.wait_for(0s) != std::future_status::ready) {
+    FrameProfile::Scope waiting(FrameProfile::RASTER_WAIT);
+    while (p.future.wait_for(0s) != std::future_status::ready)
+      if (!Pool().RunOne()) p.future.wait();
+  }
   std::shared_ptr<Result> r = p.future.get();
   const int side = p.side;
   const int epoch = p.prewarm_epoch;
@@ -313,7 +317,11 @@ bool SpriteCache::Finish(Set& set, Pending& p) {
     set.failed = true;
     return false;
   }
-  auto tex = renderer_.CreateTexture(r->surface.get());
+  std::shared_ptr<Texture> tex;
+  {
+    FrameProfile::Scope upload(FrameProfile::UPLOAD);
+    tex = renderer_.CreateTexture(r->surface.get());
+  }
   if (!tex) {
     set.failed = true;
     return false;
@@ -440,6 +448,7 @@ void SpriteCache::BeginFrame() {
 
 void SpriteCache::Evict() {
   if (pixels_ <= budget_) return;
+  FrameProfile::Scope timing(FrameProfile::EVICT);
   struct Victim {
     long long last_drawn;
     uint64_t set;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <system_error>
 
+#include "engine/FrameProfile.h"
 #include "engine/Log.h"
 
 namespace engine {
@@ -218,6 +219,7 @@ bool SqlitePrefStore::SetString(const std::string& key, const std::string& value
     Log::Error("preference store {}: not writable, {} not saved", file_.string(), key);
     return false;
   }
+  FrameProfile::Scope timing(FrameProfile::STORE_WRITE);
   StmtReset reset{upsert_};
   sqlite3_bind_text(upsert_, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
   sqlite3_bind_text(upsert_, 2, value.data(), static_cast<int>(value.size()), SQLITE_STATIC);

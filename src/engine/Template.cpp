@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "engine/ComponentRegistry.h"
+#include "engine/FrameProfile.h"
 #include "engine/JsonText.h"
 #include "engine/Log.h"
 #include "engine/Node.h"
@@ -275,6 +276,7 @@ std::unique_ptr<Node> Template::Build(std::string* error) const {
 }
 
 Node* Template::Instantiate(Node* parent) const {
+  FrameProfile::Scope timing(FrameProfile::INSTANTIATE);
   std::string error;
   auto node = Build(&error);
   if (!node) {

@@ -1,5 +1,8 @@
 #include "game/DigRecorder.h"
 
+#include <algorithm>
+#include <array>
+#include <bitset>
 #include <deque>
 #include <map>
 #include <memory>
@@ -7,6 +10,7 @@
 #include <random>
 #include <sstream>
 
+#include "data/PlayerDataManager.h"
 #include "engine/Clock.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
@@ -21,13 +25,24 @@ namespace {
 
 using Profile = std::map<std::string, std::string>;
 
-// One frame before a dig, as it began.
+// Run-time values tracked at once; a few are enough for the game's.
+constexpr size_t kMaxTracked = 16;
+
+struct Tracked {
+  std::string name;
+  std::function<int64_t()> get;
+  std::function<void(int64_t)> set;
+};
+
+// One frame before a dig, as it began. Values of tracked slots not live then are not kept.
 struct Lead {
   int64_t frame = 0;
   float dt = 0;
   std::mt19937_64 random;
   std::shared_ptr<const Profile> profile;
   double clock = 0;
+  std::array<int64_t, kMaxTracked> values{};
+  std::bitset<kMaxTracked> live;
 };
 
 struct State {
@@ -36,6 +51,7 @@ struct State {
   std::deque<Lead> leads;
   // Input stamped with the frame that will apply it, until it is older than every lead.
   std::deque<DigRecording::Event> pending;
+  std::deque<DigRecording::AdAnswer> pending_ads;
   std::string ground_random;
   // The store's values at the last look, and the profile made from them: frames share it
   // until the store changes.
@@ -44,6 +60,8 @@ struct State {
   std::optional<DigRecording> current;
   int64_t base = 0;
   DigRecorder::EndHandler playback;
+  // Slots keep their place once taken, so a lead's values stay where they were kept.
+  std::vector<Tracked> tracked;
 };
 
 State& S() {
@@ -87,9 +105,16 @@ void BeginFrame(engine::World& w) {
     return;
   }
   if (s.playback) return;
-  s.leads.push_back({w.time().frameCount, dt, engine::Random::Engine(), StoredProfile(s), engine::Clock::Now()});
+  Lead lead{w.time().frameCount, dt, engine::Random::Engine(), StoredProfile(s), engine::Clock::Now(), {}, {}};
+  for (size_t i = 0; i < s.tracked.size(); ++i)
+    if (s.tracked[i].get) {
+      lead.values[i] = s.tracked[i].get();
+      lead.live.set(i);
+    }
+  s.leads.push_back(std::move(lead));
   while (s.leads.size() > DigRecorder::kLeadFrames) s.leads.pop_front();
   while (!s.pending.empty() && s.pending.front().frame < s.leads.front().frame) s.pending.pop_front();
+  while (!s.pending_ads.empty() && s.pending_ads.front().frame < s.leads.front().frame) s.pending_ads.pop_front();
 }
 
 void Keep(DigRecording::Event e) {
@@ -127,6 +152,16 @@ void DigRecorder::Install(engine::World& world) {
   s.hook = world.AddHook(engine::World::Phase::BEGIN_FRAME, [](engine::World& w) { BeginFrame(w); });
   engine::Input::SetRecorder(&Record);
   engine::Button::SetClickRecorder(&RecordClick);
+  // The profile's values that live only while the process runs, and the cash event's state,
+  // which the clock may have ended in memory only.
+  using PD = PlayerDataManager;
+  TrackValue("non_dollar_count", PD::non_dollar_count);
+  TrackValue("new_fish_count", PD::new_fish_count);
+  TrackValue("isDollar", PD::isDollar);
+  TrackValue("dollar_bottom", PD::dollar_bottom);
+  TrackValue("isFirstShare", PD::isFirstShare);
+  TrackValue("isFirstRate", PD::isFirstRate);
+  TrackValue("non_rate_count", PD::non_rate_count);
   GroundManager::before_layout = [] {
     State& st = S();
     if (st.playback) return;
@@ -143,6 +178,7 @@ void DigRecorder::Uninstall() {
   s.world = nullptr;
   s.leads.clear();
   s.pending.clear();
+  s.pending_ads.clear();
   s.current.reset();
   s.seen.clear();
   s.profile.reset();
@@ -159,15 +195,21 @@ void DigRecorder::OnDigStart() {
   r.start_random = Text(first.random);
   r.start_clock = first.clock;
   r.profile = *first.profile;
+  for (size_t i = 0; i < s.tracked.size(); ++i)
+    if (first.live.test(i) && s.tracked[i].get) r.runtime[s.tracked[i].name] = first.values[i];
+  r.ads_mode = DigRecorder::ads_mode;
   r.screen_w = 1080;
   r.screen_h = static_cast<int>(engine::Input::canvasHeight() + 0.5f);
   for (const Lead& l : s.leads) r.AddStep(l.dt);
   s.base = first.frame;
   for (const DigRecording::Event& e : s.pending)
     if (e.frame >= s.base) r.events.push_back({e.frame - s.base, e.event, e.click});
+  for (const DigRecording::AdAnswer& a : s.pending_ads)
+    if (a.frame >= s.base) r.ads.push_back({a.frame - s.base, a.video, a.watched});
   s.current = std::move(r);
   s.leads.clear();
   s.pending.clear();
+  s.pending_ads.clear();
 }
 
 bool DigRecorder::OnDigEnd(int32_t depth, const std::vector<int32_t>& normal, const std::vector<int32_t>& rare,
@@ -185,7 +227,9 @@ bool DigRecorder::OnDigEnd(int32_t depth, const std::vector<int32_t>& normal, co
   r.rare = rare;
   r.haul = haul;
   // Input queued during this last frame belongs to no recorded frame.
-  std::erase_if(r.events, [&r](const DigRecording::Event& e) { return e.frame >= r.FrameCount(); });
+  const int64_t frames = r.FrameCount();
+  std::erase_if(r.events, [frames](const DigRecording::Event& e) { return e.frame >= frames; });
+  std::erase_if(r.ads, [frames](const DigRecording::AdAnswer& a) { return a.frame >= frames; });
   if (r.Save()) return true;
   engine::Log::Error("the dig's recording could not be saved");
   return false;
@@ -197,6 +241,53 @@ void DigRecorder::SetPlayback(EndHandler on_end) {
   s.current.reset();
   s.leads.clear();
   s.pending.clear();
+  s.pending_ads.clear();
+}
+
+void DigRecorder::Track(const std::string& name, std::function<int64_t()> get, std::function<void(int64_t)> set) {
+  State& s = S();
+  auto it = std::find_if(s.tracked.begin(), s.tracked.end(), [&name](const Tracked& t) { return t.name == name; });
+  if (it == s.tracked.end()) {
+    if (s.tracked.size() == kMaxTracked) {
+      engine::Log::Error("dig recorder: no room to track {}", name);
+      return;
+    }
+    it = s.tracked.insert(s.tracked.end(), Tracked{name, {}, {}});
+  }
+  it->get = std::move(get);
+  it->set = std::move(set);
+}
+
+void DigRecorder::Untrack(const std::string& name) {
+  for (Tracked& t : S().tracked)
+    if (t.name == name) t.get = nullptr, t.set = nullptr;
+}
+
+std::map<std::string, int64_t> DigRecorder::RuntimeValues() {
+  std::map<std::string, int64_t> out;
+  for (const Tracked& t : S().tracked)
+    if (t.get) out[t.name] = t.get();
+  return out;
+}
+
+void DigRecorder::SetRuntimeValues(const std::map<std::string, int64_t>& values) {
+  for (const Tracked& t : S().tracked) {
+    auto it = values.find(t.name);
+    if (it != values.end() && t.set) t.set(it->second);
+  }
+}
+
+void DigRecorder::OnAdAnswer(bool video, bool watched) {
+  State& s = S();
+  if (s.world == nullptr || s.playback) return;
+  // Like a button press: as far as the game can tell, before the next frame.
+  DigRecording::AdAnswer a{s.world->time().frameCount + 1, video, watched};
+  if (s.current) {
+    a.frame -= s.base;
+    s.current->ads.push_back(a);
+  } else {
+    s.pending_ads.push_back(a);
+  }
 }
 
 std::string DigRecorder::RandomState() { return Text(engine::Random::Engine()); }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,24 @@ class DigRecorder {
   using EndHandler =
       std::function<void(int32_t depth, const std::vector<int32_t>&, const std::vector<int32_t>&, int64_t haul)>;
   static void SetPlayback(EndHandler on_end);
+
+  // A value a dig reads that lives only in memory (a counter of the home screen, the wheel's
+  // cash guarantee...): kept with the frames before a dig and put back by a playback. Tracking
+  // a name again replaces it; its owner untracks it before it goes away.
+  static void Track(const std::string& name, std::function<int64_t()> get, std::function<void(int64_t)> set);
+  static void Untrack(const std::string& name);
+  template <typename T>
+  static void TrackValue(const std::string& name, T& value) {
+    Track(name, [&value] { return static_cast<int64_t>(value); }, [&value](int64_t v) { value = static_cast<T>(v); });
+  }
+  // The tracked values now, and back (names not tracked now are skipped).
+  static std::map<std::string, int64_t> RuntimeValues();
+  static void SetRuntimeValues(const std::map<std::string, int64_t>& values);
+
+  // A host ad was closed (by the player, or the automatic digs): a video, watched to the end or
+  // not, or a page. Set by the program to the ads network it runs with.
+  static void OnAdAnswer(bool video, bool watched);
+  static inline std::string ads_mode;
 
   // The random source's state as text, and back (false for text that is not one).
   static std::string RandomState();

@@ -87,10 +87,19 @@ void AdsOverlay::Close() {
   closed_ = true;
   if (Showing() == this) Showing() = nullptr;
   if (kind == Kind::VIDEO) engine::Time::SetTimeScale(saved_time_scale_);
+  if (on_answer) on_answer(kind == Kind::VIDEO, watched);
   // The answers go out after the overlay is gone, through the network's message queue.
   if (on_video_close_) on_video_close_(watched);
   if (on_page_close_) on_page_close_();
   engine::Node::Destroy(node());
+}
+
+bool AdsOverlay::Answer(bool video, bool watched) {
+  AdsOverlay* ad = Current();
+  if (ad == nullptr || (ad->kind == Kind::VIDEO) != video) return false;
+  if (video) ad->watched = watched;
+  ad->Close();
+  return true;
 }
 
 void AdsOverlay::OnDestroy() {

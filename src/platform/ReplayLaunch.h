@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -15,7 +17,16 @@ class ReplayLaunch {
   static std::optional<DigRecording> Read(const std::string& file, std::string* error);
   // A window 540 wide of the recording's shape.
   static void WindowFor(const DigRecording& recording, int& width, int& height);
-  // Writes the recording to a fresh folder under the temp dir and starts this program on it
-  // with --replay-file (its log goes there too); false when it cannot.
-  static bool Spawn(const DigRecording& recording, bool headless);
+  // Writes the recording to a fresh folder under the temp dir and starts this program (or
+  // another, in tests) on it with --replay-file (its log and save go there too); false when it
+  // cannot. The folder is removed when the playback's process ends, however it ends.
+  static bool Spawn(const DigRecording& recording, bool headless, const std::string& program = {});
+  // Waits until every playback started has ended and its folder is gone.
+  static void WaitForPlaybacks();
+  // Removes the playback folders a crashed or killed run left in a temp dir: only folders of
+  // exactly our name pattern, owned by this user, untouched for min_age and whose playback
+  // does not hold them any more. Returns how many went.
+  static int RemoveStale(const std::filesystem::path& temp_dir,
+                         std::chrono::seconds min_age = std::chrono::seconds(60));
+  static constexpr const char* kFolderPrefix = "delvora-replay-";
 };

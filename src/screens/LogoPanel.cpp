@@ -3,8 +3,12 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/Camera.h"
+#include "engine/Input.h"
 #include "engine/Template.h"
 #include "engine/Tween.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/RectTransform.h"
 #include "framework/CameraSizes.h"
 #include "framework/UICenter.h"
 #include "game/GameManager.h"
@@ -23,6 +27,21 @@ void LogoPanel::InitPanel() {
   if (engine::Camera* cam = engine::Camera::main(); cam && GameManager::instance)
     cam->orthographicSize = GameManager::instance->screen_size / 2.f;
   BindButton(node(), "btn_start", [this] { OnStartClick(); });
+}
+
+bool LogoPanel::AcceptsTap(engine::World& world) {
+  auto* ui = Pebblekit::UICenter::instance;
+  if (ui == nullptr || !ui->IsCurrent("LogoPanel")) return false;
+  engine::Node* title = ui->node()->Find("LogoPanel");
+  engine::Node* start = title ? title->Find("btn_start") : nullptr;
+  auto* panel = title ? title->GetComponent<Pebblekit::PanelBase>() : nullptr;
+  auto* rect = start ? start->GetComponent<engine::RectTransform>() : nullptr;
+  if (panel == nullptr || !panel->isClick || rect == nullptr) return false;
+  // WorldRect is y down, a raycast y up.
+  const engine::Rect r = rect->WorldRect();
+  const engine::Vec2 centre{r.x + r.w / 2, engine::Input::canvasHeight() - (r.y + r.h / 2)};
+  const engine::Button* hit = engine::EventSystem::ButtonAt(world, centre);
+  return hit && hit->node() == start && hit->IsInteractable();
 }
 
 void LogoPanel::OnStartClick() {

@@ -11,6 +11,9 @@ class LogoPanel : public Pebblekit::PanelBase {
   engine::Node* cloud = nullptr;
 
   void InitPanel() override;
+  // Whether a tap on the start button would be taken now: the title is the current panel,
+  // its clicks are open and nothing covers the button.
+  static bool AcceptsTap(engine::World& world);
   void Load(const nlohmann::json& fields, engine::TemplateContext& ctx) override;
 
   static constexpr float kShrinkSeconds = 0.3f;

@@ -95,6 +95,7 @@ float ReplayDriver::NextStep() {
         Finish("the recording's random state cannot be read");
         return kStep;
       }
+      DigRecorder::SetRuntimeValues(rec_.runtime);
       clock_ = std::make_shared<engine::FakeClock>(rec_.start_clock);
       engine::Clock::Install(clock_);
       stage_ = Stage::PLAY;
@@ -104,6 +105,12 @@ float ReplayDriver::NextStep() {
       if (frame_ >= rec_.FrameCount()) {
         if (++waited_ > kOverrunFrames) Finish("the dig did not end with the recording");
         return kStep;
+      }
+      // The automatic digs close host ads before they press buttons; a close the replayed input
+      // already made finds no ad left.
+      while (next_ad_ < rec_.ads.size() && rec_.ads[next_ad_].frame <= frame_) {
+        const DigRecording::AdAnswer& a = rec_.ads[next_ad_++];
+        if (answer_ad) answer_ad(a.video, a.watched);
       }
       while (next_event_ < rec_.events.size() && rec_.events[next_event_].frame <= frame_) {
         const DigRecording::Event& e = rec_.events[next_event_++];

@@ -33,6 +33,10 @@ class ReplayDriver {
   // none in tests and where it cannot be done.
   static inline std::function<bool(const DigRecording&)> watch_again;
 
+  // Closes the host ad on screen as the player once did (a video, watched or not, or a page);
+  // false when no such ad is up. Set by the program to its ads network; none in unit tests.
+  static inline std::function<bool(bool video, bool watched)> answer_ad;
+
   // A store in memory holding the recorded profile.
   static std::shared_ptr<engine::PrefStore> ThrowawayStore(const DigRecording& recording);
 
@@ -69,6 +73,7 @@ class ReplayDriver {
   bool reported_ = false;
   int64_t frame_ = 0;
   size_t next_event_ = 0;
+  size_t next_ad_ = 0;
   std::shared_ptr<engine::FakeClock> clock_;
   std::string failure_;
 };

@@ -48,13 +48,19 @@ void StartPanel::Load(const nlohmann::json& fields, engine::TemplateContext& ctx
 }
 
 void StartPanel::OnDestroy() {
-  if (instance == this) instance = nullptr;
+  if (instance != this) return;
+  instance = nullptr;
+  DigRecorder::Untrack("ad_game_count");
+  DigRecorder::Untrack("non_coin_count");
 }
 
 // ---------------------------------------------------------------- binding
 
 void StartPanel::InitPanel() {
   instance = this;
+  // Counted over the run's digs: the next dig's interstitial and upgrade offer depend on them.
+  DigRecorder::TrackValue("ad_game_count", ad_game_count);
+  DigRecorder::TrackValue("non_coin_count", non_coin_count);
   engine::Node* root = node();
   coin_text = BindText(root, "coin/coin");
   if (coin_text) coin_width = coin_text->node()->GetComponent<engine::RectTransform>();

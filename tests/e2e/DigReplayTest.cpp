@@ -1,6 +1,8 @@
 #include <SDL_keycode.h>
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -10,6 +12,8 @@
 #include "data/DigRecording.h"
 #include "data/LifetimeStats.h"
 #include "data/PlayerDataManager.h"
+#include "engine/Random.h"
+#include "engine/World.h"
 #include "engine/ui/Canvas.h"
 #include "engine/Input.h"
 #include "framework/UICenter.h"
@@ -18,6 +22,8 @@
 #include "game/PlayerManager.h"
 #include "screens/GamePanel.h"
 #include "screens/ReplayDriver.h"
+#include "screens/StartPanel.h"
+#include "platform/AdsOverlay.h"
 #include "engine/ui/Button.h"
 #include "support/HomeBoot.h"
 
@@ -28,24 +34,64 @@ using support::HomeBoot;
 
 bool Shown(const engine::Node* n) { return n && n->activeInHierarchy(); }
 
+// What a frame of a dig ended with: the driller's place, and the random source's next draw
+// (a draw more or less anywhere shows there, even when the dig happens to end the same).
+struct FrameMark {
+  engine::Vec3 place;
+  uint64_t next_draw = 0;
+  bool operator==(const FrameMark&) const = default;
+};
+
+class DigTrace {
+ public:
+  explicit DigTrace(engine::World& world) : world_(world) {
+    hook_ = world.AddHook(engine::World::Phase::END_OF_FRAME, [this](engine::World&) {
+      if (GameManager::instance && GameManager::instance->isOnDig && PlayerManager::instance) {
+        std::mt19937_64 r = engine::Random::Engine();
+        places.push_back({PlayerManager::instance->node()->position(), r()});
+      }
+    });
+  }
+  ~DigTrace() { world_.RemoveHook(hook_); }
+  std::vector<FrameMark> places;
+
+ private:
+  engine::World& world_;
+  int hook_ = 0;
+};
+
+struct DigScript {
+  uint64_t seed = 1;
+  uint32_t script_seed = 1;
+  AdsNetwork::Mode ads = AdsNetwork::Mode::FILL;
+  // Right before the last second on the home screen that the recording starts in.
+  std::function<void(HomeBoot&)> before_dig;
+  // Every frame of the dig before the script's own moves; true when it took the frame.
+  std::function<bool(HomeBoot&)> each_frame;
+  std::function<void(HomeBoot&)> at_results;
+  std::vector<FrameMark>* trace = nullptr;
+};
+
 // A dig played with real input: a tap on the home screen's free area, then arrow keys held and
 // changed at random moments (seeded), pop-ups closed with taps, until the haul is counted.
-std::optional<DigRecording> PlayOneDig(uint64_t seed, uint32_t script_seed,
-                                       const std::function<void(HomeBoot&)>& at_results = {},
-                                       const std::function<void()>& before_dig = {}) {
-  HomeBoot boot(HomeBoot::Options{.seed = seed});
+std::optional<DigRecording> PlayOneDig(const DigScript& d) {
+  HomeBoot boot(HomeBoot::Options{.ads = d.ads, .seed = d.seed});
   if (!boot.BootToTitle()) return std::nullopt;
   // Past the tutorial, and saved so: the recording takes the profile from the store.
   while (PD::teach_process < 10) PD::FinishATeach();
   if (!boot.TitleToHome()) return std::nullopt;
-  boot.h().StepSeconds(0.5f);
-  if (before_dig) before_dig();
+  if (d.before_dig) d.before_dig(boot);
+  // Longer than the frames a recording keeps before the dig.
+  boot.h().StepSeconds(1.f);
+  std::optional<DigTrace> trace;
+  if (d.trace) trace.emplace(boot.h().world());
   boot.Tap({engine::Canvas::kWidth * 0.5f, engine::Input::canvasHeight() * 0.5f + 100});
   if (!DigRecorder::recording()) return std::nullopt;
-  std::mt19937 script(script_seed);
+  std::mt19937 script(d.script_seed);
   const int keys[] = {SDLK_DOWN, SDLK_DOWN, SDLK_DOWN, SDLK_LEFT, SDLK_RIGHT};
   int held = 0;
   for (int frame = 0; frame < 60 * 60 * 5 && DigRecorder::recording(); ++frame) {
+    if (d.each_frame && d.each_frame(boot)) continue;
     GamePanel* p = GamePanel::instance;
     if (p && Shown(p->revive_close)) {
       boot.TapNode(p->revive_close);
@@ -63,19 +109,52 @@ std::optional<DigRecording> PlayOneDig(uint64_t seed, uint32_t script_seed,
     boot.h().Step();
   }
   if (DigRecorder::recording()) return std::nullopt;
-  if (at_results) at_results(boot);
+  if (d.trace) *d.trace = std::move(trace->places);
+  if (d.at_results) d.at_results(boot);
   return DigRecording::Load();
 }
 
+std::optional<DigRecording> PlayOneDig(uint64_t seed, uint32_t script_seed,
+                                       const std::function<void(HomeBoot&)>& at_results = {},
+                                       const std::function<void()>& before_dig = {}) {
+  DigScript d{.seed = seed, .script_seed = script_seed, .at_results = at_results};
+  if (before_dig) d.before_dig = [before_dig](HomeBoot&) { before_dig(); };
+  return PlayOneDig(d);
+}
+
 // The recording played back in a fresh boot on another seed, frame by frame.
-std::unique_ptr<ReplayDriver> PlayBack(HomeBoot& boot, const DigRecording& rec) {
+std::unique_ptr<ReplayDriver> PlayBack(HomeBoot& boot, const DigRecording& rec,
+                                       std::vector<FrameMark>* trace = nullptr) {
   for (const auto& [key, value] : rec.profile) boot.h().prefs().SetString(key, value);
   if (!boot.BootToTitle()) return nullptr;
+  std::optional<DigTrace> tracing;
+  if (trace) tracing.emplace(boot.h().world());
   auto driver = std::make_unique<ReplayDriver>(boot.h().world(), rec, stdout);
   engine::Input::SetLive(false);
   for (int i = 0; i < 60 * 60 * 10 && !driver->done(); ++i) boot.h().world().Step(driver->NextStep());
   engine::Input::SetLive(true);
+  if (trace) *trace = std::move(tracing->places);
   return driver;
+}
+
+// Plays the dig, then plays its recording back in a fresh boot of the same ads mode on another
+// seed: the playback must end as recorded and move the driller the same way every frame.
+// after_playback looks at the playback's game before it goes.
+void ExpectSamePlayback(DigScript d, DigRecording* out = nullptr, const std::function<void()>& after_playback = {}) {
+  std::vector<FrameMark> played, replayed;
+  d.trace = &played;
+  const auto rec = PlayOneDig(d);
+  ASSERT_TRUE(rec) << "the dig was not recorded";
+  if (out) *out = *rec;
+  HomeBoot boot(HomeBoot::Options{.ads = d.ads, .seed = d.seed * 1000 + 17});
+  auto driver = PlayBack(boot, *rec, &replayed);
+  ASSERT_TRUE(driver && driver->done());
+  EXPECT_TRUE(driver->passed()) << driver->failure();
+  ASSERT_GT(played.size(), 60u);
+  ASSERT_EQ(replayed.size(), played.size());
+  for (size_t i = 0; i < played.size(); ++i)
+    ASSERT_TRUE(replayed[i] == played[i]) << "the dig went otherwise at dig frame " << i;
+  if (after_playback) after_playback();
 }
 
 TEST(DigReplayTest, ALastDigPlaysBackToTheSameDepthItemsAndHaul) {
@@ -134,6 +213,111 @@ TEST(DigReplayTest, APlaybackThatEndsOtherwiseSaysHow) {
   }
 }
 
+TEST(DigReplayTest, ACashPrizeWonOnTheWheelPlaysBackFrameForFrame) {
+  int32_t bottom = 0;
+  DigScript d{.seed = 4, .script_seed = 7};
+  d.before_dig = [&bottom](HomeBoot&) {
+    PD::OpenDollar();
+    // Enough wheel wins since the last cash prize that this dig's wheel lands on the cash; a
+    // playback that starts the count again from 0 spins the wheel otherwise.
+    PD::non_dollar_count = bottom = PD::dollar_bottom;
+  };
+  // The cash prize starts the count again.
+  int32_t count_after = -1, replayed_after = -1;
+  d.at_results = [&count_after](HomeBoot&) { count_after = PD::non_dollar_count; };
+  DigRecording rec;
+  ExpectSamePlayback(d, &rec, [&replayed_after] { replayed_after = PD::non_dollar_count; });
+  ASSERT_GT(bottom, 0) << "the cash event did not open";
+  EXPECT_EQ(rec.runtime.at("non_dollar_count"), bottom);
+  EXPECT_EQ(rec.runtime.at("isDollar"), 1);
+  EXPECT_EQ(count_after, 0);
+  EXPECT_EQ(replayed_after, 0);
+}
+
+// Closes the host ad on screen directly, as the automatic digs do (no input of its own): a page
+// after a few frames, a video once it has been watched.
+bool CloseHostAd(int& frames_up) {
+  AdsOverlay* ad = AdsOverlay::Current();
+  if (ad == nullptr) return false;
+  if (++frames_up > 20 && (ad->kind == AdsOverlay::Kind::PAGE || ad->watched)) {
+    ad->Close();
+    frames_up = 0;
+  }
+  return false;
+}
+
+TEST(DigReplayTest, ADigAfterAnInterstitialPlaysBackFrameForFrame) {
+  // The count of digs since the last interstitial makes this start ask for one; whether it
+  // shows is a draw, so look for a seed that shows it (the draw itself must replay either way).
+  for (const auto mode : {AdsNetwork::Mode::FILL, AdsNetwork::Mode::INTERACTIVE}) {
+    SCOPED_TRACE(AdsNetwork::ModeName(mode));
+    bool shown = false;
+    for (uint64_t seed = 1; seed <= 8 && !shown; ++seed) {
+      SCOPED_TRACE("seed " + std::to_string(seed));
+      int frames_up = 0;
+      DigScript d{.seed = seed, .script_seed = 9, .ads = mode};
+      d.before_dig = [](HomeBoot& boot) { boot.home()->ad_game_count = StartPanel::kStartsPerPage; };
+      d.each_frame = [&frames_up](HomeBoot&) { return CloseHostAd(frames_up); };
+      d.at_results = [&shown](HomeBoot& boot) { shown = boot.home()->ad_game_count == 0; };
+      DigRecording rec;
+      int32_t replayed_count = -1;
+      ExpectSamePlayback(d, &rec, [&replayed_count] { replayed_count = StartPanel::instance->ad_game_count; });
+      EXPECT_EQ(rec.runtime.at("ad_game_count"), StartPanel::kStartsPerPage);
+      EXPECT_EQ(replayed_count, shown ? 0 : StartPanel::kStartsPerPage + 1);
+      EXPECT_EQ(rec.ads_mode, AdsNetwork::ModeName(mode));
+      if (shown && mode == AdsNetwork::Mode::INTERACTIVE) EXPECT_EQ(rec.ads.size(), 1u);
+    }
+    EXPECT_TRUE(shown) << "no seed showed an interstitial";
+  }
+}
+
+TEST(DigReplayTest, ARevivePaidWithAVideoPlaysBackFrameForFrame) {
+  bool revived = false;
+  for (uint64_t seed = 1; seed <= 8 && !revived; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    int frames_up = 0;
+    bool asked = false;
+    DigScript d{.seed = seed, .script_seed = 5, .ads = AdsNetwork::Mode::INTERACTIVE};
+    // A line long enough to be offered a revive when the oil runs out.
+    d.before_dig = [](HomeBoot&) {
+      while (PD::fish_line_length_level < 5) PD::UpgradeLineLength();
+    };
+    d.each_frame = [&](HomeBoot& boot) {
+      GamePanel* p = GamePanel::instance;
+      if (!asked && p && Shown(p->revive_close)) {
+        asked = true;
+        boot.TapNode(p->revive_bg->Find("btn_revive"));
+        return true;
+      }
+      return CloseHostAd(frames_up);
+    };
+    d.at_results = [&revived](HomeBoot&) { revived = LifetimeStats::revives > 0; };
+    DigRecording rec;
+    ExpectSamePlayback(d, &rec);
+    if (revived) {
+      ASSERT_EQ(rec.ads.size(), 1u);
+      EXPECT_TRUE(rec.ads[0].video);
+      EXPECT_TRUE(rec.ads[0].watched);
+    }
+  }
+  EXPECT_TRUE(revived) << "no seed offered a revive";
+}
+
+TEST(DigReplayTest, ARecordingFromBeforeRunTimeValuesStillPlays) {
+  const auto rec = PlayOneDig(3, 11);
+  ASSERT_TRUE(rec);
+  auto j = nlohmann::json::parse(rec->ToJson());
+  for (const char* key : {"version", "runtime", "ads_mode", "ads"}) j.erase(key);
+  const auto old = DigRecording::FromJson(j.dump());
+  ASSERT_TRUE(old);
+  EXPECT_EQ(old->version, 1);
+  EXPECT_TRUE(old->runtime.empty());
+  HomeBoot boot(HomeBoot::Options{.seed = 99});
+  auto driver = PlayBack(boot, *old);
+  ASSERT_TRUE(driver && driver->done());
+  EXPECT_TRUE(driver->passed()) << driver->failure();
+}
+
 TEST(DigReplayTest, WatchAgainHandsTheSavedDigToAWindowOfItsOwn) {
   bool shown = true;
   auto look = [&shown](HomeBoot&) { shown = Shown(GamePanel::instance->btn_watch_again->node()); };
@@ -174,6 +358,9 @@ TEST(DigRecordingTest, ReadsBackWhatItWroteAndRefusesBrokenText) {
   r.normal = {1001, 1002};
   r.rare = {10003};
   r.haul = 77;
+  r.runtime = {{"ad_game_count", 5}, {"non_dollar_count", 3}};
+  r.ads_mode = "interactive";
+  r.ads = {{2, true, true}, {3, false, false}};
   ASSERT_EQ(r.steps.size(), 3u);
   EXPECT_EQ(r.FrameCount(), 4);
   EXPECT_FLOAT_EQ(r.StepAt(2), 1 / 30.f);
@@ -183,6 +370,11 @@ TEST(DigRecordingTest, ReadsBackWhatItWroteAndRefusesBrokenText) {
   ASSERT_TRUE(back);
   EXPECT_EQ(back->ToJson(), r.ToJson());
   EXPECT_EQ(back->events[1].event, r.events[1].event);
+  EXPECT_EQ(back->version, DigRecording::kVersion);
+  EXPECT_EQ(back->runtime, r.runtime);
+  ASSERT_EQ(back->ads.size(), 2u);
+  EXPECT_TRUE(back->ads[0].video && back->ads[0].watched);
+  EXPECT_FALSE(back->ads[1].video || back->ads[1].watched);
 
   const std::string good = r.ToJson();
   auto with = [&good](const std::string& from, const std::string& to) {
@@ -199,6 +391,10 @@ TEST(DigRecordingTest, ReadsBackWhatItWroteAndRefusesBrokenText) {
       with("[3,7,0,0,", "[3,42,0,0,"),   // an unknown kind of event
       with("[0,4,0,0,", "[0,4,9,0,"),    // an unknown origin
       with("\"steps\":[", "\"steps\":[[0.0,1],"),  // a step of nothing
+      with("\"version\":2", "\"version\":3"),      // made by a newer game
+      with("[3,0,0]", "[4,0,0]"),                  // an ad answered past the last frame
+      with("[3,0,0]", "[3,0]"),                    // an ad's answer cut short
+      with("\"ad_game_count\":5", "\"ad_game_count\":\"five\""),
   };
   for (const std::string& text : bad) {
     std::string error;

@@ -18,8 +18,11 @@
 #include "framework/LoadingScene.h"
 #include "framework/UICenter.h"
 #include "game/DigComponents.h"
+#include "game/DigRecorder.h"
 #include "game/GameComponents.h"
+#include "platform/AdsOverlay.h"
 #include "platform/DesktopHost.h"
+#include "screens/ReplayDriver.h"
 #include "screens/ScreenComponents.h"
 #include "screens/StartPanel.h"
 #include "services/AndroidHost.h"
@@ -52,6 +55,10 @@ HomeBoot::HomeBoot(Options options) : h_(HarnessOptions(options)) {
   host_ = std::make_shared<DesktopHost>(
       DesktopHost::Options{options.ads, std::move(options.install_source), data_dir_, nullptr});
   AndroidHost::Install(host_);
+  // As the program wires them: ad answers are recorded and played back.
+  DigRecorder::ads_mode = AdsNetwork::ModeName(options.ads);
+  AdsOverlay::on_answer = &DigRecorder::OnAdAnswer;
+  ReplayDriver::answer_ad = &AdsOverlay::Answer;
 }
 
 HomeBoot::~HomeBoot() {
@@ -61,6 +68,9 @@ HomeBoot::~HomeBoot() {
   engine::Time::SetTimeScale(1);
   engine::Input::Reset();
   AndroidHost::Install(nullptr);
+  AdsOverlay::on_answer = nullptr;
+  ReplayDriver::answer_ad = nullptr;
+  DigRecorder::ads_mode.clear();
   ResetGameState();
   std::error_code ec;
   std::filesystem::remove_all(data_dir_, ec);

@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "engine/ComponentRegistry.h"
+#include "engine/FrameProfile.h"
 #include "engine/Renderer.h"
 #include "engine/Template.h"
 #include "engine/World.h"
@@ -133,6 +134,7 @@ bool Text::Matches(const Renderer* r, int px, int opx, int wrap, uint32_t rgb, u
 }
 
 void Text::Rasterise(Renderer& r, int px, int opx, int wrap, uint32_t rgb, uint32_t orgba) {
+  FrameProfile::Scope timing(FrameProfile::TEXT);
   cache_.renderer = &r;
   cache_.text = text;
   cache_.px = px;

@@ -1,0 +1,63 @@
+#include "engine/FrameProfile.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine {
+
+FrameProfile& FrameProfile::Main() {
+  static FrameProfile profile;
+  return profile;
+}
+
+const char* FrameProfile::PhaseName(Phase p) {
+  static const char* const names[kPhases] = {"events", "step", "finish", "wait", "present"};
+  return names[p];
+}
+
+const char* FrameProfile::WorkName(Work w) {
+  static const char* const names[kWorks] = {"render", "raster_wait", "upload", "evict",
+                                            "text",   "instantiate", "store_write", "audio_load"};
+  return names[w];
+}
+
+void FrameProfile::AddWork(Work w, double ms) {
+  current_.work_ms[w] += ms;
+  ++current_.work_count[w];
+}
+
+void FrameProfile::EndFrame(long long index, double ms, bool scene_first) {
+  current_.index = index;
+  current_.ms = ms;
+  current_.scene_first = scene_first;
+  // Kept sorted, slowest first; ties keep the earlier frame.
+  if (slowest_.size() < kSlowest || ms > slowest_.back().ms) {
+    const auto at = std::upper_bound(slowest_.begin(), slowest_.end(), ms,
+                                     [](double v, const Frame& f) { return v > f.ms; });
+    slowest_.insert(at, current_);
+    if (slowest_.size() > kSlowest) slowest_.pop_back();
+  }
+  current_ = Frame{};
+}
+
+void FrameProfile::Clear() {
+  current_ = Frame{};
+  slowest_.clear();
+}
+
+std::string FrameProfile::SlowestJson() const {
+  auto ms = [](double v) { return std::round(v * 1000.0) / 1000.0; };
+  nlohmann::json out = nlohmann::json::array();
+  for (const Frame& f : slowest_) {
+    nlohmann::json phases = nlohmann::json::object(), work = nlohmann::json::object();
+    for (int p = 0; p < kPhases; ++p) phases[PhaseName(Phase(p))] = ms(f.phase_ms[p]);
+    for (int w = 0; w < kWorks; ++w)
+      if (f.work_count[w] > 0) work[WorkName(Work(w))] = {{"ms", ms(f.work_ms[w])}, {"count", f.work_count[w]}};
+    out.push_back({{"frame", f.index}, {"ms", ms(f.ms)}, {"scene_first", f.scene_first}, {"phases_ms", std::move(phases)}, {"work", std::move(work)}});
+  }
+  return out.dump();
+}
+
+}  // namespace engine

@@ -1,0 +1,91 @@
+#include "engine/FrameProfile.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <thread>
+
+#include "engine/FrameStats.h"
+#include "engine/ProcessMemory.h"
+
+namespace engine {
+namespace {
+
+TEST(FrameProfileTest, KeepsTheSlowestFramesWithWhatRanInThem) {
+  FrameProfile p;
+  // 40 frames; frame 7 is a slow one with a text raster and two store writes in it.
+  for (int i = 0; i < 40; ++i) {
+    const double ms = i == 7 ? 48.0 : 16.0 + (i % 13) * 0.1;
+    p.AddPhase(FrameProfile::WAIT, 10);
+    p.AddPhase(FrameProfile::STEP, ms - 10);
+    if (i == 7) {
+      p.AddWork(FrameProfile::TEXT, 20);
+      p.AddWork(FrameProfile::STORE_WRITE, 3);
+      p.AddWork(FrameProfile::STORE_WRITE, 4);
+    }
+    p.EndFrame(i, ms, i == 0);
+  }
+  const auto& s = p.slowest();
+  ASSERT_EQ(s.size(), FrameProfile::kSlowest);
+  for (size_t i = 1; i < s.size(); ++i) EXPECT_GE(s[i - 1].ms, s[i].ms);
+  EXPECT_EQ(s[0].index, 7);
+  EXPECT_EQ(s[0].work_count[FrameProfile::STORE_WRITE], 2);
+  EXPECT_DOUBLE_EQ(s[0].work_ms[FrameProfile::STORE_WRITE], 7);
+  EXPECT_DOUBLE_EQ(s[0].phase_ms[FrameProfile::STEP], 38);
+  // Work of one frame never leaks into the next.
+  EXPECT_EQ(s[1].work_count[FrameProfile::TEXT], 0);
+  EXPECT_DOUBLE_EQ(s[1].phase_ms[FrameProfile::WAIT], 10);
+
+  const auto j = nlohmann::json::parse(p.SlowestJson());
+  ASSERT_EQ(j.size(), FrameProfile::kSlowest);
+  EXPECT_EQ(j[0]["frame"], 7);
+  EXPECT_EQ(j[0]["scene_first"], false);
+  EXPECT_DOUBLE_EQ(j[0]["work"]["text"]["ms"].get<double>(), 20);
+  EXPECT_EQ(j[0]["work"]["store_write"]["count"], 2);
+  EXPECT_FALSE(j[1]["work"].contains("text")) << "only work that ran is listed";
+  EXPECT_DOUBLE_EQ(j[0]["phases_ms"]["step"].get<double>(), 38);
+}
+
+TEST(FrameProfileTest, ScopesCountOnlyOnTheBoundThread) {
+  FrameProfile& p = FrameProfile::Main();
+  p.BindToThisThread();
+  p.Clear();
+  { FrameProfile::Scope s(FrameProfile::UPLOAD); }
+  std::thread([] { FrameProfile::Scope s(FrameProfile::UPLOAD); }).join();
+  EXPECT_EQ(p.current().work_count[FrameProfile::UPLOAD], 1);
+  p.Clear();
+}
+
+TEST(FrameProfileTest, StartUpAndMemoryFiguresGoIntoTheJson) {
+  FrameStats s;
+  s.Add(16.7);
+  FrameStats::Extra extra;
+  extra.interactive_ms = 812.3456;
+  extra.rss_interactive_mb = 120.5;
+  extra.rss_exit_mb = 130.25;
+  extra.rss_peak_mb = 140;
+  extra.slowest_frames_json = R"([{"frame": 3, "ms": 30}])";
+  const auto j = nlohmann::json::parse(FrameStats::ToJson(s.Summarise(), 500, 0, {}, extra));
+  EXPECT_DOUBLE_EQ(j["interactive_title_ms"].get<double>(), 812.346);
+  EXPECT_DOUBLE_EQ(j["rss_at_title_mb"].get<double>(), 120.5);
+  EXPECT_DOUBLE_EQ(j["rss_at_exit_mb"].get<double>(), 130.25);
+  EXPECT_DOUBLE_EQ(j["rss_peak_mb"].get<double>(), 140);
+  EXPECT_EQ(j["slowest_frames"][0]["frame"], 3);
+  // A run that never reached the title leaves the figure out rather than report 0.
+  const auto bare = nlohmann::json::parse(FrameStats::ToJson(s.Summarise(), 500, 0));
+  EXPECT_FALSE(bare.contains("interactive_title_ms"));
+  EXPECT_FALSE(bare.contains("slowest_frames"));
+}
+
+TEST(ProcessMemoryTest, ReadsStatusFields) {
+  const char* status = "Name:\tdelvora\nVmHWM:\t  204800 kB\nVmRSS:\t  102400 kB\nVmRSSx:\t1 kB\n";
+  EXPECT_DOUBLE_EQ(ProcessMemory::StatusFieldMb(status, "VmRSS"), 100);
+  EXPECT_DOUBLE_EQ(ProcessMemory::StatusFieldMb(status, "VmHWM"), 200);
+  EXPECT_EQ(ProcessMemory::StatusFieldMb(status, "VmSwap"), 0);
+  EXPECT_EQ(ProcessMemory::StatusFieldMb(status, "VmRS"), 0) << "a prefix of a name is not the name";
+  EXPECT_GT(ProcessMemory::RssMb(), 1);
+  EXPECT_GE(ProcessMemory::PeakRssMb(), ProcessMemory::RssMb() - 1);
+}
+
+}  // namespace
+}  // namespace engine
