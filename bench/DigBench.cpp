@@ -15,16 +15,26 @@
 #include <unordered_map>
 #include <vector>
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
 #include "data/PlayerDataManager.h"
 #include "engine/Log.h"
+#include "engine/SqlitePrefStore.h"
 #include "engine/RenderSystem.h"
 #include "engine/SdlRenderer.h"
 #include "engine/Time.h"
 #include "engine/ui/Button.h"
+#include "game/DigRecorder.h"
 #include "game/GameManager.h"
 #include "game/PlayerManager.h"
+#include "screens/AutoDigDriver.h"
 #include "screens/GamePanel.h"
 #include "support/DigScreens.h"
+#include "support/HomeBoot.h"
 
 namespace {
 
@@ -263,6 +273,59 @@ void BM_AutoDigHeadless(benchmark::State& state) {
   state.counters["frames"] = static_cast<double>(frames) / n;
 }
 BENCHMARK(BM_AutoDigHeadless)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Automatic digs per second as --auto-digs plays them (the real screens' buttons, a save on
+// disk), with the dig recorder on or switched off.
+double AutoDigsPerSecond(bool recording, int digs) {
+  static int runs = 0;
+  const auto dir = std::filesystem::temp_directory_path() /
+                   ("delvora-recbench-" + std::to_string(::getpid()) + "-" + std::to_string(++runs));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  DigRecorder::enabled = recording;
+  double rate = 0;
+  {
+    auto store = std::make_shared<engine::SqlitePrefStore>(dir / "prefs.db");
+    support::HomeBoot boot(support::HomeBoot::Options{.seed = 5});
+    engine::PrefStore::Install(store);
+    std::FILE* quiet = std::fopen("/dev/null", "w");
+    if (quiet && boot.BootToTitle()) {
+      AutoDigDriver driver(boot.h().world(), AutoDigDriver::Options{.digs = digs, .out = quiet});
+      const auto t0 = Clock::now();
+      for (int i = 0; i < 60 * 60 * 60 && !driver.done(); ++i) {
+        support::SettleBackgroundLoad(boot.h().world());
+        boot.h().Step();
+      }
+      if (driver.passed()) rate = digs / Since(t0);
+    }
+    if (quiet) std::fclose(quiet);
+  }
+  DigRecorder::enabled = true;
+  std::filesystem::remove_all(dir);
+  return rate;
+}
+
+// The recorder's cost: runs with it on and off alternate, so both see the same machine load.
+void BM_AutoDigsRecordedVsUnrecorded(benchmark::State& state) {
+  engine::Log::SetConsole(false);
+  constexpr int kDigs = 15;
+  double on = 0, off = 0;
+  for (auto _ : state) {
+    const double r_on = AutoDigsPerSecond(true, kDigs), r_off = AutoDigsPerSecond(false, kDigs);
+    if (r_on <= 0 || r_off <= 0) {
+      state.SkipWithError("the automatic digs did not finish");
+      return;
+    }
+    on += kDigs / r_on;
+    off += kDigs / r_off;
+    state.SetIterationTime(kDigs / r_on + kDigs / r_off);
+  }
+  const double digs = static_cast<double>(state.iterations()) * kDigs;
+  state.counters["digs_per_s_recorded"] = digs / on;
+  state.counters["digs_per_s_unrecorded"] = digs / off;
+  state.counters["ratio"] = off / on;
+}
+BENCHMARK(BM_AutoDigsRecordedVsUnrecorded)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(4);
 
 // A long automatic dig in progress on the offscreen software renderer; built on first use and
 // shared by both frame benchmarks. The frames of the last frame run are kept for the bare loop.

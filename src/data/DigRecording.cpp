@@ -2,6 +2,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/Log.h"
+#include "engine/PrefStore.h"
+#include "framework/DataEncryption.h"
+
 namespace {
 
 using json = nlohmann::json;
@@ -119,7 +123,17 @@ std::optional<DigRecording> DigRecording::FromJson(const std::string& text, std:
   }
 }
 
-bool DigRecording::Save() const { return SaveData(kKey, ToJson()); }
+bool DigRecording::Save() const {
+  // Not progress: a power cut may take the last recording back, and a dig need not wait for
+  // the disk (a synced commit costs the headless digs a tenth of their speed).
+  try {
+    if (engine::PrefStore::Current().SetStringRelaxed(kKey, Pebblekit::DataEncryption::Encrypt(ToJson()))) return true;
+    engine::Log::Error("cannot save {}: the preference store refused to write it", kKey);
+  } catch (const std::exception& e) {
+    engine::Log::Error("cannot save {}: {}", kKey, e.what());
+  }
+  return false;
+}
 
 std::optional<DigRecording> DigRecording::Load(std::string* error) {
   const auto text = GetStringData(kKey);

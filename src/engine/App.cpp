@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <fstream>
 #include <iomanip>
+#include <limits>
 
 #include "engine/Audio.h"
 #include "engine/ComponentRegistry.h"
@@ -22,6 +23,7 @@
 #include "engine/SdlRenderer.h"
 #include "engine/SpriteCache.h"
 #include "engine/ui/Font.h"
+#include "engine/ui/Text.h"
 
 namespace engine {
 
@@ -305,6 +307,8 @@ void App::Frame() {
   PumpEvents();
   BeginFrameDraws();
   const float step = step_source_ ? step_source_() : kStep;
+  // A scene's first frame shows every label; after it a window spreads them over frames.
+  Text::SetFrameBudgetMs(window_ && !deferring_frame_ ? kTextBudgetMs : std::numeric_limits<double>::infinity());
   const double t1 = FrameProfile::NowMs();
   profile.AddPhase(FrameProfile::EVENTS, t1 - t0);
   world_->Step(step);
@@ -345,7 +349,11 @@ void App::RunUntilQuit() {
 }
 
 bool App::SaveScreenshot(const std::filesystem::path& png) {
+  // The picture shows every label as it is now.
+  const double budget = Text::frameBudgetMs();
+  Text::SetFrameBudgetMs(std::numeric_limits<double>::infinity());
   render().Render();
+  Text::SetFrameBudgetMs(budget);
   DrawSplash();
   overlay_.Draw(*renderer_, frame_stats_, rastersAfterStartup(), frames_);
   const bool ok = renderer_->SaveFrame(png);

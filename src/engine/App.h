@@ -28,6 +28,8 @@ class Texture;
 class App {
  public:
   static constexpr float kStep = 1.f / 60.f;
+  // A window's frame gives changed labels this long to rasterise (see Text::SetFrameBudgetMs).
+  static constexpr double kTextBudgetMs = 3.0;
 
   struct Config {
     int width = 540;

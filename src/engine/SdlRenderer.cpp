@@ -17,8 +17,8 @@ namespace {
 
 class SdlTexture final : public Texture {
  public:
-  SdlTexture(SDL_Texture* t, int w, int h, std::shared_ptr<bool> renderer_alive)
-      : tex_(t), w_(w), h_(h), renderer_alive_(std::move(renderer_alive)) {}
+  SdlTexture(SDL_Texture* t, int w, int h, bool opaque, std::shared_ptr<bool> renderer_alive)
+      : tex_(t), w_(w), h_(h), opaque_(opaque), renderer_alive_(std::move(renderer_alive)) {}
   // A renderer frees its textures itself: one outliving it must not touch the pointer.
   ~SdlTexture() override {
     if (*renderer_alive_) SDL_DestroyTexture(tex_);
@@ -26,14 +26,34 @@ class SdlTexture final : public Texture {
   int width() const override { return w_; }
   int height() const override { return h_; }
   SDL_Texture* sdl() const { return tex_; }
+  // Every texel fully opaque: drawn at full alpha it needs no blending.
+  bool opaque() const { return opaque_; }
 
  private:
   SDL_Texture* tex_;
   int w_, h_;
+  bool opaque_;
   std::shared_ptr<bool> renderer_alive_;
 };
 
 Uint8 Byte(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.f, 1.f) * 255.f)); }
+
+// Most sprites have a clear corner, so the scan usually ends at the first texel; only truly
+// opaque pictures (backgrounds, panels) are read whole, once, at upload.
+bool Opaque(SDL_Surface* s) {
+  if (!SDL_ISPIXELFORMAT_ALPHA(s->format->format)) return true;
+  if (s->format->BytesPerPixel != 4 || SDL_MUSTLOCK(s)) return false;
+  const Uint32 mask = s->format->Amask;
+  const auto* base = static_cast<const Uint8*>(s->pixels);
+  const auto row = [&](int y) { return reinterpret_cast<const Uint32*>(base + size_t(y) * s->pitch); };
+  if ((row(0)[0] & mask) != mask || (row(s->h - 1)[s->w - 1] & mask) != mask) return false;
+  for (int y = 0; y < s->h; ++y) {
+    const Uint32* p = row(y);
+    for (int x = 0; x < s->w; ++x)
+      if ((p[x] & mask) != mask) return false;
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -98,7 +118,8 @@ std::shared_ptr<Texture> SdlRenderer::CreateTexture(SDL_Surface* surface) {
   SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
   // Sprites are rasterised near their drawn size; linear filtering smooths the rest.
   SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
-  return std::make_shared<SdlTexture>(t, surface->w, surface->h, alive_);
+  return std::make_shared<SdlTexture>(t, surface->w, surface->h, surface->w > 0 && surface->h > 0 && Opaque(surface),
+                                      alive_);
 }
 
 void SdlRenderer::Clear(Color c) {
@@ -123,9 +144,14 @@ void SdlRenderer::Clear(Color c) {
 
 void SdlRenderer::DrawTexture(const Texture& tex, const Rect* src, const Rect& dst, float angle_deg, Vec2 pivot,
                               bool flip_x, bool flip_y, Color tint) {
-  SDL_Texture* t = static_cast<const SdlTexture&>(tex).sdl();
+  const auto& st = static_cast<const SdlTexture&>(tex);
+  SDL_Texture* t = st.sdl();
+  const Uint8 alpha = Byte(tint.a);
   SDL_SetTextureColorMod(t, Byte(tint.r), Byte(tint.g), Byte(tint.b));
-  SDL_SetTextureAlphaMod(t, Byte(tint.a));
+  SDL_SetTextureAlphaMod(t, alpha);
+  // Blending reads the target back for every pixel; an opaque copy gives the same pixels for
+  // less, and fill is most of a frame's cost on a software rasteriser.
+  SDL_SetTextureBlendMode(t, st.opaque() && alpha == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
   SDL_Rect s;
   const SDL_Rect* sp = nullptr;
   if (src) {

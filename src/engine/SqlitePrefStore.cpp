@@ -229,7 +229,32 @@ bool SqlitePrefStore::SetString(const std::string& key, const std::string& value
     return false;
   }
   values_[key] = value;
+  Changed();
   return true;
+}
+
+int SqlitePrefStore::SyncLevel() const {
+  sqlite3_stmt* s = nullptr;
+  int level = -1;
+  if (db_ && sqlite3_prepare_v2(db_, "PRAGMA synchronous", -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW)
+    level = sqlite3_column_int(s, 0);
+  sqlite3_finalize(s);
+  return level;
+}
+
+bool SqlitePrefStore::SetStringRelaxed(const std::string& key, const std::string& value) {
+  if (!ok()) return SetString(key, value);
+  // In WAL mode a commit without the sync is still whole or absent after a crash, and the next
+  // synced commit syncs it too: only this value can be lost, and only to a power cut.
+  if (!Exec("PRAGMA synchronous=NORMAL")) return SetString(key, value);
+  const bool written = SetString(key, value);
+  if (!Exec("PRAGMA synchronous=FULL") && !Exec("PRAGMA synchronous=FULL")) {
+    // Better no more writes than writes that a power cut could take back.
+    Fail("cannot go back to synced writes; nothing more is written");
+    state_ = State::READ_ONLY;
+    return false;
+  }
+  return written;
 }
 
 bool SqlitePrefStore::DeleteKey(const std::string& key) {
@@ -243,6 +268,7 @@ bool SqlitePrefStore::DeleteKey(const std::string& key) {
     Fail(("cannot delete " + key).c_str());
     return false;
   }
+  Changed();
   return values_.erase(key) != 0;
 }
 
@@ -269,6 +295,7 @@ bool SqlitePrefStore::Import(const std::map<std::string, std::string>& rows) {
     return false;
   }
   for (const auto& [key, value] : rows) values_[key] = value;
+  Changed();
   return true;
 }
 

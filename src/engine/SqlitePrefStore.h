@@ -42,9 +42,12 @@ class SqlitePrefStore final : public PrefStore {
   bool HasKey(const std::string& key) const override;
   std::string GetString(const std::string& key, const std::string& def = "") const override;
   bool SetString(const std::string& key, const std::string& value) override;
+  bool SetStringRelaxed(const std::string& key, const std::string& value) override;
   bool DeleteKey(const std::string& key) override;
   std::vector<std::string> Keys() const override;
   const std::map<std::string, std::string>& Values() const { return values_; }
+  // SQLite's synchronous level the next SetString commits with (2: FULL); -1 without a connection.
+  int SyncLevel() const;
 
   // Writes every row in one transaction (a salvaged profile lands whole or not at all).
   bool Import(const std::map<std::string, std::string>& rows);

@@ -15,7 +15,6 @@
 #include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/PrefStore.h"
-#include "engine/SqlitePrefStore.h"
 #include "engine/Random.h"
 #include "engine/World.h"
 #include "engine/ui/Button.h"
@@ -45,17 +44,40 @@ struct Lead {
   std::bitset<kMaxTracked> live;
 };
 
+// The last frames before a dig, oldest first, in slots that are reused: a frame costs no
+// allocation.
+class Leads {
+ public:
+  static constexpr size_t kSize = DigRecorder::kLeadFrames;
+  bool empty() const { return count_ == 0; }
+  size_t size() const { return count_; }
+  const Lead& front() const { return slots_[head_]; }
+  const Lead& operator[](size_t i) const { return slots_[(head_ + i) % kSize]; }
+  // The slot of a new frame: a free one, or the oldest's once all are taken.
+  Lead& Next() {
+    if (count_ < kSize) return slots_[(head_ + count_++) % kSize];
+    Lead& oldest = slots_[head_];
+    head_ = (head_ + 1) % kSize;
+    return oldest;
+  }
+  void clear() { head_ = count_ = 0; }
+
+ private:
+  std::array<Lead, kSize> slots_;
+  size_t head_ = 0, count_ = 0;
+};
+
 struct State {
   engine::World* world = nullptr;
   int hook = 0;
-  std::deque<Lead> leads;
+  Leads leads;
   // Input stamped with the frame that will apply it, until it is older than every lead.
   std::deque<DigRecording::Event> pending;
   std::deque<DigRecording::AdAnswer> pending_ads;
   std::string ground_random;
-  // The store's values at the last look, and the profile made from them: frames share it
-  // until the store changes.
-  Profile seen;
+  // The profile made from the store at its last look: frames share it until the store changes.
+  const engine::PrefStore* seen_store = nullptr;
+  uint64_t seen_revision = 0;
   std::shared_ptr<const Profile> profile;
   std::optional<DigRecording> current;
   int64_t base = 0;
@@ -72,23 +94,16 @@ State& S() {
 // Keys that are not the player's progress: the recordings themselves and the lifetime figures.
 bool Kept(const std::string& key) { return key != DigRecording::kKey && key != "lifetime"; }
 
-// The stores that keep their values in memory show them without copies.
-const Profile* InMemory(engine::PrefStore& store) {
-  if (auto* q = dynamic_cast<engine::SqlitePrefStore*>(&store)) return &q->Values();
-  if (auto* m = dynamic_cast<engine::MemoryPrefStore*>(&store)) return &m->Values();
-  return nullptr;
-}
-
-std::shared_ptr<const Profile> StoredProfile(State& s) {
-  engine::PrefStore& store = engine::PrefStore::Current();
-  const Profile* values = InMemory(store);
-  if (values && s.profile && *values == s.seen) return s.profile;
+const std::shared_ptr<const Profile>& StoredProfile(State& s) {
+  const engine::PrefStore& store = engine::PrefStore::Current();
+  if (s.profile && &store == s.seen_store && store.revision() == s.seen_revision) return s.profile;
   auto out = std::make_shared<Profile>();
   for (const std::string& k : store.Keys())
     if (Kept(k)) out->emplace(k, store.GetString(k, ""));
-  if (values) s.seen = *values;
-  s.profile = out;
-  return out;
+  s.seen_store = &store;
+  s.seen_revision = store.revision();
+  s.profile = std::move(out);
+  return s.profile;
 }
 
 std::string Text(const std::mt19937_64& r) {
@@ -105,14 +120,18 @@ void BeginFrame(engine::World& w) {
     return;
   }
   if (s.playback) return;
-  Lead lead{w.time().frameCount, dt, engine::Random::Engine(), StoredProfile(s), engine::Clock::Now(), {}, {}};
+  Lead& lead = s.leads.Next();
+  lead.frame = w.time().frameCount;
+  lead.dt = dt;
+  lead.random = engine::Random::Engine();
+  lead.profile = StoredProfile(s);
+  lead.clock = engine::Clock::Now();
+  lead.live.reset();
   for (size_t i = 0; i < s.tracked.size(); ++i)
     if (s.tracked[i].get) {
       lead.values[i] = s.tracked[i].get();
       lead.live.set(i);
     }
-  s.leads.push_back(std::move(lead));
-  while (s.leads.size() > DigRecorder::kLeadFrames) s.leads.pop_front();
   while (!s.pending.empty() && s.pending.front().frame < s.leads.front().frame) s.pending.pop_front();
   while (!s.pending_ads.empty() && s.pending_ads.front().frame < s.leads.front().frame) s.pending_ads.pop_front();
 }
@@ -148,6 +167,7 @@ void DigRecorder::Install(engine::World& world) {
   State& s = S();
   if (s.world == &world) return;
   Uninstall();
+  if (!enabled) return;
   s.world = &world;
   s.hook = world.AddHook(engine::World::Phase::BEGIN_FRAME, [](engine::World& w) { BeginFrame(w); });
   engine::Input::SetRecorder(&Record);
@@ -180,7 +200,7 @@ void DigRecorder::Uninstall() {
   s.pending.clear();
   s.pending_ads.clear();
   s.current.reset();
-  s.seen.clear();
+  s.seen_store = nullptr;
   s.profile.reset();
 }
 
@@ -200,7 +220,7 @@ void DigRecorder::OnDigStart() {
   r.ads_mode = DigRecorder::ads_mode;
   r.screen_w = 1080;
   r.screen_h = static_cast<int>(engine::Input::canvasHeight() + 0.5f);
-  for (const Lead& l : s.leads) r.AddStep(l.dt);
+  for (size_t i = 0; i < s.leads.size(); ++i) r.AddStep(s.leads[i].dt);
   s.base = first.frame;
   for (const DigRecording::Event& e : s.pending)
     if (e.frame >= s.base) r.events.push_back({e.frame - s.base, e.event, e.click});

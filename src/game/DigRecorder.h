@@ -21,8 +21,10 @@ class DigRecorder {
   // Frames kept before the dig's start: a start button's press animation runs first.
   static constexpr size_t kLeadFrames = 30;
 
-  // Starts watching the world's frames; again for the same world does nothing.
+  // Starts watching the world's frames; again for the same world does nothing, and so does a
+  // recorder switched off (the baseline of a benchmark).
   static void Install(engine::World& world);
+  static inline bool enabled = true;
   static void Uninstall();
   // The home screen starts a dig (in that frame).
   static void OnDigStart();

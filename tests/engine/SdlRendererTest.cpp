@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -70,6 +71,45 @@ TEST(SdlRendererTest, APictureLargerThanTheOutputDrawsLikeItsVisiblePart) {
           worst = std::max(worst, std::abs(int((p >> shift) & 0xff) - int((q >> shift) & 0xff)));
       }
     EXPECT_LE(worst, 40);
+  }
+}
+
+// Opaque textures are copied without blending; what shows must not change for it: a faded
+// draw, a texture with one clear texel and a rotated draw still let the background through.
+TEST(SdlRendererTest, OpaqueCopiesShowTheSamePixelsAsBlending) {
+  constexpr Uint32 kBack = 0xff2040c0u;
+  const auto texture = [](Renderer& r, Uint32 corner) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 32, SDL_PIXELFORMAT_ARGB8888);
+    for (int i = 0; i < 64; ++i) static_cast<Uint32*>(s->pixels)[i] = 0xffe0a020u;
+    static_cast<Uint32*>(s->pixels)[8 * 4 + 4] = corner;  // the middle texel
+    auto t = r.CreateTexture(s);
+    SDL_FreeSurface(s);
+    return t;
+  };
+  struct Case {
+    const char* what;
+    Uint32 middle;  // the texel at (4, 4)
+    float alpha, angle;
+    Uint32 want_middle, want_corner;  // the output pixels at (4, 4) and (0, 0)
+  } cases[] = {
+      {"opaque, full alpha", 0xffe0a020u, 1.f, 0, 0xffe0a020u, 0xffe0a020u},
+      {"opaque, faded by half", 0xffe0a020u, 0.5f, 0, 0xff807070u, 0xff807070u},
+      {"one clear texel", 0x00e0a020u, 1.f, 0, kBack, 0xffe0a020u},
+      {"opaque, turned an eighth", 0xffe0a020u, 1.f, 45, 0xffe0a020u, kBack},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    constexpr int kW = 45;  // a portrait output the game's box leaves as it is
+    auto out = SdlRenderer::CreateOffscreen(kW, 80);
+    auto t = texture(*out, c.middle);
+    out->Clear(Color{0x20 / 255.f, 0x40 / 255.f, 0xc0 / 255.f, 1});
+    out->DrawTexture(*t, nullptr, {8, 8, 8, 8}, c.angle, {4, 4}, false, false, Color{1, 1, 1, c.alpha});
+    const auto px = Pixels(out->surface());
+    for (auto [at, want] : {std::pair{12 * kW + 12, c.want_middle}, std::pair{8 * kW + 8, c.want_corner}})
+      for (int shift : {0, 8, 16, 24})
+        EXPECT_NEAR(int((px[size_t(at)] >> shift) & 0xff), int((want >> shift) & 0xff), 2) << "pixel " << at;
+    // Outside the drawn square the background stays.
+    EXPECT_EQ(px[60 * kW + 30], kBack);
   }
 }
 

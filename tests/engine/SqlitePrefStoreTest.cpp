@@ -101,6 +101,25 @@ TEST_F(SqlitePrefStoreTest, EachSetIsCommittedBeforeItReturns) {
   sqlite3_close(db);
 }
 
+TEST_F(SqlitePrefStoreTest, ARelaxedWriteIsCommittedAndLeavesTheNextWritesSynced) {
+  const fs::path file = dir_ / "prefs.db";
+  {
+    engine::SqlitePrefStore store(file);
+    ASSERT_TRUE(store.ok());
+    EXPECT_EQ(store.SyncLevel(), 2);
+    ASSERT_TRUE(store.SetString("coin", "10"));
+    ASSERT_TRUE(store.SetStringRelaxed("lastdig", "recording"));
+    // Visible to any reader at once, and every later write synced as before.
+    EXPECT_EQ(ReadRaw(file, "lastdig"), "recording");
+    EXPECT_EQ(store.SyncLevel(), 2);
+    ASSERT_TRUE(store.SetString("coin", "11"));
+    EXPECT_EQ(store.GetString("lastdig", ""), "recording");
+  }
+  engine::SqlitePrefStore again(file);
+  EXPECT_EQ(again.GetString("lastdig", ""), "recording");
+  EXPECT_EQ(again.GetString("coin", ""), "11");
+}
+
 TEST_F(SqlitePrefStoreTest, UnusableFileIsReportedAndNothingCrashes) {
   fs::create_directories(dir_ / "a_directory");
   { std::ofstream(dir_ / "garbage.db") << "this is not a database, just some text that is long enough"; }

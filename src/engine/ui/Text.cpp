@@ -7,12 +7,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 
 #include "engine/ComponentRegistry.h"
 #include "engine/FrameProfile.h"
 #include "engine/Renderer.h"
 #include "engine/Template.h"
+#include "engine/Time.h"
 #include "engine/World.h"
 #include "engine/ui/CanvasWalker.h"
 #include "engine/ui/Font.h"
@@ -23,6 +25,28 @@ namespace engine {
 namespace {
 
 int64_t g_total_renders = 0;
+int64_t g_total_deferred = 0;
+
+struct FrameBudget {
+  double ms = std::numeric_limits<double>::infinity();
+  std::function<double()> clock;
+  long long frame = -1;
+  double spent = 0;
+};
+FrameBudget g_budget;
+
+double BudgetNow() { return g_budget.clock ? g_budget.clock() : FrameProfile::NowMs(); }
+
+// Whether a changed label may rasterise in this frame.
+bool MayRasterise() {
+  if (!std::isfinite(g_budget.ms)) return true;
+  if (Time::frameCount() != g_budget.frame) {
+    g_budget.frame = Time::frameCount();
+    g_budget.spent = 0;
+    return true;
+  }
+  return g_budget.spent < g_budget.ms;
+}
 Text::Localiser g_localiser;
 
 void RelocaliseTree(Node& n) {
@@ -98,6 +122,10 @@ int AlignedX(Text::Alignment a, int box, int w) {
 }  // namespace
 
 int64_t Text::TotalRenderCount() { return g_total_renders; }
+int64_t Text::TotalDeferredCount() { return g_total_deferred; }
+void Text::SetFrameBudgetMs(double ms) { g_budget.ms = ms; }
+double Text::frameBudgetMs() { return g_budget.ms; }
+void Text::SetBudgetClock(std::function<double()> clock) { g_budget.clock = std::move(clock); }
 
 void Text::SetLocaliser(Localiser localiser) { g_localiser = std::move(localiser); }
 
@@ -219,7 +247,17 @@ void Text::Draw(UiPainter& painter, const UiNode& at) {
   const Rect box = at.LocalRect();
   const int wrap = int(std::floor(box.w * k));
   const uint32_t rgb = Pack(color, false), orgba = opx > 0 ? Pack(outlineColor, true) : 0;
-  if (!Matches(&r, px, opx, wrap, rgb, orgba)) Rasterise(r, px, opx, wrap, rgb, orgba);
+  if (!Matches(&r, px, opx, wrap, rgb, orgba)) {
+    if (MayRasterise()) {
+      const double t0 = BudgetNow();
+      Rasterise(r, px, opx, wrap, rgb, orgba);
+      g_budget.spent += BudgetNow() - t0;
+    } else {
+      ++g_total_deferred;
+      // The last texture stands in; one of another renderer is gone with it.
+      if (cache_.renderer != &r) return;
+    }
+  }
   if (!cache_.texture) return;
 
   const float w = cache_.w / k, h = cache_.h / k, o = cache_.outline_px / k;

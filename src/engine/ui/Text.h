@@ -36,6 +36,18 @@ class Text : public Graphic {
   // Labels let the pointer through unless a template asks otherwise.
   Text() { raycastTarget = false; }
 
+  // While a window runs, the labels rasterised in one frame stop once they have taken this many
+  // ms of it (the first of a frame always goes): a panel opening with twenty labels spreads
+  // them over a few frames, each changed label drawing its last texture, or nothing, until its
+  // turn. Infinite (the default): every change is rasterised at once (headless runs, a
+  // scene's first frame, screenshots).
+  static void SetFrameBudgetMs(double ms);
+  static double frameBudgetMs();
+  // Tests: the clock the budget is measured with, in ms (nullptr: the steady clock).
+  static void SetBudgetClock(std::function<double()> clock);
+  // Changed labels that waited for a later frame, over all texts.
+  static int64_t TotalDeferredCount();
+
   // Times this text was rasterised, and the total over all texts (tests, measurements).
   int renderCount() const { return render_count_; }
   static int64_t TotalRenderCount();

@@ -3,6 +3,7 @@
 #include <SDL_ttf.h>
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <vector>
 
 #include "UiFixture.h"
@@ -85,6 +86,59 @@ TEST_F(TextTest, RasterisesOnlyWhenWhatItShowsChanges) {
   t->text = "Depth 14";
   ui.Step();
   EXPECT_EQ(t->renderCount(), 5);
+}
+
+// A window's frame budget: each rasterisation costs 1 ms on the test clock and the budget is
+// 2.5 ms, so three changed labels go per frame and the rest wait, showing their last texture.
+TEST_F(TextTest, AFrameBudgetSpreadsChangedLabelsOverFramesAndTheWaitingKeepTheirLastLook) {
+  struct Restore {
+    ~Restore() {
+      Text::SetFrameBudgetMs(std::numeric_limits<double>::infinity());
+      Text::SetBudgetClock(nullptr);
+    }
+  } restore;
+  double now = 0;
+  Text::SetBudgetClock([&now] { return now += 1; });  // 1 ms between the two reads around a raster
+  Text::SetFrameBudgetMs(2.5);
+  std::vector<Text*> labels;
+  for (int i = 0; i < 7; ++i)
+    labels.push_back(Label("Coins 100", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 750.f - 250.f * i}, {1000, 200}}));
+  // Output row of label i's centre: 480 - pos.y / 2.
+  auto lit = [&](int i) {
+    const int y = 480 - (375 - 125 * i);
+    return LitColumns(y - 20, y + 20).first >= 0;
+  };
+  auto rendered = [&] {
+    int n = 0;
+    for (Text* t : labels) n += t->renderCount() > 0;
+    return n;
+  };
+  const int64_t deferred = Text::TotalDeferredCount();
+  ui.Step();
+  EXPECT_EQ(rendered(), 3);
+  EXPECT_FALSE(lit(3)) << "a label with nothing rasterised yet draws nothing, never a stand-in pattern";
+  ui.Step();
+  EXPECT_EQ(rendered(), 6);
+  ui.Step();
+  EXPECT_EQ(rendered(), 7);
+  EXPECT_EQ(Text::TotalDeferredCount() - deferred, 4 + 1);
+  for (int i = 0; i < 7; ++i) EXPECT_TRUE(lit(i)) << i;
+
+  // All change at once: three take the new text this frame, the other four still show the old.
+  for (Text* t : labels) t->text = "Coins 12,345,678";
+  ui.Step();
+  int updated = 0;
+  for (Text* t : labels) updated += t->renderCount() == 2;
+  EXPECT_EQ(updated, 3);
+  for (int i = 0; i < 7; ++i) EXPECT_TRUE(lit(i)) << "label " << i << " blinks out while waiting";
+  ui.Step(2);
+  for (Text* t : labels) EXPECT_EQ(t->renderCount(), 2);
+
+  // Without a budget (headless, a scene's first frame) every change is made in its frame.
+  Text::SetFrameBudgetMs(std::numeric_limits<double>::infinity());
+  for (Text* t : labels) t->text = "Coins 1";
+  ui.Step();
+  for (Text* t : labels) EXPECT_EQ(t->renderCount(), 3);
 }
 
 TEST_F(TextTest, WrapsWithinTheRectangleWidth) {
