@@ -54,6 +54,12 @@ prewarms=$(grep -c 'prewarming the scene for it' "$dir/out.log")
 # Debounced: a drag through many sizes is not a whole-scene prewarm for each.
 [ "$prewarms" -ge 1 ] && [ "$prewarms" -le $((steps / 4)) ] || fail "$prewarms scene prewarms for a drag of $steps sizes"
 grep 'prewarm\|since the last resize settled' "$dir/out.log"
+# Each size's raster list for its next start: the size left, and the new one with its larger classes.
+for size in 540x960 1080x1920; do
+  [ -s "$dir/cache/held-$size.txt" ] || fail "no raster list for $size"
+done
+largest() { awk '{ if ($2 > m) m = $2 } END { print m + 0 }' "$dir/cache/held-$1.txt"; }
+[ "$(largest 1080x1920)" -gt "$(largest 540x960)" ] || fail "the 1080x1920 list has no larger rasters than the 540x960 one"
 python3 - "$dir/shot.png" "$dir/stats.json" <<'PY' || fail "bad screenshot"
 import json, struct, sys, zlib
 data = open(sys.argv[1], 'rb').read()

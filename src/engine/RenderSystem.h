@@ -1,9 +1,11 @@
 #pragma once
 
 #include <functional>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/Renderer.h"
@@ -42,6 +44,8 @@ class RenderSystem {
   // Starts, on the worker pool, the rasters every sprite under root (shown or hidden) would
   // be drawn with at its current size, so it is in before it shows.
   void Prewarm(const Node& root);
+  // The same for a template instance just made, except for world sprites PrewarmWorld covered.
+  void PrewarmInstance(const Node& root);
   // The same for a UI template not instantiated yet (a panel opened later): its images at the
   // sizes its layout gives them as a child of the canvas, read from the template's data.
   void Prewarm(const Template& ui);
@@ -55,7 +59,7 @@ class RenderSystem {
   // A new output size (window resize, fullscreen, another display's pixel density) wants
   // other size classes. Meanwhile misses draw the old rasters scaled (streaming); once the
   // size has held for kResizeSettleFrames frames (a drag resize changes it every frame), the
-  // whole scene, shown or hidden, is prewarmed for it, then every walk added here.
+  // whole scene, shown or hidden, is prewarmed for it, then every walk added here, one a frame.
   static constexpr int kResizeSettleFrames = 12;
   // A walk prewarming what may show later (panels, world prefabs); the same key replaces it.
   void AddResizePrewarm(const std::string& key, std::function<void(RenderSystem&)> walk);
@@ -77,8 +81,10 @@ class RenderSystem {
   enum class ResizeState { STEADY, SETTLING, LOADING };
   void WatchOutputSize();
   void PrewarmForResize();
+  void PrewarmNodes(const Node& root, bool skip_ranged);
   void Collect();
   void DrawSprite(const SpriteRenderer& sr, const Camera& cam, float ppu);
+  static uint64_t RangedKey(const Sprite& s, bool grey) { return s.id() * 2 + (grey ? 1 : 0); }
 
   World& world_;
   std::shared_ptr<Renderer> renderer_;
@@ -90,6 +96,7 @@ class RenderSystem {
   std::vector<Item> items_;
   std::vector<const Node*> stack_;
   std::map<std::string, std::function<void(RenderSystem&)>> resize_walks_;
+  std::vector<std::string> walks_left_;  // keys, the next one last
   std::function<void(int, int)> working_set_listener_;
   ResizeState resize_ = ResizeState::STEADY;
   int sized_w_ = 0, sized_h_ = 0;  // the size the cache's working set is for
@@ -99,6 +106,8 @@ class RenderSystem {
   int rasters_before_resize_ = 0;
   int rasters_when_loaded_ = 0;
   long long resize_started_ = 0;
+  // Sprites PrewarmWorld covered over a zoom range.
+  std::unordered_set<uint64_t> ranged_;
 };
 
 }  // namespace engine

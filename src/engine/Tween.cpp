@@ -158,6 +158,10 @@ TweenPtr Tween::OnStepComplete(std::function<void()> fn) {
   on_step_complete_ = std::make_shared<const std::function<void()>>(std::move(fn));
   return shared_from_this();
 }
+TweenPtr Tween::WhenCalm(Calm how) {
+  when_calm_ = how;
+  return shared_from_this();
+}
 TweenPtr Tween::OnComplete(std::function<void()> fn) {
   on_complete_ = std::make_shared<const std::function<void()>>(std::move(fn));
   return shared_from_this();
@@ -243,6 +247,8 @@ void Tween::Seek(double position) {
   if (loop_type_ == LoopType::YOYO && loop % 2 == 1) t = 1 - t;
   // Reduced motion: endless pulses, bobs and spins rest where they start; they end nothing.
   if (loops_ < 0 && g_calm) t = 0;
+  if (g_calm && when_calm_ == Calm::STILL) t = 0;
+  if (g_calm && when_calm_ == Calm::CUT) t = done ? t : 0;
   Apply(t, Evaluate(ease_, t));
 
   Call(on_update_);
@@ -459,7 +465,52 @@ TweenPtr Fill(Image* image, float amount, float seconds) {
 TweenPtr CameraSize(Camera* c, float size, float seconds) {
   if (c == nullptr) return Dead("camera size");
   return Make<float>(c->node(), c, seconds, [c] { return c->orthographicSize; },
-                     [c](float s) { c->orthographicSize = s; }, 0.f, size);
+                     [c](float s) { c->orthographicSize = s; }, 0.f, size)
+      ->WhenCalm(Calm::CUT);
+}
+
+namespace {
+CanvasGroup* GroupOf(Node* n) {
+  auto* g = n->GetComponent<CanvasGroup>();
+  return g ? g : n->AddComponent<CanvasGroup>();
+}
+// An overshooting ease must not take a group past its ends.
+TweenPtr Opacity(CanvasGroup* g, float alpha, float seconds) {
+  return Make<float>(g->node(), g, seconds, [g] { return g->alpha; },
+                     [g](float a) { g->alpha = std::clamp(a, 0.f, 1.f); }, 0.f, alpha);
+}
+}  // namespace
+
+TweenPtr PopIn(Node* n, Vec3 to, float seconds) {
+  if (n == nullptr) return Dead("pop in");
+  if (!g_calm) return Scale(n, to, seconds);
+  n->SetLocalScale(to);
+  CanvasGroup* g = GroupOf(n);
+  g->alpha = 0;
+  return Opacity(g, 1.f, seconds);
+}
+
+TweenPtr PopOut(Node* n, float seconds) {
+  if (n == nullptr) return Dead("pop out");
+  if (!g_calm) return Scale(n, Vec3{0, 0, 0}, seconds);
+  CanvasGroup* g = GroupOf(n);
+  Ref<Node> held(n);
+  Ref<Component> group(g);
+  TweenPtr fade = Opacity(g, 0.f, seconds);
+  std::weak_ptr<Tween> self = fade;
+  // Put away as a shrink leaves it, before the caller's completion, so whatever shows it next
+  // (either way) starts the same; a fade cut short gives the group its opacity back.
+  fade->OnUpdate([held, group, g, self] {
+    auto t = self.lock();
+    if (!t || !held || !group || t->Elapsed() < t->Duration()) return;
+    held->SetLocalScale({0, 0, 0});
+    g->alpha = 1;
+  });
+  fade->OnKill([group, g, self] {
+    auto t = self.lock();
+    if (t && !t->IsComplete() && group) g->alpha = 1;
+  });
+  return fade;
 }
 
 int Kill(Node* target, bool complete) {

@@ -22,6 +22,10 @@ enum class LoopType { RESTART, YOYO };
 // FAST turns the short way round (never more than 180° per axis); FAST_BEYOND_360 goes
 // straight from the start angle to the given one, whole turns included.
 enum class RotateMode { FAST, FAST_BEYOND_360 };
+// What a finite tween does under reduced motion: MOVE as usual; CUT holds the start value and
+// sets the end one on its last frame; STILL holds the start value throughout (an emphasis that
+// comes back to where it began). Its timing and callbacks never change.
+enum class Calm { MOVE, CUT, STILL };
 
 class Tween;
 using TweenPtr = std::shared_ptr<Tween>;
@@ -42,6 +46,7 @@ class Tween : public std::enable_shared_from_this<Tween> {
   // ends something, runs as usual). Off by default.
   static void SetCalm(bool calm);
   static bool calm();
+  TweenPtr WhenCalm(Calm how);
   TweenPtr SetDelay(float seconds);
   // true: driven by unscaled time, so it plays on at time scale 0.
   TweenPtr SetUpdate(bool unscaled);
@@ -104,6 +109,7 @@ class Tween : public std::enable_shared_from_this<Tween> {
   double delay_left_ = 0;
   int loops_ = 1;
   LoopType loop_type_ = LoopType::RESTART;
+  Calm when_calm_ = Calm::MOVE;
   Ease ease_ = kDefaultEase;
   bool unscaled_ = false;
   bool relative_ = false;
@@ -179,7 +185,15 @@ TweenPtr Fade(SpriteRenderer* sprite, float alpha, float seconds);
 TweenPtr Tint(Graphic* graphic, Color to, float seconds);
 TweenPtr Tint(SpriteRenderer* sprite, Color to, float seconds);
 TweenPtr Fill(Image* image, float amount, float seconds);
+// A zoom: under reduced motion it cuts to the new size on its last frame.
 TweenPtr CameraSize(Camera* camera, float size, float seconds);
+
+// Scales that show or put away a UI node. Under reduced motion the node takes its new scale
+// at once and its group fades in (PopIn), or fades out and on its last frame takes scale 0
+// with its group back at full opacity (PopOut; it uses the tween's OnUpdate and OnKill).
+// Same time, same completion.
+TweenPtr PopIn(Node* node, Vec3 to, float seconds);
+TweenPtr PopOut(Node* node, float seconds);
 
 // Stops the tweens of a node (its own and its components'), or of one component.
 int Kill(Node* target, bool complete = false);

@@ -118,11 +118,6 @@ void LoadingScene::LoadItemTemplates() {
     AddItem(PlayerDataManager::normal_items, garbage, "item");
 }
 
-void LoadingScene::PrewarmLater(engine::RenderSystem& rs) {
-  for (const auto& panel : engine::Resources::LoadAllTemplates("UIPanel")) rs.Prewarm(*panel);
-  PrewarmWorld(rs);
-}
-
 void LoadingScene::PrewarmWorld(engine::RenderSystem& rs) {
   const engine::Renderer* r = rs.renderer();
   if (r == nullptr || r->OutputWidth() <= 0 || r->OutputHeight() <= 0) return;
@@ -157,11 +152,18 @@ engine::Routine LoadingScene::LoadScene() {
     co_await engine::NextFrame();
   }
   // The panels opened later: their images rasterise on the workers while the bar runs.
+  // A window resized later wants each of them again at its new size classes.
   if (engine::World* w = engine::World::Current())
     if (auto* rs = w->FindService<engine::RenderSystem>()) {
-      PrewarmLater(*rs);
-      // A window resized later wants all of it again at its new size classes.
-      rs->AddResizePrewarm("LoadingScene", &PrewarmLater);
+      // Prefabs made under the canvas too (the flying pick-up icon); world ones have no images.
+      for (const char* folder : {"UIPanel", "Prefabs"})
+        for (const auto& panel : engine::Resources::LoadAllTemplates(folder)) {
+          auto walk = [panel](engine::RenderSystem& r) { r.Prewarm(*panel); };
+          walk(*rs);
+          rs->AddResizePrewarm(panel->path(), walk);
+        }
+      PrewarmWorld(*rs);
+      rs->AddResizePrewarm("LoadingScene/world", &PrewarmWorld);
     }
   while (virtualProgress < 100) {
     ++virtualProgress;

@@ -44,8 +44,6 @@ class LoadingScene : public engine::Component {
  private:
 
   static void LoadItemTemplates();
-  // Every panel and world prefab the game scene may show later, at the output's size now.
-  static void PrewarmLater(engine::RenderSystem& rs);
   // The world sprites of the game scene and of what it spawns, at every camera scale it uses.
   static void PrewarmWorld(engine::RenderSystem& rs);
 };

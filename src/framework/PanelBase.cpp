@@ -102,11 +102,11 @@ void PanelBase::PlayPress(engine::Node* button, engine::Vec3 rest, Callback cb, 
     if (self) self->isClick = true;
   };
   auto back_started = std::make_shared<bool>(false);
-  engine::tw::Scale(button, rest * kPressScale, kPressSeconds)
+  engine::tw::Scale(button, rest * kPressScale, kPressSeconds)->WhenCalm(engine::Calm::STILL)
       ->OnComplete([target, rest, land, back_started] {
         if (!target) return;
         *back_started = true;
-        engine::tw::Scale(target.get(), rest, kPressSeconds)->OnKill(land);
+        engine::tw::Scale(target.get(), rest, kPressSeconds)->WhenCalm(engine::Calm::STILL)->OnKill(land);
       })
       ->OnKill([land, back_started] {
         if (!*back_started) land();

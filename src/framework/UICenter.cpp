@@ -175,7 +175,7 @@ void UICenter::MinToMax(PanelBase* from, PanelBase* to) {
   in->SetActive(true);
   engine::Ref<PanelBase> old(from), now(to);
   engine::Ref<UICenter> self(this);
-  engine::tw::Scale(in, engine::Vec3::One(), kSwitchSeconds)->OnComplete([self, old, now] {
+  engine::tw::PopIn(in, engine::Vec3::One(), kSwitchSeconds)->OnComplete([self, old, now] {
     if (PanelBase* o = old.get()) {
       engine::tw::Kill(o->node());
       o->node()->SetLocalScale(engine::Vec3::One());
@@ -183,7 +183,7 @@ void UICenter::MinToMax(PanelBase* from, PanelBase* to) {
     }
     if (self && now) self->Finish(now.get());
   });
-  if (from) engine::tw::Scale(from->node(), kZero, kSwitchSeconds);
+  if (from) engine::tw::PopOut(from->node(), kSwitchSeconds);
   Bookkeeping(to);
 }
 

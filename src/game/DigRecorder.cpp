@@ -16,6 +16,7 @@
 #include "engine/Log.h"
 #include "engine/PrefStore.h"
 #include "engine/Random.h"
+#include "engine/Time.h"
 #include "engine/World.h"
 #include "engine/ui/Button.h"
 #include "game/GroundManager.h"
@@ -23,6 +24,10 @@
 namespace {
 
 using Profile = std::map<std::string, std::string>;
+
+// Frames kept before a dig at most, however long a request stays open: a sponsored video and
+// the waiting overlay's time-out fit in well.
+constexpr size_t kMostLeadFrames = 60 * 30;
 
 // Run-time values tracked at once; a few are enough for the game's.
 constexpr size_t kMaxTracked = 16;
@@ -42,28 +47,54 @@ struct Lead {
   double clock = 0;
   std::array<int64_t, kMaxTracked> values{};
   std::bitset<kMaxTracked> live;
+  // Nothing was open at its start: no host request waiting, game time running.
+  bool quiet = true;
 };
 
 // The last frames before a dig, oldest first, in slots that are reused: a frame costs no
-// allocation.
+// allocation. It grows only while the host keeps a request open (a video the player watches
+// before the dig), so that a recording never starts in the middle of one.
 class Leads {
  public:
-  static constexpr size_t kSize = DigRecorder::kLeadFrames;
   bool empty() const { return count_ == 0; }
   size_t size() const { return count_; }
   const Lead& front() const { return slots_[head_]; }
-  const Lead& operator[](size_t i) const { return slots_[(head_ + i) % kSize]; }
-  // The slot of a new frame: a free one, or the oldest's once all are taken.
+  const Lead& operator[](size_t i) const { return slots_[(head_ + i) % slots_.size()]; }
   Lead& Next() {
-    if (count_ < kSize) return slots_[(head_ + count_++) % kSize];
-    Lead& oldest = slots_[head_];
-    head_ = (head_ + 1) % kSize;
-    return oldest;
+    if (count_ == slots_.size()) Grow();
+    return slots_[(head_ + count_++) % slots_.size()];
+  }
+  // Drops the oldest frames down to `keep`, but only so far that the oldest one left begins
+  // `keep` frames with nothing open (what opened a request, a button's press animation, lies
+  // in them); past `most` frames (a pause held for long) it drops them anyway.
+  void Trim(size_t keep, size_t most) {
+    if (count_ > most) {
+      head_ = (head_ + count_ - most) % slots_.size();
+      count_ = most;
+    }
+    if (count_ <= keep) return;
+    // The newest front that has `keep` quiet frames from it on.
+    size_t run = 0, front = 0;
+    for (size_t i = count_; i-- > 1;) {
+      run = (*this)[i].quiet ? run + 1 : 0;
+      if (run >= keep && i + keep <= count_) {
+        front = i;
+        break;
+      }
+    }
+    head_ = (head_ + front) % slots_.size();
+    count_ -= front;
   }
   void clear() { head_ = count_ = 0; }
 
  private:
-  std::array<Lead, kSize> slots_;
+  void Grow() {
+    std::vector<Lead> bigger(std::max<size_t>(DigRecorder::kLeadFrames + 2, slots_.size() * 2));
+    for (size_t i = 0; i < count_; ++i) bigger[i] = std::move(slots_[(head_ + i) % slots_.size()]);
+    slots_ = std::move(bigger);
+    head_ = 0;
+  }
+  std::vector<Lead> slots_;
   size_t head_ = 0, count_ = 0;
 };
 
@@ -127,11 +158,13 @@ void BeginFrame(engine::World& w) {
   lead.profile = StoredProfile(s);
   lead.clock = engine::Clock::Now();
   lead.live.reset();
+  lead.quiet = engine::Time::timeScale() == 1.f && !(DigRecorder::host_busy && DigRecorder::host_busy());
   for (size_t i = 0; i < s.tracked.size(); ++i)
     if (s.tracked[i].get) {
       lead.values[i] = s.tracked[i].get();
       lead.live.set(i);
     }
+  s.leads.Trim(DigRecorder::kLeadFrames, kMostLeadFrames);
   while (!s.pending.empty() && s.pending.front().frame < s.leads.front().frame) s.pending.pop_front();
   while (!s.pending_ads.empty() && s.pending_ads.front().frame < s.leads.front().frame) s.pending_ads.pop_front();
 }

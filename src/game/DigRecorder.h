@@ -18,7 +18,8 @@ class World;
 // is saved under the profile's last-dig key when the dig ends.
 class DigRecorder {
  public:
-  // Frames kept before the dig's start: a start button's press animation runs first.
+  // Frames kept before the dig's start: a start button's press animation runs first (more
+  // while the host has a request open then).
   static constexpr size_t kLeadFrames = 30;
 
   // Starts watching the world's frames; again for the same world does nothing, and so does a
@@ -54,6 +55,9 @@ class DigRecorder {
   // A host ad was closed (by the player, or the automatic digs): a video, watched to the end or
   // not, or a page. Set by the program to the ads network it runs with.
   static void OnAdAnswer(bool video, bool watched);
+  // True while the host has a request open (a video asked for and not answered yet); set by
+  // the ads bridge. A recording starts at a frame without one.
+  static inline std::function<bool()> host_busy;
   static inline std::string ads_mode;
 
   // The random source's state as text, and back (false for text that is not one).

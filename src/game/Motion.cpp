@@ -2,6 +2,7 @@
 
 #include "engine/Camera.h"
 #include "engine/Time.h"
+#include "engine/Tween.h"
 
 // Every routine here waits only on trivially destructible awaitables and takes its node by
 // value: temporaries with destructors inside a co_await expression are not safe with GCC 12.
@@ -48,7 +49,7 @@ engine::Routine Motion::Scale(engine::Ref<engine::Node> node, engine::Vec3 to, f
     co_await engine::NextFrame();
     if (!node) co_return;
     t += engine::Time::deltaTime();
-    node->SetLocalScale(engine::Lerp(from, to, Eased(t, seconds)));
+    if (!engine::Tween::calm()) node->SetLocalScale(engine::Lerp(from, to, Eased(t, seconds)));
   }
   node->SetLocalScale(to);
 }
@@ -60,7 +61,7 @@ engine::Routine Motion::CameraSize(engine::Ref<engine::Camera> camera, float to,
     co_await engine::NextFrame();
     if (!camera) co_return;
     t += engine::Time::deltaTime();
-    camera->orthographicSize = engine::Lerp(from, to, Eased(t, seconds));
+    if (!engine::Tween::calm()) camera->orthographicSize = engine::Lerp(from, to, Eased(t, seconds));
   }
   camera->orthographicSize = to;
 }

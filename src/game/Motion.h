@@ -21,6 +21,7 @@ class Motion {
   // World position.
   static engine::Routine Move(engine::Ref<engine::Node> node, engine::Vec3 to, float seconds);
   static engine::Routine LocalMove(engine::Ref<engine::Node> node, engine::Vec3 to, float seconds);
+  // Under reduced motion these two hold the start value and land on the last frame.
   static engine::Routine Scale(engine::Ref<engine::Node> node, engine::Vec3 to, float seconds);
   static engine::Routine CameraSize(engine::Ref<engine::Camera> camera, float to, float seconds);
 

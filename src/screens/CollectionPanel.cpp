@@ -13,6 +13,7 @@
 #include "engine/Time.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "framework/NodeTools.h"
@@ -135,6 +136,14 @@ void CollectionPanel::ReturnToOrgin() {
   SetCardsInteractable(true);
   SetGridsY(normal_orgin.y);
   OpenClick();
+}
+
+void CollectionPanel::OnEnable() {
+  if (!isInit) return;
+  for (const Collect& c : rare_collect_list) {
+    if (c.left_icon) MarkCard(c.left, true, !c.left_icon->grey);
+    if (c.right_icon) MarkCard(c.right, true, !c.right_icon->grey);
+  }
 }
 
 void CollectionPanel::OnDisable() {

@@ -82,6 +82,12 @@ class CollectionPanel : public Pebblekit::PanelBase {
   void CallPanelMethod(int method, const Pebblekit::PanelArgs& data) override;
   // Layout field "content_bg": the path of the detail card below the panel.
   void Load(const nlohmann::json& fields, engine::TemplateContext& ctx) override;
+  // A card's golden mark: its centre from the card's and its side, right of the picture.
+  static constexpr engine::Vec2 kMarkAt{134, 84};
+  static constexpr float kMarkSide = 64;
+
+  // Shown: the golden cards' marks follow the colour-blind option.
+  void OnEnable() override;
   // Hidden: both pages back to the top.
   void OnDisable() override;
   void Update() override;
@@ -134,6 +140,8 @@ class CollectionPanel : public Pebblekit::PanelBase {
   void FillCard(engine::Node* card, int32_t id, bool rare, engine::Image*& icon, engine::Text*& name,
                 engine::Node*& mark);
   void ShowFound(engine::Node* card, engine::Image* icon, engine::Text* name, int32_t id, bool rare);
+  // The golden mark of a card: on a found golden card, with the option on.
+  static void MarkCard(engine::Node* card, bool rare, bool found);
   void SetGridsY(float y);
   void Scroll();
   void Fling();

@@ -10,6 +10,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "framework/NodeTools.h"
+#include "screens/ItemCues.h"
 #include "screens/CollectionPanel.h"
 #include "services/SDKManager.h"
 
@@ -78,7 +79,7 @@ bool CollectionPanel::ShowContentPanel(int32_t item_id, bool isRare) {
   if (can_get && btn_get_) {
     engine::Ref<engine::Node> target(btn_get_);
     grow_ = Invoke(kGrowDelay, [target] {
-      if (target) engine::tw::Scale(target.get(), engine::Vec3::One(), kOpenSeconds);
+      if (target) engine::tw::PopIn(target.get(), engine::Vec3::One(), kOpenSeconds);
     });
   }
   if (btn_multiple_get)
@@ -89,7 +90,10 @@ bool CollectionPanel::ShowContentPanel(int32_t item_id, bool isRare) {
   if (item_mutiple) item_mutiple->text = GameLanguage::Format(UNIT_ALBUM_MULTIPLE, {std::to_string(current_multiple)});
   const std::string award = "+" + std::to_string(FirstPrice(*row, isRare));
   if (item_price) item_price->text = award;
-  if (item_icon) item_icon->sprite = PD::GetItemIcon(isRare ? item_id + kRareOffset : item_id);
+  if (item_icon) {
+    item_icon->sprite = PD::GetItemIcon(isRare ? item_id + kRareOffset : item_id);
+    ItemCues::GoldenMark(item_icon->node(), isRare, {125, 125}, 80);
+  }
   if (item_name) item_name->text = GameLanguage::GetWords(row->name);
   if (item_content) item_content->text = GameLanguage::GetWords(row->content);
   if (award_icon) award_icon->SetLocalPosition({AwardIconX(award), 0, 0});
@@ -98,7 +102,7 @@ bool CollectionPanel::ShowContentPanel(int32_t item_id, bool isRare) {
   SetShown(content_panel, true);
   engine::tw::Kill(content_bg);
   content_bg->SetLocalScale({0, 0, 0});
-  engine::tw::Scale(content_bg, engine::Vec3::One(), kOpenSeconds);
+  engine::tw::PopIn(content_bg, engine::Vec3::One(), kOpenSeconds);
   isShowContent = true;
   timer = 0;
   count = 0;
@@ -158,12 +162,12 @@ void CollectionPanel::PaidClose(float seconds) {
     get_coin_effect->SetActive(true);
     get_coin_effect->SetLocalScale({0.4f, 0.4f, 1});
     engine::tw::Kill(get_coin_effect);
-    engine::tw::Scale(get_coin_effect, kEffectPop, seconds * 0.5f)->SetEase(engine::Ease::OUT_BACK);
+    engine::tw::PopIn(get_coin_effect, engine::Vec3{kEffectPop, kEffectPop, kEffectPop}, seconds * 0.5f)->SetEase(engine::Ease::OUT_BACK);
   }
   if (content_bg == nullptr) return;
   engine::tw::Kill(content_bg);
   engine::Ref<CollectionPanel> self(this);
-  engine::tw::Scale(content_bg, engine::Vec3{0, 0, 0}, seconds)->OnComplete([self] {
+  engine::tw::PopOut(content_bg, seconds)->OnComplete([self] {
     if (!self) return;
     self->OpenClick();
     SetShown(self->get_coin_effect, false);
@@ -178,7 +182,7 @@ void CollectionPanel::HideContentPanel() {
   if (content_bg == nullptr) return;
   engine::tw::Kill(content_bg);
   engine::Ref<CollectionPanel> self(this);
-  engine::tw::Scale(content_bg, engine::Vec3{0, 0, 0}, kOpenSeconds)->OnComplete([self] {
+  engine::tw::PopOut(content_bg, kOpenSeconds)->OnComplete([self] {
     if (!self) return;
     SetShown(self->content_panel, false);
     self->isShowContent = false;

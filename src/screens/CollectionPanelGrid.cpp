@@ -10,6 +10,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "screens/CollectionPanel.h"
+#include "screens/ItemCues.h"
 
 using PD = PlayerDataManager;
 
@@ -102,8 +103,9 @@ void CollectionPanel::FillCard(engine::Node* card, int32_t id, bool rare, engine
   const uint8_t s = StateOf(rare ? PD::rare_item_picture : PD::normal_item_picture, id - kFirstNormal);
   if (s != 0) {
     ShowFound(card, icon, name, id, rare);
-  } else if (name) {
-    name->text = "???";
+  } else {
+    if (name) name->text = "???";
+    MarkCard(card, rare, false);
   }
   if (mark) mark->SetActive(s == 1);
   BindButton(card, nullptr, [this, id, rare] { ShowContentPanel(id, rare); });
@@ -115,8 +117,14 @@ void CollectionPanel::ShowFound(engine::Node* card, engine::Image* icon, engine:
     icon->color = engine::Color::White();
   }
   if (auto* frame = card->GetComponent<engine::Image>()) frame->sprite = rare ? frame_golden_ : frame_normal_;
+  MarkCard(card, rare, true);
   const Config_Resources* row = RowOf(id);
   if (name && row) name->text = GameLanguage::GetWords(row->name);
+}
+
+// Clear of the price, the badge and the depth.
+void CollectionPanel::MarkCard(engine::Node* card, bool rare, bool found) {
+  ItemCues::GoldenMark(card, rare && found, kMarkAt, kMarkSide);
 }
 
 engine::Node* CollectionPanel::CardOf(int32_t id) const {

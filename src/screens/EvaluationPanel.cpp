@@ -32,7 +32,7 @@ void EvaluationPanel::OnEnable() {
     engine::Node* star = stars_[i];
     engine::tw::Kill(star);
     star->SetLocalScale({0, 0, 0});
-    engine::tw::Scale(star, engine::Vec3::One(), 0.25f)
+    engine::tw::PopIn(star, engine::Vec3::One(), 0.25f)
         ->SetEase(engine::Ease::OUT_BACK)
         ->SetDelay(OverlayTools::kPopSeconds + 0.08f * static_cast<float>(i));
   }

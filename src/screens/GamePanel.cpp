@@ -276,12 +276,12 @@ void GamePanel::ShowRareProcess() {
     engine::tw::Kill(rare_process);
     engine::Ref<engine::Node> bar(rare_process);
     // Four scalings in a row: the pulse.
-    engine::tw::Scale(rare_process, engine::Vec3{1.3f, 1.3f, 1}, 0.5f)->OnComplete([bar] {
+    engine::tw::Scale(rare_process, engine::Vec3{1.3f, 1.3f, 1}, 0.5f)->WhenCalm(engine::Calm::STILL)->OnComplete([bar] {
       if (!bar) return;
-      engine::tw::Scale(bar.get(), engine::Vec3::One(), 0.4f)->OnComplete([bar] {
+      engine::tw::Scale(bar.get(), engine::Vec3::One(), 0.4f)->WhenCalm(engine::Calm::STILL)->OnComplete([bar] {
         if (!bar) return;
-        engine::tw::Scale(bar.get(), engine::Vec3{1.2f, 1.2f, 1}, 0.4f)->OnComplete([bar] {
-          if (bar) engine::tw::Scale(bar.get(), engine::Vec3::One(), 0.5f);
+        engine::tw::Scale(bar.get(), engine::Vec3{1.2f, 1.2f, 1}, 0.4f)->WhenCalm(engine::Calm::STILL)->OnComplete([bar] {
+          if (bar) engine::tw::Scale(bar.get(), engine::Vec3::One(), 0.5f)->WhenCalm(engine::Calm::STILL);
         });
       });
     });
@@ -301,10 +301,10 @@ void GamePanel::ShowCoin(bool isAnime, Pebblekit::Callback callback) {
     return;
   }
   engine::Ref<engine::Text> text(coin_text);
-  engine::tw::Scale(coin_text->node(), engine::Vec3{1.2f, 1.2f, 1}, 0.2f)->OnComplete([text, callback] {
+  engine::tw::Scale(coin_text->node(), engine::Vec3{1.2f, 1.2f, 1}, 0.2f)->WhenCalm(engine::Calm::STILL)->OnComplete([text, callback] {
     if (!text) return;
     text->text = Pebblekit::Tools::GetCoinString(PlayerDataManager::coin);
-    engine::tw::Scale(text->node(), engine::Vec3::One(), 0.2f)->OnComplete([callback] {
+    engine::tw::Scale(text->node(), engine::Vec3::One(), 0.2f)->WhenCalm(engine::Calm::STILL)->OnComplete([callback] {
       if (callback) callback();
     });
   });

@@ -105,7 +105,7 @@ void GamePanel::ShowLottery() {
   turntable->SetLocalEulerAngles({0, 0, 0});
   turntable->SetActive(true);
   engine::Ref<GamePanel> self(this);
-  engine::tw::Scale(turntable, engine::Vec3::One(), 0.3f)->OnComplete([self] {
+  engine::tw::PopIn(turntable, engine::Vec3::One(), 0.3f)->OnComplete([self] {
     if (self) self->LotteryBeforeGame();
   });
 }
@@ -174,7 +174,7 @@ void GamePanel::AfterSpin(int32_t index, int32_t prize) {
       start_dig();
       return;
     }
-    engine::tw::Scale(self->turntable, engine::Vec3{0, 0, 0}, 0.3f)->OnComplete(start_dig);
+    engine::tw::PopOut(self->turntable, 0.3f)->OnComplete(start_dig);
   };
   if (turntable_tlit == nullptr) {
     shrink();

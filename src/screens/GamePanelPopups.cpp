@@ -71,7 +71,7 @@ void GamePanel::ShowRevive() {
     return;
   }
   revive_bg->SetLocalScale({0, 0, 0});
-  engine::tw::Scale(revive_bg, engine::Vec3::One(), 0.3f)->OnComplete(shown);
+  engine::tw::PopIn(revive_bg, engine::Vec3::One(), 0.3f)->OnComplete(shown);
 }
 
 void GamePanel::HideRevive(bool isRevive) {
@@ -98,7 +98,7 @@ void GamePanel::HideRevive(bool isRevive) {
     hidden();
     return;
   }
-  engine::tw::Scale(revive_bg, engine::Vec3{0, 0, 0}, 0.3f)->OnComplete(hidden);
+  engine::tw::PopOut(revive_bg, 0.3f)->OnComplete(hidden);
 }
 
 // ---- box ----
@@ -142,7 +142,7 @@ void GamePanel::ShowBoxPanel() {
   }
   get_box->SetActive(true);
   engine::Ref<GamePanel> self(this);
-  engine::tw::Scale(get_box, engine::Vec3::One(), 0.4f)->OnComplete([self] {
+  engine::tw::PopIn(get_box, engine::Vec3::One(), 0.4f)->OnComplete([self] {
     if (self) self->OpenClick();
   });
   Invoke(1.f, [self] {
@@ -202,7 +202,7 @@ void GamePanel::HideBoxPanel() {
     closed();
     return;
   }
-  engine::tw::Scale(get_box, engine::Vec3{0, 0, 0}, 0.4f)->OnComplete([self, closed] {
+  engine::tw::PopOut(get_box, 0.4f)->OnComplete([self, closed] {
     closed();
     if (self && self->get_box) self->get_box->SetActive(false);
   });
@@ -214,6 +214,10 @@ void GamePanel::SetBoxOpen(bool open) {
   if (engine::Node* shut = box_anim->Find("top_close")) shut->SetActive(!open);
   if (engine::Node* lid = box_anim->Find("top_open")) lid->SetActive(open);
   if (!open) return;
+  if (engine::Tween::calm()) {
+    box_anim->SetLocalScale(engine::Vec3::One());
+    return;
+  }
   box_anim->SetLocalScale({1.1f, 1.1f, 1});
   engine::tw::Scale(box_anim, engine::Vec3::One(), 0.3f)->SetEase(engine::Ease::OUT_BACK);
 }

@@ -22,6 +22,7 @@
 #include "game/GameManager.h"
 #include "game/GroundManager.h"
 #include "game/ObjectPool.h"
+#include "screens/ItemCues.h"
 #include "screens/GamePanel.h"
 #include "screens/ReplayDriver.h"
 #include "services/SDKManager.h"
@@ -120,7 +121,7 @@ engine::Routine GamePanel::ClacGold(std::vector<int32_t> normal_list, std::vecto
     b->SetActive(true);
     b->SetLocalScale({0, 0, 0});
     engine::Ref<GamePanel> self(this);
-    engine::tw::Scale(b, engine::Vec3::One(), 0.3f)->OnComplete([self] {
+    engine::tw::PopIn(b, engine::Vec3::One(), 0.3f)->OnComplete([self] {
       if (self) self->AfterCollectButtons();
     });
   } else {
@@ -153,6 +154,7 @@ void GamePanel::FlyItemIcon(int32_t item_id, bool rare, float flight) {
     image->sprite = PlayerDataManager::GetItemIcon(item_id);
     if (!image->sprite) engine::Log::Error("GamePanel: no icon for item {}", item_id);
   }
+  ItemCues::GoldenMark(icon, rare, {50, 50}, 48);
   if (engine::Node* t = icon->Find("Text"))
     if (auto* text = t->GetComponent<engine::Text>()) text->text = "+" + std::to_string(price);
   engine::Ref<engine::Node> ref(icon);
@@ -166,7 +168,7 @@ void GamePanel::BadgePop(engine::Node* badge) {
   if (badge == nullptr) return;
   badge->SetActive(true);
   badge->SetLocalScale({5, 5, 1});
-  engine::tw::Scale(badge, engine::Vec3::One(), 0.3f);
+  engine::tw::PopIn(badge, engine::Vec3::One(), 0.3f);
 }
 
 void GamePanel::BindWatchAgain(engine::Node* get) {
@@ -180,7 +182,7 @@ void GamePanel::BindWatchAgain(engine::Node* get) {
 }
 
 void GamePanel::AfterCollectButtons() {
-  if (btn_normal_get) engine::tw::Scale(btn_normal_get->node(), engine::Vec3::One(), 0.3f);
+  if (btn_normal_get) engine::tw::PopIn(btn_normal_get->node(), engine::Vec3::One(), 0.3f);
   if (coin_multiple != 2) {
     OpenClick();
     return;
@@ -211,9 +213,9 @@ void GamePanel::AfterCollectButtons() {
     }
     engine::Node* b = self->btn_multiple_get->node();
     engine::Ref<engine::Node> button(b);
-    engine::tw::Scale(b, engine::Vec3{1.2f, 1.2f, 1}, 0.25f)->OnComplete([button, finish] {
+    engine::tw::Scale(b, engine::Vec3{1.2f, 1.2f, 1}, 0.25f)->WhenCalm(engine::Calm::STILL)->OnComplete([button, finish] {
       if (!button) return;
-      engine::tw::Scale(button.get(), engine::Vec3::One(), 0.25f)->OnComplete(finish);
+      engine::tw::Scale(button.get(), engine::Vec3::One(), 0.25f)->WhenCalm(engine::Calm::STILL)->OnComplete(finish);
     });
   });
 }
@@ -277,6 +279,7 @@ void GamePanel::FountainCoin(int k) {
     if (!ref) return;
     // The engine draws in 2D: the half turn about y shows as the coin's width flipping.
     engine::tw::LocalRotate(ref.get(), {0, -180, 0}, 0.3f, engine::RotateMode::FAST_BEYOND_360)
+        ->WhenCalm(engine::Calm::STILL)
         ->OnUpdate([ref] {
           if (!ref) return;
           const float c = std::cos(ref->localEulerAngles().y * 0.0174533f);

@@ -60,10 +60,26 @@ bool Overlap(const engine::Rect& a, const engine::Rect& b) {
   return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
 }
 
-// Another piece crosses the text's box without holding it (a background holds it).
-bool Crowded(const engine::Text& t, const std::vector<Piece>& pieces) {
+// Where the glyphs at this size land on the canvas: a label often fills only part of its
+// rectangle (centred vertically, placed by its alignment across), and only that part can meet
+// its neighbours.
+engine::Rect DrawnBox(const engine::Text& t, float size) {
+  const engine::Rect world = t.node()->GetComponent<engine::RectTransform>()->WorldRect();
+  const auto glyphs = LargeText::Measure(t, size);
+  const engine::Rect local = t.node()->GetComponent<engine::RectTransform>()->rect();
+  if (!glyphs || local.w <= 0 || local.h <= 0) return world;
+  const float w = world.w * std::min(1.f, glyphs->x / local.w);
+  const float h = world.h * std::min(1.f, glyphs->y / local.h);
+  float x = world.x + (world.w - w) * 0.5f;
+  if (t.alignment == engine::Text::Alignment::LEFT) x = world.x;
+  if (t.alignment == engine::Text::Alignment::RIGHT) x = world.x + world.w - w;
+  return {x, world.y + (world.h - h) * 0.5f, w, h};
+}
+
+// Another piece crosses the text's glyphs without holding them (a background holds them).
+bool Crowded(const engine::Text& t, float size, const std::vector<Piece>& pieces) {
   const engine::Node* self = t.node();
-  const engine::Rect box = self->GetComponent<engine::RectTransform>()->WorldRect();
+  const engine::Rect box = DrawnBox(t, size);
   for (const Piece& p : pieces) {
     if (p.node == self || !Overlap(box, p.rect) || Inside(box, p.rect)) continue;
     return true;
@@ -77,8 +93,16 @@ void Walk(engine::Node& panel, bool on) {
   Collect(panel, pieces, texts);
   for (engine::Text* t : texts) {
     const float base = BaseSize(*t);
-    const float grown = std::round(base * LargeText::kGrowth);
-    t->fontSize = on && LargeText::Fits(*t, grown) && !Crowded(*t, pieces) ? grown : base;
+    t->fontSize = base;
+    if (!on) continue;
+    // The larger step where it has room, else the smaller one.
+    for (float growth : {LargeText::kGrowth, LargeText::kSmallGrowth}) {
+      const float grown = std::round(base * growth);
+      if (grown > base && LargeText::Fits(*t, grown) && !Crowded(*t, grown, pieces)) {
+        t->fontSize = grown;
+        break;
+      }
+    }
   }
 }
 
@@ -98,15 +122,21 @@ bool LargeText::IsSideScreen(const std::string& panel) {
   return std::find(std::begin(kSideScreens), std::end(kSideScreens), panel) != std::end(kSideScreens);
 }
 
-bool LargeText::Fits(const engine::Text& text, float size) {
+std::optional<engine::Vec2> LargeText::Measure(const engine::Text& text, float size) {
   const auto* rt = text.node()->GetComponent<engine::RectTransform>();
   TTF_Font* font = engine::Font::Get(text.bold, static_cast<int>(std::lround(size)));
-  if (rt == nullptr || font == nullptr) return false;
-  const engine::Rect box = rt->rect();
+  if (rt == nullptr || font == nullptr) return std::nullopt;
   std::vector<std::string> lines;
-  engine::Text::Wrap(font, text.text, static_cast<int>(box.w), lines);
+  engine::Text::Wrap(font, text.text, static_cast<int>(rt->rect().w), lines);
   int widest = 0;
   for (const auto& l : lines) widest = std::max(widest, engine::TextRuns::Width(font, l));
   const int height = (static_cast<int>(lines.size()) - 1) * TTF_FontLineSkip(font) + TTF_FontHeight(font);
-  return widest <= box.w && height <= box.h;
+  return engine::Vec2{static_cast<float>(widest), static_cast<float>(height)};
+}
+
+bool LargeText::Fits(const engine::Text& text, float size) {
+  const auto glyphs = Measure(text, size);
+  if (!glyphs) return false;
+  const engine::Rect box = text.node()->GetComponent<engine::RectTransform>()->rect();
+  return glyphs->x <= box.w && glyphs->y <= box.h;
 }

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <optional>
 #include <string>
+
+#include "engine/Math.h"
 
 namespace engine {
 class Node;
@@ -8,12 +11,13 @@ class Text;
 }  // namespace engine
 
 // Larger text on the side screens (options, album, shop, statistics and the pop-ups), where the
-// layout has room: a shown label grows by kGrowth only when it still fits its rectangle at that
-// size and nothing else drawn crosses that rectangle; the home and in-game screens keep their
-// sizes.
+// layout has room: a shown label grows by kGrowth, or else by kSmallGrowth, only when it still
+// fits its rectangle at that size and nothing else drawn crosses the glyphs there; the home and
+// in-game screens keep their sizes.
 class LargeText {
  public:
   static constexpr float kGrowth = 1.2f;
+  static constexpr float kSmallGrowth = 1.1f;
 
   // Has every side screen follow the option each time it is shown.
   static void Install();
@@ -22,4 +26,7 @@ class LargeText {
   static bool IsSideScreen(const std::string& panel);
   // Whether the text, at this font size, fits the width and height of its rectangle.
   static bool Fits(const engine::Text& text, float size);
+  // Width and height of the text's wrapped glyphs at this font size, canvas units; none without
+  // a rectangle or a font.
+  static std::optional<engine::Vec2> Measure(const engine::Text& text, float size);
 };

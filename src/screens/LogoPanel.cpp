@@ -56,9 +56,9 @@ void LogoPanel::OnStartClick() {
     });
   };
   // The button goes with the logo: it would otherwise ride down over the ground.
-  if (engine::Node* start = node()->Find("btn_start")) engine::tw::Scale(start, engine::Vec3{0, 0, 0}, kShrinkSeconds);
+  if (engine::Node* start = node()->Find("btn_start")) engine::tw::PopOut(start, kShrinkSeconds);
   if (logo)
-    engine::tw::Scale(logo, engine::Vec3{0, 0, 0}, kShrinkSeconds)->OnComplete(drop);
+    engine::tw::PopOut(logo, kShrinkSeconds)->OnComplete(drop);
   else
     drop();
 }

@@ -163,10 +163,10 @@ void NewFishPanel::SetNewFish() {
   n->SetPosition(icon_orgin);
   n->SetLocalScale({0, 0, 0});
   engine::Ref<NewFishPanel> self(this);
-  engine::tw::Scale(n, engine::Vec3::One(), kPopSeconds)->OnComplete([self] {
+  engine::tw::PopIn(n, engine::Vec3::One(), kPopSeconds)->OnComplete([self] {
     if (!self || self->icon == nullptr) return;
     engine::Node* i = self->icon->node();
-    engine::tw::Scale(i, {kFlyScale, kFlyScale, 1}, kFlySeconds);
+    engine::tw::Scale(i, {kFlyScale, kFlyScale, 1}, kFlySeconds)->WhenCalm(engine::Calm::CUT);
     engine::tw::Move(i, self->AlbumPosition(), kFlySeconds)->OnComplete([self] {
       if (self) self->Landed();
     });
@@ -198,7 +198,10 @@ void NewFishPanel::Decorate(bool on) {
   for (engine::Node* d : {rainbow, item_sparkle}) {
     if (d == nullptr) continue;
     d->SetActive(true);
-    engine::tw::Scale(d, on ? engine::Vec3::One() : engine::Vec3{0, 0, 0}, on ? kPopSeconds : kFlySeconds);
+    if (on)
+      engine::tw::PopIn(d, engine::Vec3::One(), kPopSeconds);
+    else
+      engine::tw::PopOut(d, kFlySeconds);
   }
 }
 
@@ -236,7 +239,7 @@ void NewFishPanel::GetCoin() {
     }
     engine::Node* i = self->icon->node();
     engine::tw::Kill(i);
-    engine::tw::Scale(i, {kFlyScale, kFlyScale, 1}, kFlySeconds);
+    engine::tw::Scale(i, {kFlyScale, kFlyScale, 1}, kFlySeconds)->WhenCalm(engine::Calm::CUT);
     engine::tw::Move(i, self->AlbumPosition(), kFlySeconds)->OnComplete([self] {
       if (!self) return;
       self->Tell(StartPanelMethod::SHOWCOIN);
@@ -256,7 +259,7 @@ void NewFishPanel::GetCoin() {
     });
   };
   if (bg)
-    engine::tw::Scale(bg, engine::Vec3{0, 0, 0}, kBackSeconds)->OnComplete(fly);
+    engine::tw::PopOut(bg, kBackSeconds)->OnComplete(fly);
   else
     fly();
 }

@@ -7,7 +7,6 @@
 #include "engine/Log.h"
 #include "engine/Settings.h"
 #include "engine/Tween.h"
-#include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
 #include "framework/UICenter.h"
 #include "game/GameManager.h"
@@ -25,16 +24,6 @@ std::string OverlayTools::CashText(const char* prefix, float value) {
   return buf;
 }
 
-namespace {
-
-// The content's own group opacity, made on first use.
-engine::CanvasGroup* Group(engine::Node* bg) {
-  auto* g = bg->GetComponent<engine::CanvasGroup>();
-  return g ? g : bg->AddComponent<engine::CanvasGroup>();
-}
-
-}  // namespace
-
 void OverlayTools::Grow(engine::Node* bg, engine::Image* dim) {
   if (dim) {
     engine::tw::Kill(dim);
@@ -43,15 +32,7 @@ void OverlayTools::Grow(engine::Node* bg, engine::Image* dim) {
   }
   if (bg == nullptr) return;
   engine::tw::Kill(bg);
-  if (engine::Tween::calm()) {
-    // Reduced motion: the content fades in over the same time instead of growing.
-    bg->SetLocalScale(engine::Vec3::One());
-    engine::CanvasGroup* group = Group(bg);
-    group->alpha = 0;
-    engine::tw::Fade(group, 1.f, kPopSeconds);
-    return;
-  }
-  engine::tw::Scale(bg, engine::Vec3::One(), kPopSeconds);
+  engine::tw::PopIn(bg, engine::Vec3::One(), kPopSeconds);
 }
 
 void OverlayTools::Shrink(engine::Node* bg, engine::Image* dim, std::function<void()> then) {
@@ -64,20 +45,7 @@ void OverlayTools::Shrink(engine::Node* bg, engine::Image* dim, std::function<vo
     return;
   }
   engine::tw::Kill(bg);
-  if (engine::Tween::calm()) {
-    engine::CanvasGroup* group = Group(bg);
-    engine::Ref<engine::Node> held(bg);
-    engine::tw::Fade(group, 0.f, kPopSeconds)->OnComplete([held, group, then = std::move(then)] {
-      // Put away as a shrink leaves it, so either way of showing it next starts the same.
-      if (engine::Node* n = held.get()) {
-        n->SetLocalScale({0, 0, 0});
-        group->alpha = 1;
-      }
-      if (then) then();
-    });
-    return;
-  }
-  engine::tw::Scale(bg, engine::Vec3{0, 0, 0}, kPopSeconds)->OnComplete(std::move(then));
+  engine::tw::PopOut(bg, kPopSeconds)->OnComplete(std::move(then));
 }
 
 void OverlayTools::Open(const std::string& panel, UIAnimType anim) {

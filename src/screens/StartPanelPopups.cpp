@@ -85,10 +85,10 @@ void StartPanel::ShowCollectNew() {
   engine::tw::Kill(b);
   engine::Ref<StartPanel> self(this);
   engine::Ref<engine::Node> ref(b);
-  engine::tw::Scale(b, kCollectPop, 0.2f)->OnComplete([self, ref] {
+  engine::tw::Scale(b, kCollectPop, 0.2f)->WhenCalm(engine::Calm::STILL)->OnComplete([self, ref] {
     if (!self || !ref) return;
     SetShown(self->collection_new, true);
-    engine::tw::Scale(ref.get(), 1.f, 0.1f);
+    engine::tw::Scale(ref.get(), 1.f, 0.1f)->WhenCalm(engine::Calm::STILL);
   });
 }
 

@@ -82,7 +82,7 @@ void StartPanel::JudgeTeach() {
             if (self && self->teach_2) self->teach_2->interactable = true;
           };
           if (self->teach_2_close)
-            engine::tw::Scale(self->teach_2_close, 1.f, kCloseGrow)->OnComplete(tappable);
+            engine::tw::PopIn(self->teach_2_close, engine::Vec3::One(), kCloseGrow)->OnComplete(tappable);
           else
             tappable();
         });

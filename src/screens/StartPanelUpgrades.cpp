@@ -321,10 +321,10 @@ void StartPanel::ChangeCoin() {
   engine::tw::Kill(n);
   engine::Ref<StartPanel> self(this);
   engine::Ref<engine::Node> ref(n);
-  engine::tw::Scale(n, kPulseScale, kPulseSeconds)->OnComplete([self, ref] {
+  engine::tw::Scale(n, kPulseScale, kPulseSeconds)->WhenCalm(engine::Calm::STILL)->OnComplete([self, ref] {
     if (!self || !ref) return;
     self->ShowCoin();
-    engine::tw::Scale(ref.get(), 1.f, kPulseSeconds);
+    engine::tw::Scale(ref.get(), 1.f, kPulseSeconds)->WhenCalm(engine::Calm::STILL);
   });
 }
 
@@ -334,10 +334,10 @@ void StartPanel::ShowCoinWithGet() {
   btn_scale = n->localScale();
   engine::Ref<StartPanel> self(this);
   engine::Ref<engine::Node> ref(n);
-  engine::tw::Scale(n, btn_scale, kPulseSeconds)->OnComplete([self, ref] {
+  engine::tw::Scale(n, btn_scale, kPulseSeconds)->WhenCalm(engine::Calm::STILL)->OnComplete([self, ref] {
     if (!self || !ref) return;
     self->ShowCoin();
-    engine::tw::Scale(ref.get(), 1.f, kPulseSeconds);
+    engine::tw::Scale(ref.get(), 1.f, kPulseSeconds)->WhenCalm(engine::Calm::STILL);
   });
 }
 

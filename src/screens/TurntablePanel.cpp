@@ -356,7 +356,7 @@ void TurntablePanel::ShowPopup() {
   get_panel->SetActive(true);
   if (engine::Node* bg = get_panel->Find("bg")) {
     bg->SetLocalScale({0.6f, 0.6f, 1});
-    engine::tw::Scale(bg, engine::Vec3::One(), kPopupSeconds)->SetEase(engine::Ease::OUT_BACK);
+    engine::tw::PopIn(bg, engine::Vec3::One(), kPopupSeconds)->SetEase(engine::Ease::OUT_BACK);
   }
 }
 

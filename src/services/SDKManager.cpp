@@ -7,6 +7,7 @@
 #include "engine/Random.h"
 #include "engine/Settings.h"
 #include "engine/Time.h"
+#include "game/DigRecorder.h"
 #include "game/GameManager.h"
 #include "services/AndroidHost.h"
 
@@ -25,6 +26,7 @@ void HideOverlay() {
 void SDKManager::Awake() {
   node()->DontDestroyOnLoad();
   instance = this;
+  DigRecorder::host_busy = [this] { return video_success || video_failed; };
   // The profile's own events ("open_dallor_1") go out through the same client.
   PlayerDataManager::send_event = [](const std::string& name) {
     if (AndroidHost* host = AndroidHost::Current()) host->Analytics().Event(name);
@@ -35,6 +37,7 @@ void SDKManager::OnDestroy() {
   if (instance != this) return;
   instance = nullptr;
   PlayerDataManager::send_event = nullptr;
+  DigRecorder::host_busy = nullptr;
 }
 
 void SDKManager::Start() {

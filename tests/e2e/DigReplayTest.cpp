@@ -69,6 +69,8 @@ struct DigScript {
   // Every frame of the dig before the script's own moves; true when it took the frame.
   std::function<bool(HomeBoot&)> each_frame;
   std::function<void(HomeBoot&)> at_results;
+  // Starts the dig instead of a tap on open ground.
+  std::function<void(HomeBoot&)> start;
   std::vector<FrameMark>* trace = nullptr;
 };
 
@@ -85,7 +87,10 @@ std::optional<DigRecording> PlayOneDig(const DigScript& d) {
   boot.h().StepSeconds(1.f);
   std::optional<DigTrace> trace;
   if (d.trace) trace.emplace(boot.h().world());
-  boot.Tap({engine::Canvas::kWidth * 0.5f, engine::Input::canvasHeight() * 0.5f + 100});
+  if (d.start)
+    d.start(boot);
+  else
+    boot.Tap({engine::Canvas::kWidth * 0.5f, engine::Input::canvasHeight() * 0.5f + 100});
   if (!DigRecorder::recording()) return std::nullopt;
   std::mt19937 script(d.script_seed);
   const int keys[] = {SDLK_DOWN, SDLK_DOWN, SDLK_DOWN, SDLK_LEFT, SDLK_RIGHT};
@@ -301,6 +306,27 @@ TEST(DigReplayTest, ARevivePaidWithAVideoPlaysBackFrameForFrame) {
     }
   }
   EXPECT_TRUE(revived) << "no seed offered a revive";
+}
+
+TEST(DigReplayTest, AnAutomaticDigPaidWithAVideoJustBeforePlaysBackFrameForFrame) {
+  DigScript d{.seed = 2, .script_seed = 3, .ads = AdsNetwork::Mode::INTERACTIVE};
+  d.before_dig = [](HomeBoot&) { PD::SetAutoCount(-PD::auto_count); };
+  // No automatic digs left: the button asks for a video, watched to the end and closed; its
+  // reward starts the dig on the next press, some hundred frames after the first.
+  d.start = [](HomeBoot& boot) {
+    StartPanel* home = boot.home();
+    boot.TapNode(home->btn_auto->node());
+    ASSERT_TRUE(boot.StepUntil([] { return AdsOverlay::Current() && AdsOverlay::Current()->watched; }, 60 * 10));
+    AdsOverlay::Current()->Close();
+    ASSERT_TRUE(boot.StepUntil([home] { return PD::auto_count > 0 && home->isClick; }, 60 * 3));
+    boot.TapNode(home->btn_auto->node());
+    boot.StepUntil([] { return DigRecorder::recording(); }, 60);
+  };
+  DigRecording rec;
+  ExpectSamePlayback(d, &rec);
+  ASSERT_FALSE(rec.ads.empty());
+  EXPECT_TRUE(rec.ads[0].video && rec.ads[0].watched);
+  EXPECT_GT(rec.FrameCount(), 300) << "the recording does not reach back to the video's request";
 }
 
 TEST(DigReplayTest, ARecordingFromBeforeRunTimeValuesStillPlays) {

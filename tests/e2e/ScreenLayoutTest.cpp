@@ -13,14 +13,17 @@ namespace {
 using support::Aspect;
 using support::ScreenVisit;
 
-// The ways a player can set the screens up: as they come, in Chinese, and with every
-// accessibility option on (larger text, colour-safe items, reduced motion).
+// The ways a player can set the screens up: as they come, in Chinese, and in either language
+// with every accessibility option on (larger text, colour-safe items, reduced motion).
 struct Variant {
   const char* suffix;
   GameLanguage::Language language;
   bool options;
 };
-constexpr Variant kVariants[] = {{"", GameLanguage::en, false}, {"_zh", GameLanguage::ch, false}, {"_a11y", GameLanguage::en, true}};
+constexpr Variant kVariants[] = {{"", GameLanguage::en, false},
+                                 {"_zh", GameLanguage::ch, false},
+                                 {"_a11y", GameLanguage::en, true},
+                                 {"_zh_a11y", GameLanguage::ch, true}};
 
 // Every screen of the real game, in every window shape and variant: no text or button
 // over another, all on screen, every text legible. The frames are kept under the temp folder

@@ -41,8 +41,8 @@ constexpr const char* kGem = R"({"name": "gem", "position": [0, 2],
   "components": [{"type": "SpriteRenderer", "sprite": "sprites/white", "size": [0.6, 0.6]}]})";
 
 // What the gate scene does for the game: the panels and prefabs that show later, at the size now.
-void PrewarmLater(RenderSystem& rs) {
-  rs.Prewarm(*Resources::LoadTemplate("resize/panel"));
+void PrewarmPanel(RenderSystem& rs) { rs.Prewarm(*Resources::LoadTemplate("resize/panel")); }
+void PrewarmGem(RenderSystem& rs) {
   const float ppu = float(rs.renderer()->OutputHeight()) / 9.6f;
   rs.PrewarmWorld(*Resources::LoadTemplate("resize/gem"), ppu, ppu);
 }
@@ -87,8 +87,9 @@ class RenderSystemResizeTest : public ::testing::Test {
 TEST_F(RenderSystemResizeTest, AResizeRePrewarmsTheWholeSceneOnceInTheBackgroundWithoutAWaitingFrame) {
   Node* scene = Resources::LoadTemplate("resize/scene")->Instantiate(nullptr);
   ASSERT_NE(scene, nullptr);
-  PrewarmLater(h_.render());
-  h_.render().AddResizePrewarm("later", &PrewarmLater);
+  for (auto walk : {&PrewarmPanel, &PrewarmGem}) walk(h_.render());
+  h_.render().AddResizePrewarm("panel", &PrewarmPanel);
+  h_.render().AddResizePrewarm("gem", &PrewarmGem);
   h_.Step(1);
   cache().FinishPending();
   const int at_start = made_.load();
@@ -110,9 +111,12 @@ TEST_F(RenderSystemResizeTest, AResizeRePrewarmsTheWholeSceneOnceInTheBackground
   Frame(kShown);
   EXPECT_EQ(h_.render().resizePrewarms(), 1);
 
-  // The workers done, the frames upload what they made, and the new size is complete.
-  cache().WaitForRasters();
-  for (int i = 0; i < 10 && h_.render().resizePrewarmLoading(); ++i) Frame(kShown);
+  // The walks, a frame each; the workers done, the frames upload what they made, and the new
+  // size is complete.
+  for (int i = 0; i < 10 && h_.render().resizePrewarmLoading(); ++i) {
+    cache().WaitForRasters();
+    Frame(kShown);
+  }
   EXPECT_FALSE(h_.render().resizePrewarmLoading());
   EXPECT_EQ(complete_, (std::vector<std::pair<int, int>>{{540, 960}, {1080, 1920}}));
   const int after = made_.load();
@@ -135,7 +139,7 @@ TEST_F(RenderSystemResizeTest, AResizeRePrewarmsTheWholeSceneOnceInTheBackground
 
 TEST_F(RenderSystemResizeTest, ASizeLeftAndComeBackToBeforeItHoldsPrewarmsNothing) {
   ASSERT_NE(Resources::LoadTemplate("resize/scene")->Instantiate(nullptr), nullptr);
-  h_.render().AddResizePrewarm("later", &PrewarmLater);
+  h_.render().AddResizePrewarm("panel", &PrewarmPanel);
   h_.Step(1);
   cache().FinishPending();
   cache().SetStreaming(true);

@@ -435,4 +435,59 @@ TEST_F(TweenTest, CalmKeepsEndlessLoopsAtTheirStartAndFiniteTweensOnTime) {
   EXPECT_LT(spin->localEulerAngles().z, -1.f);
 }
 
+TEST_F(TweenTest, CalmCutsHoldsOrFadesOverTheSameTime) {
+  struct Reset {
+    ~Reset() { engine::Tween::SetCalm(false); }
+  } reset;
+  engine::Tween::SetCalm(true);
+  auto* cam = root->CreateChild("cam")->AddComponent<engine::Camera>();
+  cam->orthographicSize = 10;
+  Node* pulse = root->CreateChild("pulse");
+  Node* in = root->CreateChild("in");
+  Node* out = root->CreateChild("out");
+  in->SetLocalScale({0, 0, 0});
+  // Each case ends after 12 frames, as it would with motion.
+  int ended = 0;
+  auto end = [&ended] { ++ended; };
+  tw::CameraSize(cam, 6, 0.2f)->OnComplete(end);
+  tw::Scale(pulse, 1.3f, 0.2f)->WhenCalm(engine::Calm::STILL)->OnComplete(end);
+  tw::PopIn(in, Vec3::One(), 0.2f)->OnComplete(end);
+  tw::PopOut(out, 0.2f)->OnComplete([&ended, out] {
+    // Put away before its completion runs.
+    EXPECT_EQ(out->localScale().x, 0.f);
+    EXPECT_EQ(out->GetComponent<engine::CanvasGroup>()->alpha, 1.f);
+    ++ended;
+  });
+  h.Step(6);
+  EXPECT_EQ(cam->orthographicSize, 10.f) << "held until its last frame";
+  ExpectNear(pulse->localScale(), Vec3::One(), "pulse");
+  ExpectNear(in->localScale(), Vec3::One(), "pop-in takes its scale at once");
+  const float in_alpha = in->GetComponent<engine::CanvasGroup>()->alpha;
+  const float out_alpha = out->GetComponent<engine::CanvasGroup>()->alpha;
+  EXPECT_GT(in_alpha, 0.2f);
+  EXPECT_LT(in_alpha, 1.f);
+  EXPECT_GT(out_alpha, 0.f);
+  EXPECT_LT(out_alpha, 0.8f);
+  ExpectNear(out->localScale(), Vec3::One(), "pop-out keeps its size while it fades");
+  EXPECT_EQ(ended, 0);
+  h.Step(6);
+  EXPECT_EQ(ended, 4);
+  EXPECT_EQ(cam->orthographicSize, 6.f);
+  ExpectNear(pulse->localScale(), Vec3::One(), "pulse");
+  EXPECT_EQ(in->GetComponent<engine::CanvasGroup>()->alpha, 1.f);
+
+  // Without the option the same calls move as they always did.
+  engine::Tween::SetCalm(false);
+  Node* grow = root->CreateChild("grow");
+  grow->SetLocalScale({0, 0, 0});
+  tw::PopIn(grow, Vec3::One(), 0.2f);
+  tw::CameraSize(cam, 10, 0.2f);
+  h.Step(6);
+  EXPECT_GT(grow->localScale().x, 0.1f);
+  EXPECT_LT(grow->localScale().x, 0.99f);
+  EXPECT_EQ(grow->GetComponent<engine::CanvasGroup>(), nullptr);
+  EXPECT_GT(cam->orthographicSize, 6.f);
+  EXPECT_LT(cam->orthographicSize, 10.f);
+}
+
 }  // namespace

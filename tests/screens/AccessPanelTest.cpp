@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,11 +20,18 @@
 #include "engine/SpriteRenderer.h"
 #include "engine/Tween.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "framework/ArchivingBase.h"
 #include "framework/UICenter.h"
+#include "game/GameManager.h"
 #include "game/GroundManager.h"
+#include "game/PlayerManager.h"
 #include "game/TileData.h"
+#include "screens/CollectionPanel.h"
+#include "screens/GamePanel.h"
+#include "screens/ItemCues.h"
 #include "screens/LargeText.h"
 #include "screens/OptionPanel.h"
 #include "support/OverlayBoot.h"
@@ -208,6 +216,153 @@ TEST_F(AccessPanelTest, ColourSafeItemsCarryAShapeLegibleInGrey) {
   }
 }
 
+// A picture read back as grey levels, 0 black to 1 white.
+class GreyPicture {
+ public:
+  explicit GreyPicture(const std::string& png) {
+    if (SDL_Surface* raw = IMG_Load(png.c_str())) {
+      pic_ = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0);
+      SDL_FreeSurface(raw);
+    }
+  }
+  ~GreyPicture() { SDL_FreeSurface(pic_); }
+  GreyPicture(const GreyPicture&) = delete;
+  GreyPicture& operator=(const GreyPicture&) = delete;
+  bool ok() const { return pic_ != nullptr; }
+  int w() const { return pic_->w; }
+  int h() const { return pic_->h; }
+  Uint32 At(int x, int y) const { return static_cast<const Uint32*>(pic_->pixels)[y * pic_->pitch / 4 + x]; }
+  float Grey(int x, int y) const {
+    const Uint32 p = At(x, y);
+    return (0.299f * ((p >> 16) & 255) + 0.587f * ((p >> 8) & 255) + 0.114f * (p & 255)) / 255.f;
+  }
+  // Darkest and lightest grey inside a canvas rectangle (1080 units wide, y down).
+  std::pair<float, float> Range(const engine::Rect& canvas) const {
+    const float k = static_cast<float>(pic_->w) / engine::Camera::kCanvasWidth;
+    float dark = 1, light = 0;
+    for (int y = static_cast<int>(canvas.y * k); y < static_cast<int>((canvas.y + canvas.h) * k); ++y)
+      for (int x = static_cast<int>(canvas.x * k); x < static_cast<int>((canvas.x + canvas.w) * k); ++x) {
+        if (x < 0 || y < 0 || x >= pic_->w || y >= pic_->h) continue;
+        dark = std::min(dark, Grey(x, y));
+        light = std::max(light, Grey(x, y));
+      }
+    return {dark, light};
+  }
+  // Pixels that differ from another picture of the same size outside a canvas rectangle.
+  int DiffersOutside(const GreyPicture& other, const engine::Rect& canvas) const {
+    const float k = static_cast<float>(pic_->w) / engine::Camera::kCanvasWidth;
+    int n = 0;
+    for (int y = 0; y < pic_->h; ++y)
+      for (int x = 0; x < pic_->w; ++x) {
+        const bool inside = x >= canvas.x * k - 1 && x <= (canvas.x + canvas.w) * k + 1 && y >= canvas.y * k - 1 &&
+                            y <= (canvas.y + canvas.h) * k + 1;
+        n += !inside && At(x, y) != other.At(x, y);
+      }
+    return n;
+  }
+
+ private:
+  SDL_Surface* pic_ = nullptr;
+};
+
+// Where a golden mark sits: its node's rectangle on the canvas, or that spot on a card without one.
+engine::Rect MarkSpot(engine::Node* host, engine::Vec2 at, float side) {
+  const engine::Rect r = host->GetComponent<engine::RectTransform>()->WorldRect();
+  return {r.x + r.w * 0.5f + at.x - side * 0.5f, r.y + r.h * 0.5f - at.y - side * 0.5f, side, side};
+}
+
+// Colour-blind-safe items in the album, on the picture in grey: a found golden card carries a
+// mark of black and white, where a plain card at the same spot shows neither; with the option
+// off the picture is that of the album as it always was (the option on changes nothing else).
+TEST_F(AccessPanelTest, ColourSafeAlbumMarksGoldenCardsInGrey) {
+  std::unique_ptr<GreyPicture> off_normal, off_golden;
+  for (bool safe : {false, true}) {
+    SCOPED_TRACE(safe ? "colour-safe" : "default");
+    Boot([safe] {
+      PD::RefreshNormalPicture(0, 2);
+      PD::RefreshGoldenPicture(0, 2);
+      if (safe) PlayerOptions::ChangeColourSafe();
+    });
+    Open("CollectionPanel", "StartPanel", "btn_collection");
+    s->Seconds(1.f);  // slid fully in
+    auto* album = Pebblekit::UICenter::instance->node()->Find("CollectionPanel")->GetComponent<CollectionPanel>();
+    ASSERT_NE(album, nullptr);
+    engine::Node* plain = album->CardOf(1001);
+    ASSERT_NE(plain, nullptr);
+    const engine::Rect plain_spot = MarkSpot(plain, CollectionPanel::kMarkAt, CollectionPanel::kMarkSide);
+    auto normal = std::make_unique<GreyPicture>(s->Shot(safe ? "album_cues_on.png" : "album_cues_off.png"));
+    ASSERT_TRUE(normal->ok());
+    EXPECT_FALSE(OverlayBoot::Shown(plain->Find(ItemCues::kMarkName)));
+    ASSERT_TRUE(s->Tap("CollectionPanel", "btn_golden"));
+    s->Seconds(0.3f);
+    engine::Node* golden = album->CardOf(10001);
+    ASSERT_NE(golden, nullptr);
+    const engine::Rect spot = MarkSpot(golden, CollectionPanel::kMarkAt, CollectionPanel::kMarkSide);
+    auto gold = std::make_unique<GreyPicture>(s->Shot(safe ? "album_golden_cues_on.png" : "album_golden_cues_off.png"));
+    ASSERT_TRUE(gold->ok());
+    EXPECT_EQ(OverlayBoot::Shown(golden->Find(ItemCues::kMarkName)), safe);
+    // A card not yet found tells nothing by colour: no mark.
+    EXPECT_FALSE(OverlayBoot::Shown(album->CardOf(10002)->Find(ItemCues::kMarkName)));
+    const auto [dark, light] = gold->Range(spot);
+    const auto [plain_dark, plain_light] = normal->Range(plain_spot);
+    EXPECT_LT(plain_light - plain_dark, 0.5f) << "a plain card's corner is of one tone";
+    if (!safe) {
+      off_normal = std::move(normal);
+      off_golden = std::move(gold);
+      continue;
+    }
+    EXPECT_LT(dark, 0.2f);
+    EXPECT_GT(light, 0.85f);
+    ASSERT_TRUE(off_normal && off_golden);
+    EXPECT_EQ(normal->DiffersOutside(*off_normal, {0, 0, 0, 0}), 0) << "the plain page changed";
+    EXPECT_EQ(gold->DiffersOutside(*off_golden, spot), 0) << "the golden page changed beyond the mark";
+    EXPECT_GT(gold->DiffersOutside(*off_golden, {0, 0, 0, 0}), 0);
+  }
+}
+
+// The same mark on the results' item pictures as they fly up: golden ones carry it, plain ones
+// do not, and with the option off none does.
+TEST_F(AccessPanelTest, ColourSafeResultsIconsMarkGoldenFinds) {
+  for (bool safe : {false, true}) {
+    SCOPED_TRACE(safe ? "colour-safe" : "default");
+    Boot([safe] {
+      PD::teach_process = 10;
+      PD::auto_count = 5;  // the automatic dig starts without a video
+      if (safe) PlayerOptions::ChangeColourSafe();
+    });
+    ASSERT_TRUE(s->Tap("StartPanel", "btn_auto"));
+    ASSERT_TRUE(s->StepUntil([] { return GameManager::instance && GameManager::instance->isOnDig; }, 60 * 8));
+    PlayerManager& pm = *PlayerManager::instance;
+    pm.normal_list = {1004};
+    pm.rare_list = {10004};
+    pm.GameOver();
+    GamePanel* p = GamePanel::instance;
+    ASSERT_TRUE(s->StepUntil([p] { return p->results_running(); }, 60 * 15));
+    // Each picture once, halfway up its flight.
+    std::map<int32_t, bool> seen;
+    for (int frame = 0; frame < 60 * 20 && p->results_running() && seen.size() < 2; ++frame) {
+      s->Step();
+      for (int i = 0; i < p->node()->ChildCount(); ++i) {
+        engine::Node* icon = p->node()->GetChild(i);
+        auto* image = icon->GetComponent<engine::Image>();
+        if (!icon->activeInHierarchy() || image == nullptr || icon->name().rfind("fish_icon", 0) != 0) continue;
+        const int32_t id = image->sprite == PD::GetItemIcon(10004) ? 10004 : image->sprite == PD::GetItemIcon(1004) ? 1004 : 0;
+        if (id == 0 || seen.count(id)) continue;
+        seen[id] = true;
+        const bool marked = OverlayBoot::Shown(icon->Find(ItemCues::kMarkName));
+        EXPECT_EQ(marked, safe && id == 10004) << id;
+        if (!marked) continue;
+        GreyPicture pic(s->Shot("results_cue.png"));
+        ASSERT_TRUE(pic.ok());
+        const auto [dark, light] = pic.Range(icon->Find(ItemCues::kMarkName)->GetComponent<engine::RectTransform>()->WorldRect());
+        EXPECT_LT(dark, 0.2f);
+        EXPECT_GT(light, 0.85f);
+      }
+    }
+    EXPECT_EQ(seen.size(), 2u);
+  }
+}
+
 // Larger text: side-screen labels grow where their rectangles have room, the others and the
 // home screen keep their sizes, and turning it off gives every label its own size back.
 TEST_F(AccessPanelTest, LargerTextGrowsSideScreenLabelsThatFit) {
@@ -228,10 +383,10 @@ TEST_F(AccessPanelTest, LargerTextGrowsSideScreenLabelsThatFit) {
     EXPECT_FLOAT_EQ(size("OptionPanel", c.path), c.grows ? std::round(c.own * LargeText::kGrowth) : c.own);
   }
   EXPECT_EQ(size("StartPanel", "best"), home);  // the home screen is not a side screen
-  // The statistics' labels are as tall as their boxes: no room to grow.
+  // The statistics' labels are nearly as tall as their boxes: room for the smaller step only.
   Open("StatsPanel", "OptionPanel", "bg/btn_stats");
-  EXPECT_FLOAT_EQ(size("StatsPanel", "bg/depth_chart/title"), 32);
-  EXPECT_FLOAT_EQ(size("StatsPanel", "bg/figures/digs/label"), 30);
+  EXPECT_FLOAT_EQ(size("StatsPanel", "bg/depth_chart/title"), std::round(32 * LargeText::kSmallGrowth));
+  EXPECT_FLOAT_EQ(size("StatsPanel", "bg/figures/digs/label"), std::round(30 * LargeText::kSmallGrowth));
   ASSERT_TRUE(s->Tap("StatsPanel", "bg/btn_close"));
   ASSERT_TRUE(s->StepUntil([this] { return s->Current() == "StartPanel"; }, 60));
   // Off again, from the accessibility card: it shrinks back at once.
