@@ -258,6 +258,11 @@ bool App::WriteFrameStats(const std::filesystem::path& file) const {
   extra.rss_interactive_mb = rss_interactive_mb_;
   extra.rss_exit_mb = ProcessMemory::RssMb();
   extra.rss_peak_mb = ProcessMemory::PeakRssMb();
+  if (renderer_ && world_) {
+    const SpriteCache& cache = const_cast<App*>(this)->render().sprites();
+    extra.rasters_mb = double(cache.pixels()) * 4 / (1024.0 * 1024.0);
+    extra.rasters_held = cache.size();
+  }
   extra.slowest_frames_json = FrameProfile::Main().SlowestJson();
   return FrameStats::WriteJson(file, frame_stats_.Summarise(), first_frame_ms_, rastersAfterStartup(),
                                scene_first_frames_ms_, extra);

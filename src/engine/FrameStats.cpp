@@ -116,6 +116,10 @@ std::string FrameStats::ToJson(const Summary& s, double first_frame_ms, int64_t 
   if (extra.rss_interactive_mb > 0) j["rss_at_title_mb"] = ms(extra.rss_interactive_mb);
   if (extra.rss_exit_mb > 0) j["rss_at_exit_mb"] = ms(extra.rss_exit_mb);
   if (extra.rss_peak_mb > 0) j["rss_peak_mb"] = ms(extra.rss_peak_mb);
+  if (extra.rasters_held > 0) {
+    j["rasters_held_mb"] = ms(extra.rasters_mb);
+    j["rasters_held"] = extra.rasters_held;
+  }
   if (!extra.slowest_frames_json.empty()) j["slowest_frames"] = nlohmann::json::parse(extra.slowest_frames_json);
   return j.dump(2);
 }

@@ -13,6 +13,9 @@ namespace engine {
 struct FrameStatsExtra {
   double interactive_ms = 0;
   double rss_interactive_mb = 0, rss_exit_mb = 0, rss_peak_mb = 0;
+  // What the sprite rasters held at the end take as 32-bit pixels, and how many there are.
+  double rasters_mb = 0;
+  int rasters_held = 0;
   std::string slowest_frames_json;
 };
 

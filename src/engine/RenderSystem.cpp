@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <optional>
+#include <string>
 
 #include "engine/Camera.h"
 #include "engine/FrameProfile.h"
@@ -39,6 +42,7 @@ RenderSystem::~RenderSystem() {
 
 void RenderSystem::SetRenderer(std::shared_ptr<Renderer> renderer) {
   cache_.reset();
+  ranged_.clear();
   // A new renderer starts a new size history: its cache holds nothing of the old one's.
   resize_ = ResizeState::STEADY;
   sized_w_ = sized_h_ = 0;
@@ -156,7 +160,11 @@ void RenderSystem::PrewarmForResize() {
   for (auto it = resize_walks_.rbegin(); it != resize_walks_.rend(); ++it) walks_left_.push_back(it->first);
 }
 
-void RenderSystem::Prewarm(const Node& root) {
+void RenderSystem::Prewarm(const Node& root) { PrewarmNodes(root, false); }
+
+void RenderSystem::PrewarmInstance(const Node& root) { PrewarmNodes(root, true); }
+
+void RenderSystem::PrewarmNodes(const Node& root, bool skip_ranged) {
   if (!renderer_ || !renderer_->Draws()) return;
   const Camera* cam = Camera::main();
   const float oh = float(renderer_->OutputHeight());
@@ -170,6 +178,9 @@ void RenderSystem::Prewarm(const Node& root) {
     stack_.pop_back();
     for (const auto& c : n->components()) {
       if (auto* sr = dynamic_cast<SpriteRenderer*>(c.get()); sr && sr->sprite && ppu > 0) {
+        // A new instance's sprite covered over its zoom range already: the camera now may be at
+        // a zoom it never shows it at (the ground is made under the title's close-up).
+        if (skip_ranged && ranged_.count(RangedKey(*sr->sprite, sr->grey))) continue;
         const Vec2 o = n->TransformPoint({0, 0});
         const Vec2 size = sr->DrawSize();
         const float w = size.x * (n->TransformPoint({1, 0}) - o).Length() * ppu;
@@ -253,22 +264,69 @@ void RenderSystem::Prewarm(const Template& ui) {
 
 namespace {
 
+// The largest scale each part of a skeleton takes in any clip, by the part's path: a part can
+// rest at zero and only show when a clip grows it (the side drill).
+using PartScales = std::map<std::string, Vec2, std::less<>>;
+
+PartScales ClipScales(const nlohmann::json& skeleton) {
+  PartScales out;
+  const auto clips = skeleton.find("clips");
+  if (clips == skeleton.end() || !clips->is_object()) return out;
+  for (const auto& [name, clip] : clips->items()) {
+    const auto keys = clip.find("keys");
+    if (keys == clip.end() || !keys->is_array()) continue;
+    for (const auto& k : *keys) {
+      if (!k.contains("part") || !k["part"].is_string()) continue;
+      const Vec2 s = JsonVec2(k, "scale", {0, 0});
+      Vec2& m = out[k["part"].get<std::string>()];
+      m = {std::max(m.x, std::abs(s.x)), std::max(m.y, std::abs(s.y))};
+    }
+  }
+  return out;
+}
+
+struct SkeletonScope {
+  const PartScales* parts = nullptr;
+  std::string path;  // of the node below the skeleton's
+};
+
+// The clip's scale of a node below a skeleton: by its path, or by its name, as the clip finds it.
+std::optional<Vec2> PartScale(const SkeletonScope& scope, const std::string& name) {
+  if (scope.parts == nullptr) return std::nullopt;
+  if (auto it = scope.parts->find(scope.path); it != scope.parts->end()) return it->second;
+  if (auto it = scope.parts->find(name); it != scope.parts->end()) return it->second;
+  return std::nullopt;
+}
+
 // Walks a world template's nodes with each one's scale down the tree, following nested templates.
-void WalkWorld(const nlohmann::json& node, Vec2 parent, int depth,
+void WalkWorld(const nlohmann::json& node, Vec2 parent, int depth, const SkeletonScope& scope,
                const std::function<void(const nlohmann::json& renderer, Vec2 scale)>& sprite) {
   if (depth > 16 || !node.is_object()) return;
   std::shared_ptr<const Template> nested;
   const nlohmann::json* n = Expanded(node, nested);
   if (n == nullptr) return;
   // The instance's own scale replaces the nested template's.
-  const Vec2 s = JsonVec2(node.contains("scale") ? node : *n, "scale", {1, 1});
-  const Vec2 scale{parent.x * std::abs(s.x), parent.y * std::abs(s.y)};
+  Vec2 s = JsonVec2(node.contains("scale") ? node : *n, "scale", {1, 1});
+  s = {std::abs(s.x), std::abs(s.y)};
+  const std::string name = node.value("name", n->value("name", std::string("Node")));
+  if (auto clip = PartScale(scope, name)) s = {std::max(s.x, clip->x), std::max(s.y, clip->y)};
+  const Vec2 scale{parent.x * s.x, parent.y * s.y};
+  PartScales own;
+  for (const auto* src : {n, &node})
+    if (src->contains("components") && (*src)["components"].is_array())
+      for (const auto& c : (*src)["components"])
+        if (c.value("type", "") == "SkeletonAnimation") own = ClipScales(c);
+  SkeletonScope below = own.empty() ? scope : SkeletonScope{&own, ""};
+  const std::string prefix = below.path.empty() ? "" : below.path + "/";
   for (const auto* src : {n, &node}) {
     if (src->contains("components") && (*src)["components"].is_array())
       for (const auto& c : (*src)["components"])
         if (c.value("type", "") == "SpriteRenderer" && c.contains("sprite") && c["sprite"].is_string()) sprite(c, scale);
     if (src->contains("children") && (*src)["children"].is_array())
-      for (const auto& child : (*src)["children"]) WalkWorld(child, scale, depth + 1, sprite);
+      for (const auto& child : (*src)["children"]) {
+        SkeletonScope inner{below.parts, prefix + child.value("name", std::string("Node"))};
+        WalkWorld(child, scale, depth + 1, inner, sprite);
+      }
     if (src == &node) break;
   }
 }
@@ -278,12 +336,13 @@ void WalkWorld(const nlohmann::json& node, Vec2 parent, int depth,
 void RenderSystem::PrewarmWorld(const Template& world, float min_ppu, float max_ppu, float max_scale) {
   if (!renderer_ || !renderer_->Draws() || min_ppu <= 0 || max_ppu < min_ppu) return;
   max_scale = std::max(max_scale, 1.f);
-  WalkWorld(world.json(), {1, 1}, 0, [&](const nlohmann::json& c, Vec2 scale) {
+  WalkWorld(world.json(), {1, 1}, 0, {}, [&](const nlohmann::json& c, Vec2 scale) {
     auto sprite = Sprites::Get(c["sprite"].get<std::string>());
     if (!sprite) return;
     const Vec2 size = c.contains("size") ? JsonVec2(c, "size", {0, 0}) : sprite->size() * 0.01f;
     const float w = std::abs(size.x) * scale.x, h = std::abs(size.y) * scale.y;
     const bool grey = c.value("grey", false);
+    ranged_.insert(RangedKey(*sprite, grey));
     // Largest first: a raster serves draws down to a third of its side, so most steps find
     // one already under way and start nothing.
     const float lo = min_ppu, hi = max_ppu * max_scale;

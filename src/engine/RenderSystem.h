@@ -1,9 +1,11 @@
 #pragma once
 
 #include <functional>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/Renderer.h"
@@ -42,6 +44,8 @@ class RenderSystem {
   // Starts, on the worker pool, the rasters every sprite under root (shown or hidden) would
   // be drawn with at its current size, so it is in before it shows.
   void Prewarm(const Node& root);
+  // The same for a template instance just made, except for world sprites PrewarmWorld covered.
+  void PrewarmInstance(const Node& root);
   // The same for a UI template not instantiated yet (a panel opened later): its images at the
   // sizes its layout gives them as a child of the canvas, read from the template's data.
   void Prewarm(const Template& ui);
@@ -77,8 +81,10 @@ class RenderSystem {
   enum class ResizeState { STEADY, SETTLING, LOADING };
   void WatchOutputSize();
   void PrewarmForResize();
+  void PrewarmNodes(const Node& root, bool skip_ranged);
   void Collect();
   void DrawSprite(const SpriteRenderer& sr, const Camera& cam, float ppu);
+  static uint64_t RangedKey(const Sprite& s, bool grey) { return s.id() * 2 + (grey ? 1 : 0); }
 
   World& world_;
   std::shared_ptr<Renderer> renderer_;
@@ -100,6 +106,8 @@ class RenderSystem {
   int rasters_before_resize_ = 0;
   int rasters_when_loaded_ = 0;
   long long resize_started_ = 0;
+  // Sprites PrewarmWorld covered over a zoom range.
+  std::unordered_set<uint64_t> ranged_;
 };
 
 }  // namespace engine

@@ -295,7 +295,7 @@ Node* Template::Instantiate(Node* parent) const {
     added = world->AddRoot(std::move(node));
   }
   // Its images start rasterising now, on the workers, rather than when they first show.
-  if (RenderSystem* rs = world ? world->FindService<RenderSystem>() : nullptr; rs && added) rs->Prewarm(*added);
+  if (RenderSystem* rs = world ? world->FindService<RenderSystem>() : nullptr; rs && added) rs->PrewarmInstance(*added);
   return added;
 }
 

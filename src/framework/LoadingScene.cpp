@@ -155,11 +155,13 @@ engine::Routine LoadingScene::LoadScene() {
   // A window resized later wants each of them again at its new size classes.
   if (engine::World* w = engine::World::Current())
     if (auto* rs = w->FindService<engine::RenderSystem>()) {
-      for (const auto& panel : engine::Resources::LoadAllTemplates("UIPanel")) {
-        auto walk = [panel](engine::RenderSystem& r) { r.Prewarm(*panel); };
-        walk(*rs);
-        rs->AddResizePrewarm(panel->path(), walk);
-      }
+      // Prefabs made under the canvas too (the flying pick-up icon); world ones have no images.
+      for (const char* folder : {"UIPanel", "Prefabs"})
+        for (const auto& panel : engine::Resources::LoadAllTemplates(folder)) {
+          auto walk = [panel](engine::RenderSystem& r) { r.Prewarm(*panel); };
+          walk(*rs);
+          rs->AddResizePrewarm(panel->path(), walk);
+        }
       PrewarmWorld(*rs);
       rs->AddResizePrewarm("LoadingScene/world", &PrewarmWorld);
     }

@@ -18,6 +18,7 @@
 #include "framework/NodeTools.h"
 #include "framework/UICenter.h"
 #include "game/GameManager.h"
+#include "screens/ItemCues.h"
 #include "services/MediaManager.h"
 #include "services/SDKManager.h"
 
@@ -148,6 +149,7 @@ void NewFishPanel::SetNewFish() {
   if (icon == nullptr || GameManager::instance == nullptr) return;
   current_fish_id = GameManager::instance->GetANewFish();
   icon->sprite = PD::GetItemIcon(current_fish_id);
+  ItemCues::GoldenMark(icon->node(), current_fish_id >= kFirstRare, {115, 115}, 72);
   const Config_Resources* row = RowOf(current_fish_id);
   if (fish_name) fish_name->text = row ? GameLanguage::GetWords(row->name) : "";
   if (price) price->text = "+" + std::to_string(FirstPrice(current_fish_id));

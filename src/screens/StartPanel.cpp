@@ -308,7 +308,8 @@ void StartPanel::ShowItem() {
 
 void StartPanel::WriteBest() {
   if (depth_text)
-    depth_text->text = GameLanguage::GetWords(kWordBest) + " " + std::to_string(PD::best_depth) + GameLanguage::GetWords(kWordMetre);
+    depth_text->text =
+        GameLanguage::GetWords(kWordBest) + " " + std::to_string(PD::best_depth) + GameLanguage::GetWords(kWordMetre);
 }
 
 void StartPanel::ShowShopPoint() { SetShown(shop_point, true); }

@@ -7,7 +7,11 @@
 
 #include "data/PlayerDataManager.h"
 #include "data/PlayerOptions.h"
+#include "data/ExtraWords.h"
+#include "engine/World.h"
+#include "engine/ui/Text.h"
 #include "framework/UICenter.h"
+#include "platform/SaveNotice.h"
 #include "support/OverlayBoot.h"
 #include "support/LayoutCheck.h"
 #include "support/ScreenTour.h"
@@ -62,7 +66,7 @@ TEST(ChineseScreensTest, LatinLeftFindsEnglishAndUnitMarksButNotNames) {
                         Case{"HostVideoAd/panel/scene", "广告位：auto_dig", ""},
                         Case{"HostVideoAd/panel/title", "Sponsored video", "Sponsored video"},
                         Case{"SaveNoticeStrip/back/Text", "存档 /home/a/prefs.db 无法写入", ""},
-                        Case{"SaveNoticeCard/panel/Text", "2 个（bdpth, bcoin）已从备份 prefs-1-00.db 恢复", ""},
+                        Case{"SaveNoticeCard/panel/Text", "2 个（bdpth, bcoin）已从备份 prefs-1.db 恢复", ""},
                         Case{"SaveNoticeStrip/back/Text", "(bdpth) saved", "bdpth saved"}}) {
     EXPECT_EQ(LatinLeft(c.path, c.text), c.left) << c.path << ": " << c.text;
   }
@@ -120,7 +124,29 @@ TEST(ChineseScreensChangeTest, ThePressedLanguageRowTurnsTheOptionsAndTheHomeScr
   EXPECT_EQ(LatinOnScreen(s), "");
 }
 
+// The strip about a save that cannot be written stays for the whole run: it follows a change of
+// language made meanwhile, the file's name kept as it is.
+TEST(ChineseScreensChangeTest, TheSaveStripFollowsTheLanguage) {
+  support::OverlayBoot s;
+  ASSERT_TRUE(s.Home());
+  ASSERT_NE(SaveNotice::Show({{SAVE_READ_ONLY, {"/tmp/x/prefs.db"}}}, SaveNotice::Kind::STRIP), nullptr);
+  s.Step(1);
+  engine::Node* label = s.h().world().Find("SaveNoticeStrip/back/Text");
+  ASSERT_NE(label, nullptr);
+  auto* text = label->GetComponent<engine::Text>();
+  EXPECT_EQ(text->text,
+            "Progress will not be saved: the save /tmp/x/prefs.db cannot be written. Everything saved before is kept.");
+  PlayerOptions::SetLanguage(GameLanguage::ch);
+  s.Step(1);
+  EXPECT_EQ(text->text, "进度将不会保存：存档 /tmp/x/prefs.db 无法写入。之前保存的内容都会保留。");
+  PlayerOptions::SetLanguage(GameLanguage::en);
+  s.Step(1);
+  EXPECT_EQ(text->text.rfind("Progress will not be saved", 0), 0u) << text->text;
+}
+
 INSTANTIATE_TEST_SUITE_P(Tour, ChineseScreensTest, ::testing::Range<size_t>(0, support::ScreenTour().size()),
-                         [](const ::testing::TestParamInfo<size_t>& info) { return support::ScreenTour()[info.param].name; });
+                         [](const ::testing::TestParamInfo<size_t>& info) {
+                           return support::ScreenTour()[info.param].name;
+                         });
 
 }  // namespace

@@ -14,11 +14,11 @@
 
 namespace {
 
-// A dig at a phone's resolution on the software renderer, streaming as a window does once its
-// first frame is shown: after the dig's first frame no raster is made on the main thread (no
-// frame waits for one), whatever the dig brings into view (rows dug up, pick-ups, effects, the
-// zoom, the pop-ups and the results).
-TEST(DigRasterTest, ADigAt1080x1920NeverRasterisesOnTheMainThreadAfterItsFirstFrame) {
+// A dig at a phone's resolution on the software renderer from a fresh start (no disk cache),
+// streaming as a window does once its first frame is shown: after the dig's first frame no
+// raster is made at all, on the main thread or a worker, whatever the dig brings into view
+// (rows dug up, pick-ups, the side drill, effects, the zoom, the pop-ups and the results).
+TEST(DigRasterTest, ADigAt1080x1920MakesNoRasterAfterItsFirstFrame) {
   support::HomeBoot boot({.backend = support::Harness::Backend::OFFSCREEN, .width = 1080, .height = 1920});
   engine::SpriteCache& cache = boot.h().render().sprites();
   struct Call {
@@ -58,15 +58,11 @@ TEST(DigRasterTest, ADigAt1080x1920NeverRasterisesOnTheMainThreadAfterItsFirstFr
   ASSERT_TRUE(driver.passed()) << driver.failure();
   ASSERT_TRUE(after_first) << "the dig never started";
   cache.FinishPending();
-  std::string on_main;
-  int later = 0;
-  for (const Call& c : calls) {
-    later += c.after_first;
-    if (c.after_first && c.main) on_main += " " + c.sprite + "@" + std::to_string(c.w) + "x" + std::to_string(c.h);
-  }
-  EXPECT_TRUE(on_main.empty()) << "rasterised on the main thread after the dig's first frame:" << on_main;
-  // Streaming made the rest on the workers; the count is what a later start reads from disk.
-  RecordProperty("rasters_after_first_frame", later);
+  std::string after;
+  for (const Call& c : calls)
+    if (c.after_first)
+      after += " " + c.sprite + "@" + std::to_string(c.w) + "x" + std::to_string(c.h) + (c.main ? " (main thread)" : "");
+  EXPECT_TRUE(after.empty()) << "rasterised after the dig's first frame:" << after;
 }
 
 }  // namespace

@@ -65,12 +65,16 @@ TEST(FrameProfileTest, StartUpAndMemoryFiguresGoIntoTheJson) {
   extra.rss_exit_mb = 130.25;
   extra.rss_peak_mb = 140;
   extra.slowest_frames_json = R"([{"frame": 3, "ms": 30}])";
+  extra.rasters_mb = 64.5;
+  extra.rasters_held = 120;
   const auto j = nlohmann::json::parse(FrameStats::ToJson(s.Summarise(), 500, 0, {}, extra));
   EXPECT_DOUBLE_EQ(j["interactive_title_ms"].get<double>(), 812.346);
   EXPECT_DOUBLE_EQ(j["rss_at_title_mb"].get<double>(), 120.5);
   EXPECT_DOUBLE_EQ(j["rss_at_exit_mb"].get<double>(), 130.25);
   EXPECT_DOUBLE_EQ(j["rss_peak_mb"].get<double>(), 140);
   EXPECT_EQ(j["slowest_frames"][0]["frame"], 3);
+  EXPECT_DOUBLE_EQ(j["rasters_held_mb"].get<double>(), 64.5);
+  EXPECT_EQ(j["rasters_held"], 120);
   // A run that never reached the title leaves the figure out rather than report 0.
   const auto bare = nlohmann::json::parse(FrameStats::ToJson(s.Summarise(), 500, 0));
   EXPECT_FALSE(bare.contains("interactive_title_ms"));

@@ -312,11 +312,21 @@ constexpr const char* kWorldPrefab = R"({"name": "crate", "scale": [0.5, 0.5],
 constexpr const char* kGem = R"({"name": "gem", "scale": [9, 9],
   "components": [{"type": "SpriteRenderer", "sprite": "sprites/blue", "size": [0.4, 0.4]}]})";
 
+// A rig whose side part rests at no size and only shows when its clip grows it.
+constexpr const char* kRig = R"({"name": "rig",
+  "components": [{"type": "SkeletonAnimation", "default": "01", "clips": {"01": {"duration": 0.5, "keys": [
+    {"part": "side", "t": 0, "scale": [-1, 1]}, {"part": "side", "t": 0.25, "scale": [-0.9, 1.1]},
+    {"part": "side", "t": 0.5, "scale": [-1, 1]}]}}}],
+  "children": [
+    {"name": "body", "components": [{"type": "SpriteRenderer", "sprite": "sprites/quadrants"}]},
+    {"name": "side", "scale": [0, 0], "children": [
+      {"name": "pic", "components": [{"type": "SpriteRenderer", "sprite": "sprites/wide", "size": [1.5, 0.4]}]}]}]})";
+
 class WorldTemplatePrewarmTest : public UiTemplatePrewarmTest {
  protected:
   void SetUp() override {
     UiTemplatePrewarmTest::SetUp();
-    for (auto [path, json] : {std::pair{"prewarm/crate", kWorldPrefab}, {"prewarm/gem", kGem}}) {
+    for (auto [path, json] : {std::pair{"prewarm/crate", kWorldPrefab}, {"prewarm/gem", kGem}, {"prewarm/rig", kRig}}) {
       std::string err;
       ASSERT_TRUE(Resources::AddTemplate(path, json, &err)) << err;
     }
@@ -344,6 +354,46 @@ TEST_F(WorldTemplatePrewarmTest, APrefabPrewarmedOverAZoomRangeDrawsAtEveryZoomW
     EXPECT_EQ(cache.rasterCount() - before, prewarmed);
   }
   EXPECT_EQ(app->render().lastSpriteCount(), 4);
+}
+
+TEST_F(WorldTemplatePrewarmTest, APartOnlyAClipGrowsIsPrewarmedAtTheClipsSize) {
+  auto app = Start();
+  Camera* cam = app->world().CreateRoot("Camera")->AddComponent<Camera>();
+  cam->orthographicSize = 2.f;
+  app->RunFrames(1);
+  SpriteCache& cache = app->render().sprites();
+  const int before = cache.rasterCount();
+  app->render().PrewarmWorld(*Resources::LoadTemplate("prewarm/rig"), 480.f / 4, 480.f / 4);
+  cache.FinishPending();
+  const int prewarmed = cache.rasterCount() - before;
+  EXPECT_EQ(prewarmed, 2);  // the body and the side drill
+
+  Resources::LoadTemplate("prewarm/rig")->Instantiate(nullptr);
+  app->RunFrames(20);
+  cache.FinishPending();
+  EXPECT_EQ(app->render().lastSpriteCount(), 2);
+  EXPECT_EQ(cache.rasterCount() - before, prewarmed);
+}
+
+TEST_F(WorldTemplatePrewarmTest, AnInstanceMadeAtAZoomOutsideItsRangeStartsNoRaster) {
+  auto app = Start();
+  Camera* cam = app->world().CreateRoot("Camera")->AddComponent<Camera>();
+  constexpr float kNear = 2.f, kFar = 8.f;
+  app->RunFrames(1);
+  SpriteCache& cache = app->render().sprites();
+  const int before = cache.rasterCount();
+  app->render().PrewarmWorld(*Resources::LoadTemplate("prewarm/crate"), 480.f / (2 * kFar), 480.f / (2 * kNear));
+  cache.FinishPending();
+  const int prewarmed = cache.rasterCount() - before;
+
+  // Made during a close-up it is never drawn at (the camera moves out before it shows).
+  cam->orthographicSize = kNear / 4;
+  Resources::LoadTemplate("prewarm/crate")->Instantiate(nullptr);
+  cache.FinishPending();
+  EXPECT_EQ(cache.rasterCount() - before, prewarmed);
+  cam->orthographicSize = kNear;
+  app->RunFrames(1);
+  EXPECT_EQ(cache.rasterCount() - before, prewarmed);
 }
 
 }  // namespace

@@ -363,6 +363,28 @@ TEST_F(AccessPanelTest, ColourSafeResultsIconsMarkGoldenFinds) {
   }
 }
 
+// The new item screen's picture: the golden mark on a golden find only, legible in grey.
+TEST_F(AccessPanelTest, ColourSafeNewItemMarksAGoldenFind) {
+  for (int32_t id : {10002, 1003}) {
+    SCOPED_TRACE(id);
+    Boot([id] {
+      PlayerOptions::ChangeColourSafe();
+      GameManager::instance->JudgeIsNew(id);
+      GameManager::instance->RegisterNewFish();
+    });
+    ASSERT_TRUE(s->StepUntil([this] { return s->Current() == "NewFishPanel"; }, 120));
+    s->Seconds(0.1f);
+    engine::Node* mark = s->Find("NewFishPanel", std::string("icon/") + ItemCues::kMarkName);
+    EXPECT_EQ(OverlayBoot::Shown(mark), id > 10000);
+    if (!OverlayBoot::Shown(mark)) continue;
+    GreyPicture pic(s->Shot("new_item_cue.png"));
+    ASSERT_TRUE(pic.ok());
+    const auto [dark, light] = pic.Range(mark->GetComponent<engine::RectTransform>()->WorldRect());
+    EXPECT_LT(dark, 0.2f);
+    EXPECT_GT(light, 0.85f);
+  }
+}
+
 // Larger text: side-screen labels grow where their rectangles have room, the others and the
 // home screen keep their sizes, and turning it off gives every label its own size back.
 TEST_F(AccessPanelTest, LargerTextGrowsSideScreenLabelsThatFit) {
