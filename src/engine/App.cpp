@@ -322,7 +322,10 @@ void App::Frame() {
   last_step_s_ = (t2 - t1) / 1000.0;
   ++frames_;
   // After the first frame a window never waits for a raster: misses draw what is there.
-  if (window_) render().sprites().SetStreaming(true);
+  if (window_ && !render().sprites().streaming()) {
+    render().sprites().SetStreaming(true);
+    render().sprites().SetUploadTimeBudget(kUploadBudgetMs);
+  }
   DrawSplash();
   Present();
   NoteResizeSettled();

@@ -30,6 +30,8 @@ class App {
   static constexpr float kStep = 1.f / 60.f;
   // A window's frame gives changed labels this long to rasterise (see Text::SetFrameBudgetMs).
   static constexpr double kTextBudgetMs = 3.0;
+  // The same for uploads of prewarmed sprites.
+  static constexpr double kUploadBudgetMs = 3.0;
 
   struct Config {
     int width = 540;

@@ -434,13 +434,22 @@ void SpriteCache::FinishDeferred() {
       else ++i;
 }
 
+void SpriteCache::SetUploadTimeBudget(double ms, std::function<double()> clock) {
+  upload_ms_ = ms;
+  upload_clock_ = clock ? std::move(clock) : [] { return FrameProfile::NowMs(); };
+}
+
 void SpriteCache::BeginFrame() {
-  // Uploads cost the main thread too: prewarmed rasters come in a few screens' worth a frame
-  // (a draw that needs one takes it at once in Get).
+  // Uploads cost the main thread too: prewarmed rasters come in a few screens' worth a frame,
+  // and in a window no longer than the time allowed, since a software GL can take a
+  // millisecond a megabyte (a draw that needs one takes it at once in Get).
   const int64_t upload_budget = std::max<int64_t>(int64_t(kUploadScreens) * out_w_ * out_h_, 1 << 20);
   int64_t uploaded = 0;
+  const bool timed = upload_ms_ > 0 && upload_clock_;
+  const double since = timed ? upload_clock_() : 0;
+  const auto in_time = [&] { return !timed || uploaded == 0 || upload_clock_() - since < upload_ms_; };
   for (auto& [key, set] : sets_)
-    for (size_t i = 0; i < set.pending.size() && uploaded < upload_budget;)
+    for (size_t i = 0; i < set.pending.size() && uploaded < upload_budget && in_time();)
       // One raster larger than the whole allowance still comes in, alone.
       if ((uploaded == 0 || uploaded + set.pending[i].pixels <= upload_budget) && IsReady(set.pending[i].future)) {
         uploaded += set.pending[i].pixels;

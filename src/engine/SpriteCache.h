@@ -77,6 +77,9 @@ class SpriteCache {
   void BeginFrame();
   // Misses no longer wait (see above).
   void SetStreaming(bool on) { streaming_ = on; }
+  // Prewarmed uploads between two frames also stop once this long has gone (at least one
+  // comes in); 0: no time limit. The clock gives milliseconds (null: the steady clock).
+  void SetUploadTimeBudget(double ms, std::function<double()> clock = nullptr);
   bool streaming() const { return streaming_; }
   void SetDiskCache(std::shared_ptr<RasterDiskCache> disk) { disk_ = std::move(disk); }
   // Tests: count or fake the rasteriser.
@@ -174,6 +177,8 @@ class SpriteCache {
 
   Renderer& renderer_;
   int64_t fixed_budget_;
+  double upload_ms_ = 0;
+  std::function<double()> upload_clock_;
   int64_t budget_ = 0;
   int64_t pixels_ = 0;
   int64_t drawn_pixels_ = 0;       // this frame's distinct rasters

@@ -328,6 +328,48 @@ TEST(SpriteCacheUploadTest, PrewarmsUploadAtMostTheAllowanceAFrameAndADrawnOneAt
   EXPECT_EQ(made.load(), 13);
 }
 
+// In a window the uploads also stop at a time allowance: a software GL can spend a
+// millisecond a megabyte, so a warm start's list would otherwise fill its first frames.
+TEST(SpriteCacheUploadTest, PrewarmsStopAtTheTimeAllowanceButOneAlwaysComesIn) {
+  struct Case {
+    double ms_per_upload;
+    std::vector<int> per_frame;
+  } cases[] = {
+      {0.0, {3, 3, 3, 3}},           // quick uploads: the pixel allowance holds
+      {1.4, {3, 3, 3, 3}},           // three fit in 3 ms (4.2 ms spent, the third started at 2.8)
+      {2.0, {2, 2, 2, 2, 2, 2}},     // the third would start at 4 ms
+      {10.0, std::vector<int>(12, 1)},  // slower than the whole allowance: one a frame
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.ms_per_upload << " ms an upload");
+    support::SizedOutput out(1000, 1000);
+    SpriteCache cache(out);
+    cache.SetRasteriser(
+        [](const Sprite&, int w, int h) { return SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888); });
+    // Each upload takes its time on this clock.
+    cache.SetUploadTimeBudget(3.0, [&] { return out.uploads * c.ms_per_upload; });
+    std::vector<std::shared_ptr<const Sprite>> sprites;
+    for (int i = 0; i < 13; ++i)
+      sprites.push_back(std::make_shared<const Sprite>("gen/" + std::to_string(i), "gen.svg", Sprite::Kind::SVG,
+                                                       Vec2(10, 10), std::make_shared<const std::string>("")));
+    for (int i = 0; i < 12; ++i) cache.Prewarm(*sprites[i], 700, 700, false);
+    cache.WaitForRasters();
+    std::vector<int> per_frame;
+    while (cache.pendingCount() > 0 && per_frame.size() < 20) {
+      const int before = out.uploads;
+      cache.BeginFrame();
+      per_frame.push_back(out.uploads - before);
+      if (per_frame.size() == 1) {
+        // The time allowance is spent, yet a sprite the frame draws comes in now.
+        const int drawn_before = out.uploads;
+        ASSERT_NE(cache.Get(*sprites[12], 700, 700), nullptr);
+        EXPECT_EQ(out.uploads - drawn_before, 1);
+      }
+    }
+    EXPECT_EQ(per_frame, c.per_frame);
+  }
+}
+
 TEST(SpriteSizeTest, NaturalSizeComesFromWidthHeightOrViewBox) {
   struct Case {
     const char* svg;
