@@ -283,6 +283,15 @@ TEST_F(SpriteCacheTest, NullRendererNeverDecodes) {
   EXPECT_EQ(cache.pendingCount(), 0);
 }
 
+// n square SVG sprites of their own, for tests that count uploads.
+std::vector<std::shared_ptr<const Sprite>> SquareSprites(int n) {
+  std::vector<std::shared_ptr<const Sprite>> sprites;
+  for (int i = 0; i < n; ++i)
+    sprites.push_back(std::make_shared<const Sprite>("gen/" + std::to_string(i), "gen.svg", Sprite::Kind::SVG,
+                                                     Vec2(10, 10), std::make_shared<const std::string>("")));
+  return sprites;
+}
+
 // Prewarmed rasters come in a bounded number of pixels a frame, so a warm start or a resize
 // does not spend one frame uploading everything; a raster a frame draws is never held back.
 TEST(SpriteCacheUploadTest, PrewarmsUploadAtMostTheAllowanceAFrameAndADrawnOneAtOnce) {
@@ -295,10 +304,7 @@ TEST(SpriteCacheUploadTest, PrewarmsUploadAtMostTheAllowanceAFrameAndADrawnOneAt
     ++made;
     return SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
   });
-  std::vector<std::shared_ptr<const Sprite>> sprites;
-  for (int i = 0; i < 13; ++i)
-    sprites.push_back(std::make_shared<const Sprite>("gen/" + std::to_string(i), "gen.svg", Sprite::Kind::SVG,
-                                                     Vec2(10, 10), std::make_shared<const std::string>("")));
+  const auto sprites = SquareSprites(13);
   const int64_t one = 724 * 724;
   // Twelve prewarmed, all made before the first frame, and one drawn later.
   for (int i = 0; i < 12; ++i) cache.Prewarm(*sprites[i], 700, 700, false);
@@ -348,10 +354,7 @@ TEST(SpriteCacheUploadTest, PrewarmsStopAtTheTimeAllowanceButOneAlwaysComesIn) {
         [](const Sprite&, int w, int h) { return SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888); });
     // Each upload takes its time on this clock.
     cache.SetUploadTimeBudget(3.0, [&] { return out.uploads * c.ms_per_upload; });
-    std::vector<std::shared_ptr<const Sprite>> sprites;
-    for (int i = 0; i < 13; ++i)
-      sprites.push_back(std::make_shared<const Sprite>("gen/" + std::to_string(i), "gen.svg", Sprite::Kind::SVG,
-                                                       Vec2(10, 10), std::make_shared<const std::string>("")));
+    const auto sprites = SquareSprites(13);
     for (int i = 0; i < 12; ++i) cache.Prewarm(*sprites[i], 700, 700, false);
     cache.WaitForRasters();
     std::vector<int> per_frame;
