@@ -121,6 +121,13 @@ bool IsReady(const F& f) {
   return f.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
 }
 
+// Helps with the queue rather than sit idle while the raster waits for a worker.
+template <typename F>
+void HelpUntilReady(const F& f) {
+  while (!IsReady(f))
+    if (!Pool().RunOne()) f.wait();
+}
+
 }  // namespace
 
 struct SpriteCache::Result {
@@ -312,12 +319,9 @@ void SpriteCache::Start(Set& set, const Sprite& sprite, int side, bool grey, boo
 }
 
 bool SpriteCache::Finish(Set& set, Pending& p) {
-  using namespace std::chrono_literals;
-  // Help with the queue rather than sit idle while this image waits for a worker.
-  if (p.future.wait_for(0s) != std::future_status::ready) {
+  if (!IsReady(p.future)) {
     FrameProfile::Scope waiting(FrameProfile::RASTER_WAIT);
-    while (p.future.wait_for(0s) != std::future_status::ready)
-      if (!Pool().RunOne()) p.future.wait();
+    HelpUntilReady(p.future);
   }
   std::shared_ptr<Result> r = p.future.get();
   const int side = p.side;
@@ -412,11 +416,8 @@ void SpriteCache::FinishPending() {
 }
 
 void SpriteCache::WaitForRasters() {
-  using namespace std::chrono_literals;
   for (auto& [key, set] : sets_)
-    for (Pending& p : set.pending)
-      while (p.future.wait_for(0s) != std::future_status::ready)
-        if (!Pool().RunOne()) p.future.wait();
+    for (Pending& p : set.pending) HelpUntilReady(p.future);
 }
 
 void SpriteCache::RestartWorkingSet() {
@@ -445,15 +446,15 @@ void SpriteCache::BeginFrame() {
   // millisecond a megabyte (a draw that needs one takes it at once in Get).
   const int64_t upload_budget = std::max<int64_t>(int64_t(kUploadScreens) * out_w_ * out_h_, 1 << 20);
   int64_t uploaded = 0;
-  const bool timed = upload_ms_ > 0 && upload_clock_;
-  const double since = timed ? upload_clock_() : 0;
-  const auto in_time = [&] { return !timed || uploaded == 0 || upload_clock_() - since < upload_ms_; };
+  const double since = upload_ms_ > 0 ? upload_clock_() : 0;
+  bool time_left = true;  // the first upload always goes
   for (auto& [key, set] : sets_)
-    for (size_t i = 0; i < set.pending.size() && uploaded < upload_budget && in_time();)
+    for (size_t i = 0; i < set.pending.size() && uploaded < upload_budget && time_left;)
       // One raster larger than the whole allowance still comes in, alone.
       if ((uploaded == 0 || uploaded + set.pending[i].pixels <= upload_budget) && IsReady(set.pending[i].future)) {
         uploaded += set.pending[i].pixels;
         Finish(set, set.pending[i]);
+        time_left = upload_ms_ <= 0 || upload_clock_() - since < upload_ms_;
       } else {
         ++i;
       }
