@@ -10,14 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "engine/Camera.h"
+#include "engine/render/Camera.h"
 #include "engine/ComponentRegistry.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
-#include "engine/RenderSystem.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/Resources.h"
-#include "engine/SdlRenderer.h"
-#include "engine/SpriteRenderer.h"
+#include "engine/render/SdlRenderer.h"
+#include "engine/render/SpriteRenderer.h"
 #include "engine/Template.h"
 #include "engine/World.h"
 

@@ -28,7 +28,7 @@
 #include "engine/App.h"
 #include "engine/Log.h"
 #include "engine/Resources.h"
-#include "engine/Sprite.h"
+#include "engine/render/Sprite.h"
 #include "engine/Template.h"
 
 extern char** environ;

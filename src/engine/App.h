@@ -8,10 +8,10 @@
 #include <thread>
 #include <vector>
 
-#include "engine/FrameOverlay.h"
+#include "desktop/FrameOverlay.h"
 #include "engine/FramePacer.h"
 #include "engine/FrameStats.h"
-#include "engine/WindowPlacement.h"
+#include "desktop/WindowPlacement.h"
 #include "engine/World.h"
 
 union SDL_Event;

@@ -4,10 +4,10 @@
 #include <mutex>
 #include <shared_mutex>
 
-#include "engine/Camera.h"
+#include "engine/render/Camera.h"
 #include "engine/Log.h"
-#include "engine/SkeletonAnimation.h"
-#include "engine/SpriteRenderer.h"
+#include "engine/render/SkeletonAnimation.h"
+#include "engine/render/SpriteRenderer.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"

@@ -8,9 +8,9 @@
 #include "engine/JsonText.h"
 #include "engine/Log.h"
 #include "engine/Node.h"
-#include "engine/RenderSystem.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/Resources.h"
-#include "engine/Sprite.h"
+#include "engine/render/Sprite.h"
 #include "engine/World.h"
 
 namespace engine {

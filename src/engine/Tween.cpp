@@ -4,10 +4,10 @@
 #include <cmath>
 #include <exception>
 
-#include "engine/Camera.h"
+#include "engine/render/Camera.h"
 #include "engine/Component.h"
 #include "engine/Log.h"
-#include "engine/SpriteRenderer.h"
+#include "engine/render/SpriteRenderer.h"
 #include "engine/World.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Graphic.h"

@@ -1,7 +1,7 @@
 #include "framework/FrameworkComponents.h"
 
 #include "engine/ComponentRegistry.h"
-#include "framework/LoadingScene.h"
+#include "game/LoadingScene.h"
 #include "framework/PanelBase.h"
 #include "framework/UICenter.h"
 

@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/Camera.h"
+#include "engine/render/Camera.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
 #include "engine/Resources.h"

@@ -1,6 +1,6 @@
 #include "game/Motion.h"
 
-#include "engine/Camera.h"
+#include "engine/render/Camera.h"
 #include "engine/Time.h"
 #include "engine/Tween.h"
 

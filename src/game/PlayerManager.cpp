@@ -4,13 +4,13 @@
 
 #include <cmath>
 
-#include "engine/Camera.h"
+#include "engine/render/Camera.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/Resources.h"
-#include "engine/SkeletonAnimation.h"
-#include "engine/Sprite.h"
-#include "engine/SpriteRenderer.h"
+#include "engine/render/SkeletonAnimation.h"
+#include "engine/render/Sprite.h"
+#include "engine/render/SpriteRenderer.h"
 #include "engine/Template.h"
 #include "engine/ui/Canvas.h"
 #include "game/DepthBands.h"

@@ -3,10 +3,10 @@
 #include <string>
 
 #include "data/LifetimeStats.h"
-#include "engine/Camera.h"
+#include "engine/render/Camera.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
-#include "engine/SpriteRenderer.h"
+#include "engine/render/SpriteRenderer.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "game/AutoPilot.h"

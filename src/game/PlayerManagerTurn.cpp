@@ -1,6 +1,6 @@
 // The driller's dig start, revive and the teleport back to the surface.
 #include "data/LifetimeStats.h"
-#include "engine/Camera.h"
+#include "engine/render/Camera.h"
 #include "game/DigHost.h"
 #include "game/DrillerRules.h"
 #include "game/Motion.h"

@@ -2,7 +2,7 @@
 
 #include "data/ExtraWords.h"
 #include "data/GameLanguage.h"
-#include "engine/Sprite.h"
+#include "engine/render/Sprite.h"
 #include "engine/World.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "engine/Renderer.h"
+#include "engine/render/Renderer.h"
 #include "engine/Template.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasWalker.h"

@@ -8,7 +8,7 @@
 
 #include "data/LoadConfigData.h"
 #include "engine/Input.h"
-#include "engine/Sprite.h"
+#include "engine/render/Sprite.h"
 #include "engine/Template.h"
 #include "engine/Time.h"
 #include "engine/ui/Button.h"

@@ -8,7 +8,7 @@
 #include "data/ExtraWords.h"
 #include "data/GameLanguage.h"
 #include "data/PlayerDataManager.h"
-#include "engine/Camera.h"
+#include "engine/render/Camera.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
 #include "engine/Template.h"

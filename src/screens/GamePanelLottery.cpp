@@ -1,7 +1,7 @@
 #include "data/Config_GameLottery.h"
 #include "data/LoadConfigData.h"
 #include "data/PlayerDataManager.h"
-#include "engine/Camera.h"
+#include "engine/render/Camera.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
 #include "engine/Time.h"

@@ -2,7 +2,7 @@
 #include <string>
 
 #include "data/Config_Resources.h"
-#include "data/DigRecording.h"
+#include "replay/DigRecording.h"
 #include "data/ExtraWords.h"
 #include "data/GameLanguage.h"
 #include "data/LifetimeStats.h"
@@ -18,13 +18,13 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "framework/UICenter.h"
-#include "game/DigRecorder.h"
+#include "replay/DigRecorder.h"
 #include "game/GameManager.h"
 #include "game/GroundManager.h"
 #include "game/ObjectPool.h"
 #include "screens/ItemCues.h"
 #include "screens/GamePanel.h"
-#include "screens/ReplayDriver.h"
+#include "replay/ReplayDriver.h"
 #include "services/SDKManager.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include "data/PlayerOptions.h"
 #include "engine/Node.h"
-#include "engine/Sprite.h"
+#include "engine/render/Sprite.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 

@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/Camera.h"
+#include "engine/render/Camera.h"
 #include "engine/Input.h"
 #include "engine/Template.h"
 #include "engine/Tween.h"

@@ -8,7 +8,7 @@
 #include "data/PlayerDataManager.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
-#include "engine/Sprite.h"
+#include "engine/render/Sprite.h"
 #include "engine/Template.h"
 #include "engine/Tween.h"
 #include "engine/ui/Button.h"

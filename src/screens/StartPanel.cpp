@@ -4,7 +4,7 @@
 
 #include "data/GameLanguage.h"
 #include "data/PlayerDataManager.h"
-#include "engine/Camera.h"
+#include "engine/render/Camera.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
@@ -18,7 +18,7 @@
 #include "framework/TimeTools.h"
 #include "framework/Tools.h"
 #include "framework/UICenter.h"
-#include "game/DigRecorder.h"
+#include "replay/DigRecorder.h"
 #include "game/GameManager.h"
 #include "game/PlayerManager.h"
 #include "services/SDKManager.h"

@@ -6,7 +6,7 @@
 #include "data/PlayerDataManager.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
-#include "engine/SpriteRenderer.h"
+#include "engine/render/SpriteRenderer.h"
 #include "engine/Tween.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"

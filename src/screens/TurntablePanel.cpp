@@ -11,7 +11,7 @@
 #include "data/PlayerDataManager.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
-#include "engine/Sprite.h"
+#include "engine/render/Sprite.h"
 #include "engine/Time.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"

@@ -7,7 +7,7 @@
 #include "engine/Random.h"
 #include "engine/Settings.h"
 #include "engine/Time.h"
-#include "game/DigRecorder.h"
+#include "replay/DigRecorder.h"
 #include "game/GameManager.h"
 #include "services/AndroidHost.h"
 

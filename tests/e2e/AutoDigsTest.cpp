@@ -14,7 +14,7 @@
 #include "data/LifetimeStats.h"
 #include "data/PlayerDataManager.h"
 #include "framework/UICenter.h"
-#include "screens/AutoDigDriver.h"
+#include "drivers/AutoDigDriver.h"
 #include "screens/StartPanel.h"
 #include "support/HomeBoot.h"
 

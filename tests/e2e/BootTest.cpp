@@ -3,13 +3,13 @@
 #include <vector>
 
 #include "data/PlayerDataManager.h"
-#include "engine/Camera.h"
+#include "engine/render/Camera.h"
 #include "engine/Log.h"
 #include "engine/Time.h"
 #include "engine/World.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
-#include "framework/LoadingScene.h"
+#include "game/LoadingScene.h"
 #include "framework/UICenter.h"
 #include "game/GameManager.h"
 #include "platform/DesktopHost.h"

@@ -6,10 +6,10 @@
 #include <thread>
 #include <vector>
 
-#include "engine/RenderSystem.h"
-#include "engine/SpriteCache.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/SpriteCache.h"
 #include "game/GameManager.h"
-#include "screens/AutoDigDriver.h"
+#include "drivers/AutoDigDriver.h"
 #include "support/HomeBoot.h"
 
 namespace {

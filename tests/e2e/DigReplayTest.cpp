@@ -9,7 +9,7 @@
 #include <random>
 #include <string>
 
-#include "data/DigRecording.h"
+#include "replay/DigRecording.h"
 #include "data/LifetimeStats.h"
 #include "data/PlayerDataManager.h"
 #include "engine/Random.h"
@@ -17,11 +17,11 @@
 #include "engine/ui/Canvas.h"
 #include "engine/Input.h"
 #include "framework/UICenter.h"
-#include "game/DigRecorder.h"
+#include "replay/DigRecorder.h"
 #include "game/GameManager.h"
 #include "game/PlayerManager.h"
 #include "screens/GamePanel.h"
-#include "screens/ReplayDriver.h"
+#include "replay/ReplayDriver.h"
 #include "screens/StartPanel.h"
 #include "platform/AdsOverlay.h"
 #include "engine/ui/Button.h"

@@ -4,9 +4,9 @@
 #include <cstdio>
 
 #include "data/PlayerDataManager.h"
-#include "engine/Camera.h"
+#include "engine/render/Camera.h"
 #include "engine/Log.h"
-#include "engine/SkeletonAnimation.h"
+#include "engine/render/SkeletonAnimation.h"
 #include "engine/Time.h"
 #include "framework/UICenter.h"
 #include "game/GameManager.h"

@@ -7,7 +7,7 @@
 
 #include "data/PlayerDataManager.h"
 #include "data/PlayerOptions.h"
-#include "engine/Camera.h"
+#include "engine/render/Camera.h"
 #include "engine/Input.h"
 #include "engine/Node.h"
 #include "engine/Tween.h"

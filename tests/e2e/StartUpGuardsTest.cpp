@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/DataDirLock.h"
+#include "desktop/DataDirLock.h"
 #include "engine/SqlitePrefStore.h"
 #include "framework/DataEncryption.h"
 #include "framework/KeyCheck.h"

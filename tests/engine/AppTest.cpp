@@ -9,10 +9,10 @@
 #include <fstream>
 #include <string>
 
-#include "engine/Camera.h"
+#include "engine/render/Camera.h"
 #include "engine/Log.h"
-#include "engine/RenderSystem.h"
-#include "engine/SdlRenderer.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/SdlRenderer.h"
 
 namespace engine {
 namespace {

@@ -6,7 +6,7 @@
 #include <array>
 
 #include "engine/Input.h"
-#include "engine/SdlRenderer.h"
+#include "engine/render/SdlRenderer.h"
 #include "support/Harness.h"
 
 namespace {

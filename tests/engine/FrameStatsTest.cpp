@@ -12,7 +12,7 @@
 
 #include "engine/App.h"
 #include "engine/Resources.h"
-#include "engine/SdlRenderer.h"
+#include "engine/render/SdlRenderer.h"
 #include "engine/Template.h"
 
 namespace {

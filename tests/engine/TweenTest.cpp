@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/Camera.h"
+#include "engine/render/Camera.h"
 #include "engine/Log.h"
-#include "engine/SpriteRenderer.h"
+#include "engine/render/SpriteRenderer.h"
 #include "engine/Time.h"
 #include "engine/World.h"
 #include "engine/ui/CanvasGroup.h"

@@ -7,7 +7,7 @@
 
 #include "engine/ComponentRegistry.h"
 #include "engine/Log.h"
-#include "engine/NullRenderer.h"
+#include "engine/render/NullRenderer.h"
 #include "engine/Resources.h"
 #include "engine/ui/CanvasGroup.h"
 #include "support/Harness.h"

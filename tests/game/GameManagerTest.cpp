@@ -8,11 +8,11 @@
 
 #include "data/PanelMethods.h"
 #include "data/PlayerDataManager.h"
-#include "engine/Camera.h"
+#include "engine/render/Camera.h"
 #include "engine/ComponentRegistry.h"
 #include "engine/Time.h"
 #include "engine/ui/Text.h"
-#include "framework/LoadingScene.h"
+#include "game/LoadingScene.h"
 #include "framework/TimeTools.h"
 #include "framework/UICenter.h"
 #include "services/LoadingAd.h"

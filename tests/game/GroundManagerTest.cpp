@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "engine/Camera.h"
-#include "engine/SpriteRenderer.h"
+#include "engine/render/Camera.h"
+#include "engine/render/SpriteRenderer.h"
 #include "engine/Template.h"
 #include "game/TileData.h"
 #include "support/DigWorld.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/Resources.h"
-#include "engine/SpriteRenderer.h"
+#include "engine/render/SpriteRenderer.h"
 #include "game/ObRotate.h"
 #include "game/SelfDestroy.h"
 #include "support/DigWorld.h"

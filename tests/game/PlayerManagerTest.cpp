@@ -6,7 +6,7 @@
 #include "data/LifetimeStats.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
-#include "engine/SkeletonAnimation.h"
+#include "engine/render/SkeletonAnimation.h"
 #include "game/TileData.h"
 #include "support/DigWorld.h"
 

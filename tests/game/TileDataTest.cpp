@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/Log.h"
-#include "engine/SpriteRenderer.h"
+#include "engine/render/SpriteRenderer.h"
 #include "support/DigWorld.h"
 
 namespace {

@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "data/PlayerDataManager.h"
-#include "engine/Camera.h"
+#include "engine/render/Camera.h"
 #include "engine/Node.h"
-#include "engine/RenderSystem.h"
-#include "engine/SdlRenderer.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/SdlRenderer.h"
 #include "engine/Random.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"

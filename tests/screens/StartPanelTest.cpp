@@ -6,7 +6,7 @@
 #include <string>
 
 #include "data/PlayerDataManager.h"
-#include "engine/Camera.h"
+#include "engine/render/Camera.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/ui/Button.h"

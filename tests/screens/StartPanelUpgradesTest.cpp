@@ -8,7 +8,7 @@
 #include "data/LoadConfigData.h"
 #include "data/PlayerDataManager.h"
 #include "engine/Audio.h"
-#include "engine/SpriteRenderer.h"
+#include "engine/render/SpriteRenderer.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"

@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "data/PlayerDataManager.h"
-#include "engine/Camera.h"
+#include "engine/render/Camera.h"
 #include "engine/ComponentRegistry.h"
 #include "engine/Log.h"
 #include "engine/Time.h"
 #include "engine/ui/Text.h"
-#include "framework/LoadingScene.h"
+#include "game/LoadingScene.h"
 #include "framework/UICenter.h"
 #include "game/GameManager.h"
 #include "services/AndroidHost.h"

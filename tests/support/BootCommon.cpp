@@ -9,10 +9,10 @@
 #include "engine/SceneLoader.h"
 #include "engine/World.h"
 #include "framework/FrameworkComponents.h"
-#include "framework/LoadingScene.h"
+#include "game/LoadingScene.h"
 #include "game/DigComponents.h"
 #include "game/GameComponents.h"
-#include "screens/ReplayDriver.h"
+#include "replay/ReplayDriver.h"
 #include "screens/ScreenComponents.h"
 #include "services/ServiceComponents.h"
 

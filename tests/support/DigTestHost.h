@@ -8,7 +8,7 @@
 
 #include "engine/Node.h"
 #include "engine/Resources.h"
-#include "engine/Sprite.h"
+#include "engine/render/Sprite.h"
 #include "engine/Template.h"
 #include "game/DigHost.h"
 

@@ -2,10 +2,10 @@
 
 #include <cstdint>
 
-#include "engine/Camera.h"
+#include "engine/render/Camera.h"
 #include "engine/Input.h"
 #include "engine/Node.h"
-#include "engine/SpriteRenderer.h"
+#include "engine/render/SpriteRenderer.h"
 #include "game/DigComponents.h"
 #include "game/GroundManager.h"
 #include "game/ObjectPool.h"

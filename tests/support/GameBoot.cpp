@@ -5,7 +5,7 @@
 #include "engine/Template.h"
 #include "engine/Time.h"
 #include "engine/World.h"
-#include "framework/LoadingScene.h"
+#include "game/LoadingScene.h"
 #include "framework/UICenter.h"
 #include "platform/DesktopHost.h"
 #include "services/AndroidHost.h"

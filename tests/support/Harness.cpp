@@ -4,13 +4,13 @@
 
 #include <cmath>
 
-#include "engine/NullRenderer.h"
+#include "engine/render/NullRenderer.h"
 #include "engine/ComponentRegistry.h"
 #include "engine/Random.h"
 #include "engine/Resources.h"
-#include "engine/Sprite.h"
-#include "engine/RenderSystem.h"
-#include "engine/SdlRenderer.h"
+#include "engine/render/Sprite.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/SdlRenderer.h"
 
 namespace support {
 

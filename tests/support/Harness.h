@@ -7,7 +7,7 @@
 
 #include "engine/Clock.h"
 #include "engine/PrefStore.h"
-#include "engine/Renderer.h"
+#include "engine/render/Renderer.h"
 #include "engine/World.h"
 
 namespace engine {

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "engine/Math.h"
-#include "engine/RenderSystem.h"
-#include "engine/SdlRenderer.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/SdlRenderer.h"
 #include "engine/World.h"
 #include "support/HomeBoot.h"
 

@@ -6,8 +6,8 @@
 #include <memory>
 
 #include "engine/Node.h"
-#include "engine/RenderSystem.h"
-#include "engine/SdlRenderer.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/SdlRenderer.h"
 #include "engine/World.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"

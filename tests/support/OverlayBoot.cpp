@@ -6,8 +6,8 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/Node.h"
-#include "engine/RenderSystem.h"
-#include "engine/SdlRenderer.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/SdlRenderer.h"
 #include "engine/World.h"
 #include "framework/UICenter.h"
 #include "platform/AnalyticsFile.h"

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/Renderer.h"
+#include "engine/render/Renderer.h"
 
 namespace support {
 

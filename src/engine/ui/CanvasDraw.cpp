@@ -3,8 +3,8 @@
 #include <memory>
 #include <vector>
 
-#include "engine/RenderSystem.h"
-#include "engine/SpriteCache.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/SpriteCache.h"
 #include "engine/World.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasWalker.h"

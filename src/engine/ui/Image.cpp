@@ -8,7 +8,7 @@
 #include <strings.h>
 
 #include "engine/ComponentRegistry.h"
-#include "engine/SpriteCache.h"
+#include "engine/render/SpriteCache.h"
 #include "engine/Template.h"
 #include "engine/ui/CanvasWalker.h"
 #include "engine/ui/UiPainter.h"

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "engine/Sprite.h"
+#include "engine/render/Sprite.h"
 #include "engine/ui/Graphic.h"
 
 namespace engine {

@@ -12,7 +12,7 @@
 
 #include "engine/ComponentRegistry.h"
 #include "engine/FrameProfile.h"
-#include "engine/Renderer.h"
+#include "engine/render/Renderer.h"
 #include "engine/Template.h"
 #include "engine/Time.h"
 #include "engine/World.h"

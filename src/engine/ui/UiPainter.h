@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "engine/Math.h"
-#include "engine/Renderer.h"
+#include "engine/render/Renderer.h"
 
 namespace engine {
 

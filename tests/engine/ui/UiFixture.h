@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/Input.h"
-#include "engine/NullRenderer.h"
-#include "engine/RenderSystem.h"
+#include "engine/render/NullRenderer.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"

@@ -1,0 +1,74 @@
+#include "desktop/SaveNotice.h"
+
+#include "data/ExtraWords.h"
+#include "engine/World.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+#include "platform/DesktopUi.h"
+
+namespace {
+SaveNotice*& CurrentCard() {
+  static SaveNotice* card = nullptr;
+  return card;
+}
+}  // namespace
+
+SaveNotice* SaveNotice::Show(const std::vector<DesktopSave::Sentence>& says, Kind kind) {
+  engine::Node* root = DesktopUi::NewScreen(kind == Kind::CARD ? "SaveNoticeCard" : "SaveNoticeStrip");
+  if (root == nullptr) return nullptr;
+  auto* self = root->AddComponent<SaveNotice>();
+  self->kind = kind;
+  self->says = says;
+  if (kind == Kind::STRIP) {
+    root->AddComponent<engine::CanvasGroup>()->blocksRaycasts = false;
+    engine::Node* back = DesktopUi::Box(root, "back", {0.5f, 1.f}, {0, 0}, {1080, 120},
+                                        engine::Color::FromHex("#7a1f1fe8"));
+    back->GetComponent<engine::Image>()->raycastTarget = false;
+    self->body_ = DesktopUi::Label(back, "Text", {0.5f, 0.5f}, {0, 0}, {1020, 110}, "", 28);
+    self->Words();
+    return self;
+  }
+  if (CurrentCard()) CurrentCard()->Close();
+  DesktopUi::Fill(root, "dim", engine::Color::FromHex("#000000c0"));
+  engine::Node* panel = DesktopUi::Box(root, "panel", {0.5f, 0.5f}, {0, 0}, {900, 860}, engine::Color::White(),
+                                       "art/ui/panel_frame");
+  self->title_ = DesktopUi::Label(panel, "title", {0.5f, 1.f}, {0, -110}, {780, 90}, "", 52);
+  self->body_ = DesktopUi::Label(panel, "Text", {0.5f, 0.5f}, {0, 10}, {760, 460}, "", 34);
+  engine::Ref<SaveNotice> ref(self);
+  // A blank label so that the button has its text node; Words fills it.
+  engine::Button* ok = DesktopUi::ButtonNode(panel, "btn_ok", {0.5f, 0.f}, {0, 90}, {360, 130}, "art/ui/btn_primary",
+                                             " ", [ref] {
+                                               if (ref) ref->Close();
+                                             });
+  if (engine::Node* label = ok->node()->Find("Text")) self->ok_ = label->GetComponent<engine::Text>();
+  self->Words();
+  CurrentCard() = self;
+  return self;
+}
+
+void SaveNotice::Words() {
+  shown_in_ = GameLanguage::current;
+  if (body_) body_->text = DesktopSave::Say(says);
+  if (title_) title_->text = GameLanguage::GetWords(SAVE_REPAIRED_TITLE);
+  if (ok_) ok_->text = GameLanguage::GetWords(BUTTON_OK);
+}
+
+SaveNotice* SaveNotice::Card() { return CurrentCard(); }
+
+void SaveNotice::Close() {
+  if (CurrentCard() == this) CurrentCard() = nullptr;
+  engine::Node::Destroy(node());
+}
+
+void SaveNotice::LateUpdate() {
+  if (shown_in_ != GameLanguage::current) Words();
+  // Screens made after the notice (the game scene, the panels) would draw over it.
+  if (engine::World* w = engine::World::Current(); w && !w->roots().empty() && w->roots().back().get() != node())
+    w->RaiseRoot(node());
+}
+
+void SaveNotice::OnDestroy() {
+  if (CurrentCard() == this) CurrentCard() = nullptr;
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "data/GameLanguage.h"
+#include "engine/Component.h"
+#include "desktop/DesktopSave.h"
+
+namespace engine {
+class Text;
+}
+
+// What the player is told about the save when it is not as it was left. A save that cannot
+// be written keeps a strip at the top for the whole run; a recovered one shows a card until
+// its OK button is pressed. Either stays over every other screen, in the language of the
+// moment (the strip stays through a change of language in the options).
+class SaveNotice : public engine::Component {
+ public:
+  enum class Kind { STRIP, CARD };
+  static SaveNotice* Show(const std::vector<DesktopSave::Sentence>& says, Kind kind);
+  // The card on screen, if any (the automatic-dig driver presses its OK).
+  static SaveNotice* Card();
+  void Close();
+
+  void LateUpdate() override;
+  void OnDestroy() override;
+
+  Kind kind = Kind::STRIP;
+  std::vector<DesktopSave::Sentence> says;
+
+ private:
+  void Words();
+
+  engine::Text* body_ = nullptr;
+  engine::Text* title_ = nullptr;
+  engine::Text* ok_ = nullptr;
+  GameLanguage::Language shown_in_ = GameLanguage::en;
+};

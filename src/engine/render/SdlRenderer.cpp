@@ -1,0 +1,246 @@
+#include "engine/render/SdlRenderer.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string_view>
+#include <tuple>
+#include <utility>
+
+#include "engine/CanvasFit.h"
+#include "engine/Log.h"
+
+namespace engine {
+namespace {
+
+class SdlTexture final : public Texture {
+ public:
+  SdlTexture(SDL_Texture* t, int w, int h, bool opaque, std::shared_ptr<bool> renderer_alive)
+      : tex_(t), w_(w), h_(h), opaque_(opaque), renderer_alive_(std::move(renderer_alive)) {}
+  // A renderer frees its textures itself: one outliving it must not touch the pointer.
+  ~SdlTexture() override {
+    if (*renderer_alive_) SDL_DestroyTexture(tex_);
+  }
+  int width() const override { return w_; }
+  int height() const override { return h_; }
+  SDL_Texture* sdl() const { return tex_; }
+  // Every texel fully opaque: drawn at full alpha it needs no blending.
+  bool opaque() const { return opaque_; }
+
+ private:
+  SDL_Texture* tex_;
+  int w_, h_;
+  bool opaque_;
+  std::shared_ptr<bool> renderer_alive_;
+};
+
+Uint8 Byte(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.f, 1.f) * 255.f)); }
+
+// Most sprites have a clear corner, so the scan usually ends at the first texel; only truly
+// opaque pictures (backgrounds, panels) are read whole, once, at upload.
+bool Opaque(SDL_Surface* s) {
+  if (!SDL_ISPIXELFORMAT_ALPHA(s->format->format)) return true;
+  if (s->format->BytesPerPixel != 4 || SDL_MUSTLOCK(s)) return false;
+  const Uint32 mask = s->format->Amask;
+  const auto* base = static_cast<const Uint8*>(s->pixels);
+  const auto row = [&](int y) { return reinterpret_cast<const Uint32*>(base + size_t(y) * s->pitch); };
+  if ((row(0)[0] & mask) != mask || (row(s->h - 1)[s->w - 1] & mask) != mask) return false;
+  for (int y = 0; y < s->h; ++y) {
+    const Uint32* p = row(y);
+    for (int x = 0; x < s->w; ++x)
+      if ((p[x] & mask) != mask) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::unique_ptr<SdlRenderer> SdlRenderer::CreateWindowed(SDL_Window* window, bool vsync) {
+  const Uint32 flags = vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
+  SDL_Renderer* r = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | flags);
+  if (r == nullptr) r = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+  if (r == nullptr) {
+    Log::Error("cannot create a renderer for the window: {}", SDL_GetError());
+    return nullptr;
+  }
+  SDL_RendererInfo info{};
+  SDL_GetRendererInfo(r, &info);
+  Log::Info("renderer: {}", info.name ? info.name : "?");
+  SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+  std::unique_ptr<SdlRenderer> out(new SdlRenderer(r, nullptr));
+  // A GL renderer (Mesa's llvmpipe under Xvfb) rasterises at the swap unless told to finish.
+  if (info.name && std::string_view(info.name).rfind("opengl", 0) == 0)
+    out->gl_finish_ = reinterpret_cast<void (*)()>(SDL_GL_GetProcAddress("glFinish"));
+  return out;
+}
+
+std::unique_ptr<SdlRenderer> SdlRenderer::CreateOffscreen(int width, int height) {
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (s == nullptr) {
+    Log::Error("cannot create a {}x{} offscreen surface: {}", width, height, SDL_GetError());
+    return nullptr;
+  }
+  SDL_Renderer* r = SDL_CreateSoftwareRenderer(s);
+  if (r == nullptr) {
+    Log::Error("cannot create the software renderer: {}", SDL_GetError());
+    SDL_FreeSurface(s);
+    return nullptr;
+  }
+  SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+  return std::unique_ptr<SdlRenderer>(new SdlRenderer(r, s));
+}
+
+SdlRenderer::~SdlRenderer() {
+  *alive_ = false;
+  if (renderer_) SDL_DestroyRenderer(renderer_);
+  if (surface_) SDL_FreeSurface(surface_);
+}
+
+// The game draws into the canvas's box of the output; drawable pixels, so HiDPI stays sharp.
+CanvasFit SdlRenderer::Fit() const {
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(renderer_, &w, &h);
+  return CanvasFit::Of(w, h);
+}
+
+int SdlRenderer::OutputWidth() const { return Fit().w; }
+int SdlRenderer::OutputHeight() const { return Fit().h; }
+
+std::shared_ptr<Texture> SdlRenderer::CreateTexture(SDL_Surface* surface) {
+  if (surface == nullptr) return nullptr;
+  SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, surface);
+  if (t == nullptr) {
+    Log::Error("cannot upload a {}x{} texture: {}", surface->w, surface->h, SDL_GetError());
+    return nullptr;
+  }
+  SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+  // Sprites are rasterised near their drawn size; linear filtering smooths the rest.
+  SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+  return std::make_shared<SdlTexture>(t, surface->w, surface->h, surface->w > 0 && surface->h > 0 && Opaque(surface),
+                                      alive_);
+}
+
+void SdlRenderer::Clear(Color c) {
+  // The viewport is set afresh each frame: SDL resets it when the window changes size.
+  int ow = 0, oh = 0;
+  SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+  const CanvasFit f = CanvasFit::Of(ow, oh);
+  SDL_RenderSetClipRect(renderer_, nullptr);
+  if (!f.Boxed(ow, oh)) {
+    SDL_RenderSetViewport(renderer_, nullptr);
+    SDL_SetRenderDrawColor(renderer_, Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a));
+    SDL_RenderClear(renderer_);
+    return;
+  }
+  SDL_RenderSetViewport(renderer_, nullptr);
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  const SDL_Rect box{f.x, f.y, f.w, f.h};
+  SDL_RenderSetViewport(renderer_, &box);
+  FillRect({0, 0, float(f.w), float(f.h)}, c);
+}
+
+void SdlRenderer::DrawTexture(const Texture& tex, const Rect* src, const Rect& dst, float angle_deg, Vec2 pivot,
+                              bool flip_x, bool flip_y, Color tint) {
+  const auto& st = static_cast<const SdlTexture&>(tex);
+  SDL_Texture* t = st.sdl();
+  const Uint8 alpha = Byte(tint.a);
+  SDL_SetTextureColorMod(t, Byte(tint.r), Byte(tint.g), Byte(tint.b));
+  SDL_SetTextureAlphaMod(t, alpha);
+  // Blending reads the target back for every pixel; an opaque copy gives the same pixels for
+  // less, and fill is most of a frame's cost on a software rasteriser.
+  SDL_SetTextureBlendMode(t, st.opaque() && alpha == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+  SDL_Rect s;
+  const SDL_Rect* sp = nullptr;
+  if (src) {
+    s = {static_cast<int>(std::lround(src->x)), static_cast<int>(std::lround(src->y)),
+         static_cast<int>(std::lround(src->w)), static_cast<int>(std::lround(src->h))};
+    sp = &s;
+  }
+  SDL_FRect d{dst.x, dst.y, dst.w, dst.h};
+  const int flip = (flip_x ? SDL_FLIP_HORIZONTAL : 0) | (flip_y ? SDL_FLIP_VERTICAL : 0);
+  // The software renderer scales a blended copy through a temporary surface the size of the
+  // whole destination: cut a picture larger than the output down to what shows first.
+  if (surface_ != nullptr && angle_deg == 0.f && !ClipToOutput(tex, sp, &s, &d, flip_x, flip_y)) return;
+  if (surface_ != nullptr && angle_deg == 0.f) sp = &s;
+  if (angle_deg == 0.f && flip == 0) {
+    SDL_RenderCopyF(renderer_, t, sp, &d);
+    return;
+  }
+  const SDL_FPoint c{pivot.x, pivot.y};
+  SDL_RenderCopyExF(renderer_, t, sp, &d, angle_deg, &c, static_cast<SDL_RendererFlip>(flip));
+}
+
+bool SdlRenderer::ClipToOutput(const Texture& tex, const SDL_Rect* src, SDL_Rect* out_src, SDL_FRect* d, bool flip_x,
+                               bool flip_y) const {
+  const SDL_Rect full{0, 0, tex.width(), tex.height()};
+  const SDL_Rect sr = src ? *src : full;
+  *out_src = sr;
+  const float ow = float(OutputWidth()), oh = float(OutputHeight());
+  if (d->w <= 0 || d->h <= 0 || sr.w <= 0 || sr.h <= 0) return false;
+  const float x0 = std::max(d->x, 0.f), y0 = std::max(d->y, 0.f);
+  const float x1 = std::min(d->x + d->w, ow), y1 = std::min(d->y + d->h, oh);
+  if (x1 <= x0 || y1 <= y0) return false;
+  if (x0 == d->x && y0 == d->y && x1 == d->x + d->w && y1 == d->y + d->h) return true;
+  // The shown part in source texels, widened to whole texels, and the destination of exactly
+  // those texels (reaching a little past the output's edge), so no scale or offset changes.
+  const float kx = d->w / float(sr.w), ky = d->h / float(sr.h);
+  float a = (x0 - d->x) / kx, b = (x1 - d->x) / kx;
+  float c = (y0 - d->y) / ky, e = (y1 - d->y) / ky;
+  if (flip_x) std::tie(a, b) = std::pair(float(sr.w) - b, float(sr.w) - a);
+  if (flip_y) std::tie(c, e) = std::pair(float(sr.h) - e, float(sr.h) - c);
+  // One texel more on each side: linear filtering clamps at the cut, which then lies off screen.
+  const int ta = std::max(0, int(std::floor(a)) - 1), tb = std::min(sr.w, int(std::ceil(b)) + 1);
+  const int tc = std::max(0, int(std::floor(c)) - 1), te = std::min(sr.h, int(std::ceil(e)) + 1);
+  if (tb <= ta || te <= tc) return false;
+  *out_src = {sr.x + ta, sr.y + tc, tb - ta, te - tc};
+  const float dx = flip_x ? d->x + (float(sr.w) - float(tb)) * kx : d->x + float(ta) * kx;
+  const float dy = flip_y ? d->y + (float(sr.h) - float(te)) * ky : d->y + float(tc) * ky;
+  *d = {dx, dy, float(tb - ta) * kx, float(te - tc) * ky};
+  return true;
+}
+
+void SdlRenderer::FillRect(const Rect& r, Color c) {
+  SDL_SetRenderDrawColor(renderer_, Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a));
+  const SDL_FRect f{r.x, r.y, r.w, r.h};
+  SDL_RenderFillRectF(renderer_, &f);
+}
+
+void SdlRenderer::SetClip(const Rect* r) {
+  if (r == nullptr) {
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    return;
+  }
+  const int x0 = static_cast<int>(std::floor(r->x)), y0 = static_cast<int>(std::floor(r->y));
+  const int x1 = static_cast<int>(std::ceil(r->x + r->w)), y1 = static_cast<int>(std::ceil(r->y + r->h));
+  const SDL_Rect c{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+  SDL_RenderSetClipRect(renderer_, &c);
+}
+
+void SdlRenderer::Present() { SDL_RenderPresent(renderer_); }
+
+void SdlRenderer::Finish() {
+  SDL_RenderFlush(renderer_);
+  if (gl_finish_) gl_finish_();
+}
+
+bool SdlRenderer::SaveFrame(const std::filesystem::path& png) {
+  const int w = OutputWidth(), h = OutputHeight();
+  SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (shot == nullptr) {
+    Log::Error("cannot save {}: {}", png.string(), SDL_GetError());
+    return false;
+  }
+  bool ok = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, shot->pixels, shot->pitch) == 0;
+  if (!ok) Log::Error("cannot read the frame back for {}: {}", png.string(), SDL_GetError());
+  if (ok && IMG_SavePNG(shot, png.string().c_str()) != 0) {
+    Log::Error("cannot write {}: {}", png.string(), IMG_GetError());
+    ok = false;
+  }
+  SDL_FreeSurface(shot);
+  return ok;
+}
+
+}  // namespace engine

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <memory>
+
+#include "engine/CanvasFit.h"
+#include "engine/render/Renderer.h"
+
+struct SDL_FRect;
+struct SDL_Rect;
+struct SDL_Renderer;
+struct SDL_Window;
+
+namespace engine {
+
+// The SDL_Renderer backend: on a window (hardware when available, software otherwise), or
+// the software renderer drawing onto an offscreen surface (headless screenshots, tests).
+class SdlRenderer final : public Renderer {
+ public:
+  // nullptr (and an error line) when no renderer can be made for the window.
+  static std::unique_ptr<SdlRenderer> CreateWindowed(SDL_Window* window, bool vsync = true);
+  static std::unique_ptr<SdlRenderer> CreateOffscreen(int width, int height);
+  ~SdlRenderer() override;
+
+  int OutputWidth() const override;
+  int OutputHeight() const override;
+  bool Draws() const override { return true; }
+  std::shared_ptr<Texture> CreateTexture(SDL_Surface* surface) override;
+  void Clear(Color c) override;
+  void DrawTexture(const Texture& tex, const Rect* src, const Rect& dst, float angle_deg, Vec2 pivot, bool flip_x,
+                   bool flip_y, Color tint) override;
+  void FillRect(const Rect& r, Color c) override;
+  void SetClip(const Rect* r) override;
+  void Present() override;
+  void Finish() override;
+  // Reads the current target back; call it before Present on a window (its back buffer is
+  // undefined after presenting). The offscreen surface keeps its pixels.
+  bool SaveFrame(const std::filesystem::path& png) override;
+
+  SDL_Renderer* sdl() const { return renderer_; }
+  bool offscreen() const { return surface_ != nullptr; }
+  // Offscreen only: the target surface (ARGB8888).
+  SDL_Surface* surface() const { return surface_; }
+
+ private:
+  CanvasFit Fit() const;
+  // Offscreen: narrows src/dst to the part inside the output; false when none of it is.
+  bool ClipToOutput(const Texture& tex, const SDL_Rect* src, SDL_Rect* out_src, SDL_FRect* d, bool flip_x,
+                    bool flip_y) const;
+  SdlRenderer(SDL_Renderer* r, SDL_Surface* s) : renderer_(r), surface_(s) {}
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Surface* surface_ = nullptr;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  void (*gl_finish_)() = nullptr;
+};
+
+}  // namespace engine

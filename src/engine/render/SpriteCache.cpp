@@ -1,0 +1,532 @@
+#include "engine/render/SpriteCache.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+#ifdef __linux__
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
+
+#include "engine/FrameProfile.h"
+#include "engine/Log.h"
+#include "engine/render/RasterDiskCache.h"
+
+namespace engine {
+namespace {
+
+struct SurfaceFree {
+  void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
+};
+using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceFree>;
+
+// Luma in place; alpha kept.
+void Desaturate(SDL_Surface* s) {
+  SDL_LockSurface(s);
+  for (int y = 0; y < s->h; ++y) {
+    auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
+    for (int x = 0; x < s->w; ++x) {
+      Uint8 r, g, b, a;
+      SDL_GetRGBA(row[x], s->format, &r, &g, &b, &a);
+      const Uint8 l = static_cast<Uint8>((r * 77 + g * 150 + b * 29) >> 8);
+      row[x] = SDL_MapRGBA(s->format, l, l, l, a);
+    }
+  }
+  SDL_UnlockSurface(s);
+}
+
+// A few worker threads shared by every cache; jobs own all they read.
+class RasterPool {
+  static constexpr int kWorkerNice = 5;
+
+ public:
+  RasterPool() {
+    const unsigned hw = std::max(1u, std::thread::hardware_concurrency());
+    const unsigned n = std::clamp(hw - 1, 1u, 4u);
+    for (unsigned i = 0; i < n; ++i) threads_.emplace_back([this] { Work(); });
+  }
+  ~RasterPool() {
+    {
+      std::lock_guard lock(mutex_);
+      stop_ = true;
+    }
+    cv_.notify_all();
+    for (auto& t : threads_) t.join();
+  }
+  // An urgent job (a frame is drawing it) goes before the prewarms queued.
+  void Submit(std::function<void()> job, bool urgent) {
+    {
+      std::lock_guard lock(mutex_);
+      if (urgent) jobs_.push_front(std::move(job));
+      else jobs_.push_back(std::move(job));
+    }
+    cv_.notify_one();
+  }
+  // Runs one queued job on the calling thread; false when the queue is empty.
+  bool RunOne() {
+    std::function<void()> job;
+    {
+      std::lock_guard lock(mutex_);
+      if (jobs_.empty()) return false;
+      job = std::move(jobs_.front());
+      jobs_.pop_front();
+    }
+    job();
+    return true;
+  }
+
+ private:
+  void Work() {
+#ifdef __linux__
+    // Rasterising is background work: under contention the frame's own threads (and the
+    // software GL's) come first, so a resize or a prewarm does not cost frames.
+    setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), kWorkerNice);
+#endif
+    for (;;) {
+      std::function<void()> job;
+      {
+        std::unique_lock lock(mutex_);
+        cv_.wait(lock, [this] { return stop_ || !jobs_.empty(); });
+        if (jobs_.empty()) return;
+        job = std::move(jobs_.front());
+        jobs_.pop_front();
+      }
+      job();
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable cv_;
+  std::deque<std::function<void()>> jobs_;
+  std::vector<std::thread> threads_;
+  bool stop_ = false;
+};
+
+RasterPool& Pool() {
+  static RasterPool pool;
+  return pool;
+}
+
+template <typename F>
+bool IsReady(const F& f) {
+  return f.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+}
+
+// Helps with the queue rather than sit idle while the raster waits for a worker.
+template <typename F>
+void HelpUntilReady(const F& f) {
+  while (!IsReady(f))
+    if (!Pool().RunOne()) f.wait();
+}
+
+}  // namespace
+
+struct SpriteCache::Result {
+  SurfacePtr surface;
+  std::string error;  // set when surface is null
+};
+
+SDL_Surface* SpriteCache::DefaultRasterise(const Sprite& sprite, int w, int h) {
+  const std::string* svg = sprite.svgText().get();
+  SDL_RWops* rw = svg ? SDL_RWFromConstMem(svg->data(), static_cast<int>(svg->size()))
+                      : SDL_RWFromFile(sprite.file().string().c_str(), "rb");
+  if (rw == nullptr) return nullptr;
+  SDL_Surface* s = sprite.kind() == Sprite::Kind::SVG ? IMG_LoadSizedSVG_RW(rw, w, h) : IMG_Load_RW(rw, 0);
+  SDL_RWclose(rw);
+  if (s == nullptr) return nullptr;
+  // One pixel format for the greying pass, the disk cache and upload.
+  SDL_Surface* argb = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+  SDL_FreeSurface(s);
+  return argb;
+}
+
+SpriteCache::SpriteCache(Renderer& renderer, int64_t pixel_budget)
+    : renderer_(renderer), fixed_budget_(pixel_budget), budget_(pixel_budget), rasterise_(DefaultRasterise) {
+  out_w_ = renderer_.OutputWidth();
+  out_h_ = renderer_.OutputHeight();
+  if (budget_ <= 0) budget_ = std::max<int64_t>(int64_t(kBudgetScreens) * out_w_ * out_h_, 4 << 20);
+}
+
+SpriteCache::~SpriteCache() {
+  // Jobs own what they read; waiting only keeps the pool from working for nobody.
+  for (auto& [key, set] : sets_)
+    for (auto& p : set.pending) p.future.wait();
+}
+
+int SpriteCache::ClassSide(int px) {
+  // 8 · √2^k, rounded: 8, 11, 16, 23, 32, 45, 64, 91, 128, 181, 256, 362, 512, 724, 1024 …
+  int k = 0;
+  int side = 8;
+  while (side < px && side < kMaxSide) side = static_cast<int>(std::lround(8.0 * std::pow(std::sqrt(2.0), ++k)));
+  return std::min(side, kMaxSide);
+}
+
+void SpriteCache::SizeFor(const Sprite& sprite, int side, int* w, int* h) {
+  const Vec2 n = sprite.size();
+  if (sprite.kind() == Sprite::Kind::PNG) {
+    *w = static_cast<int>(n.x);
+    *h = static_cast<int>(n.y);
+  } else if (n.x >= n.y) {
+    *w = side;
+    // Rounded up: the rasteriser fits the document inside w×h, so a short side rounded down
+    // would narrow the long one.
+    *h = std::max(1, static_cast<int>(std::ceil(side * n.y / n.x - 1e-3)));
+  } else {
+    *h = side;
+    *w = std::max(1, static_cast<int>(std::ceil(side * n.x / n.y - 1e-3)));
+  }
+}
+
+int SpriteCache::NeedSide(const Sprite& sprite, int w, int h, int* cap_side) {
+  *cap_side = kMaxSide;
+  if (sprite.kind() == Sprite::Kind::PNG) return 0;
+  // The rasteriser keeps the document's aspect: size the long side so that a stretched draw
+  // is still sharp along its longer axis.
+  const Vec2 n = sprite.size();
+  const bool wide = n.x >= n.y;
+  const float a = wide ? n.y / n.x : n.x / n.y;  // short / long
+  float need = wide ? std::max(float(w), h / a) : std::max(float(h), w / a);
+  // Never above the output: the long side such that the raster fits inside it.
+  if (out_w_ > 0 && out_h_ > 0) {
+    const float cap = wide ? std::min(float(out_w_), out_h_ / a) : std::min(float(out_h_), out_w_ / a);
+    need = std::min(need, cap);
+    *cap_side = std::clamp(static_cast<int>(std::floor(cap)), 1, kMaxSide);
+  }
+  return std::clamp(static_cast<int>(std::ceil(need)), 1, *cap_side);
+}
+
+SpriteCache::Raster* SpriteCache::Usable(Set& set, int need) {
+  Raster* best = nullptr;
+  // The smallest at least the need within kMaxDown, else the largest below it within kMaxUp.
+  for (Raster& r : set.rasters) {
+    if (r.side >= need) {
+      if (need >= kTiny && r.side > need * kMaxDown) continue;
+      if (!best || best->side < need || r.side < best->side) best = &r;
+    } else if (r.side * kMaxUp >= need && (!best || (best->side < need && r.side > best->side))) {
+      best = &r;
+    }
+  }
+  return best;
+}
+
+SpriteCache::Raster* SpriteCache::Nearest(Set& set, int need) {
+  Raster* best = nullptr;
+  float best_d = 0;
+  for (Raster& r : set.rasters) {
+    const float d = std::abs(std::log(float(r.side) / float(need)));
+    if (!best || d < best_d) best = &r, best_d = d;
+  }
+  return best;
+}
+
+SpriteCache::Pending* SpriteCache::PendingUsable(Set& set, int need) {
+  for (Pending& p : set.pending) {
+    if (p.side >= need ? (need < kTiny || p.side <= need * kMaxDown) : p.side * kMaxUp >= need) return &p;
+  }
+  return nullptr;
+}
+
+const Texture* SpriteCache::Drawn(Raster& r) {
+  r.last_drawn = frame_;
+  if (r.counted != frame_) {
+    r.counted = frame_;
+    drawn_pixels_ += int64_t(r.texture->width()) * r.texture->height();
+  }
+  return r.texture.get();
+}
+
+const Texture* SpriteCache::Get(const Sprite& sprite, int w, int h, bool grey) {
+  if (!renderer_.Draws()) {
+    // Nothing is drawn: a 1x1 stand-in, no decoding.
+    if (!stand_in_) {
+      SurfacePtr s(SDL_CreateRGBSurfaceWithFormat(0, 1, 1, 32, SDL_PIXELFORMAT_ARGB8888));
+      stand_in_ = renderer_.CreateTexture(s.get());
+    }
+    return stand_in_.get();
+  }
+  Set& set = sets_[SetKey(sprite, grey)];
+  if (set.path.empty()) set.path = sprite.path();
+  if (set.failed) return &Placeholder();
+  int cap = 0;
+  const int need = NeedSide(sprite, w, h, &cap);
+  if (Raster* r = Usable(set, need)) return Drawn(*r);
+  // A finished raster that would do: take it now.
+  Pending* p = PendingUsable(set, need);
+  if (p && IsReady(p->future)) {
+    const int side = p->side;
+    const bool ok = Finish(set, *p);
+    if (!ok) return &Placeholder();
+    for (Raster& r : set.rasters)
+      if (r.side == side) return Drawn(r);
+  }
+  if (!p) {
+    Start(set, sprite, need == 0 ? 0 : std::min(ClassSide(need), cap), grey, true);
+    p = &set.pending.back();
+  }
+  if (deferring_) {
+    ++deferred_;
+    p->wanted = true;
+    return &Placeholder();
+  }
+  if (streaming_) {
+    // The old raster, scaled, until the new one is in (never the checker on screen).
+    if (Raster* r = Nearest(set, need)) return Drawn(*r);
+    return nullptr;
+  }
+  const int side = p->side;
+  if (!Finish(set, *p)) return &Placeholder();
+  for (Raster& r : set.rasters)
+    if (r.side == side) return Drawn(r);
+  return &Placeholder();
+}
+
+void SpriteCache::Start(Set& set, const Sprite& sprite, int side, bool grey, bool urgent) {
+  int w = 0, h = 0;
+  SizeFor(sprite, side, &w, &h);
+  auto promise = std::make_shared<std::promise<std::shared_ptr<Result>>>();
+  set.pending.push_back({side, int64_t(w) * h, promise->get_future(), urgent ? 0 : working_set_});
+  ++pending_count_;
+  std::shared_ptr<RasterDiskCache> disk = sprite.kind() == Sprite::Kind::SVG ? disk_ : nullptr;
+  Pool().Submit([promise, copy = sprite, w, h, grey, disk, fn = rasterise_, count = raster_count_,
+                 hits = disk_hits_, late = late_, epoch = late_->epoch.load()] {
+    auto r = std::make_shared<Result>();
+    if (disk) r->surface.reset(disk->Load(copy.contentHash(), w, h, grey));
+    if (r->surface) {
+      ++*hits;
+    } else {
+      ++*count;
+      if (epoch != 0 && epoch == late->epoch.load()) ++late->count;
+      r->surface.reset(fn(copy, w, h));
+      if (!r->surface) {
+        const char* why = IMG_GetError();
+        r->error = "cannot rasterise sprite " + copy.path() + " (" + copy.file().string() + "): " + (why ? why : "");
+      } else {
+        if (grey) Desaturate(r->surface.get());
+        if (disk) disk->Store(copy.contentHash(), grey, r->surface.get());
+      }
+    }
+    promise->set_value(std::move(r));
+  }, urgent);
+}
+
+bool SpriteCache::Finish(Set& set, Pending& p) {
+  if (!IsReady(p.future)) {
+    FrameProfile::Scope waiting(FrameProfile::RASTER_WAIT);
+    HelpUntilReady(p.future);
+  }
+  std::shared_ptr<Result> r = p.future.get();
+  const int side = p.side;
+  const int epoch = p.prewarm_epoch;
+  set.pending.erase(set.pending.begin() + (&p - set.pending.data()));
+  --pending_count_;
+  // A broken image is reported once and drawn as the placeholder from then on.
+  if (!r->surface) {
+    Log::Error(std::string_view(r->error));
+    set.failed = true;
+    return false;
+  }
+  std::shared_ptr<Texture> tex;
+  {
+    FrameProfile::Scope upload(FrameProfile::UPLOAD);
+    tex = renderer_.CreateTexture(r->surface.get());
+  }
+  if (!tex) {
+    set.failed = true;
+    return false;
+  }
+  pixels_ += int64_t(tex->width()) * tex->height();
+  // New rasters count as drawn now, so a prewarmed one outlives the next eviction.
+  set.rasters.push_back({side, std::move(tex), frame_, 0, epoch});
+  return true;
+}
+
+void SpriteCache::Prewarm(const std::vector<PrewarmItem>& items) {
+  for (const PrewarmItem& item : items)
+    if (item.sprite) Prewarm(*item.sprite, item.w, item.h, item.grey);
+}
+
+void SpriteCache::Prewarm(const Sprite& sprite, int w, int h, bool grey) {
+  if (!renderer_.Draws()) return;
+  Set& set = sets_[SetKey(sprite, grey)];
+  if (set.path.empty()) set.path = sprite.path();
+  int cap = 0;
+  const int need = NeedSide(sprite, w, h, &cap);
+  if (set.failed || PendingUsable(set, need)) return;
+  if (Raster* r = Usable(set, need)) {
+    // Kept for this working set: listed for the next start and not evicted before it shows.
+    r->last_drawn = std::max(r->last_drawn, frame_);
+    if (r->prewarm_epoch != working_set_) {
+      r->prewarm_epoch = working_set_;
+      prewarmed_pixels_ += int64_t(r->texture->width()) * r->texture->height();
+    }
+    return;
+  }
+  const int side = need == 0 ? 0 : std::min(ClassSide(need), cap);
+  CountPrewarmed(sprite, side);
+  Start(set, sprite, side, grey, false);
+}
+
+void SpriteCache::PrewarmSide(const Sprite& sprite, int side, bool grey) {
+  if (!renderer_.Draws()) return;
+  Set& set = sets_[SetKey(sprite, grey)];
+  if (set.path.empty()) set.path = sprite.path();
+  if (sprite.kind() == Sprite::Kind::PNG) side = 0;
+  if (set.failed || side < 0 || side > kMaxSide) return;
+  for (const Raster& r : set.rasters)
+    if (r.side == side) return;
+  for (const Pending& p : set.pending)
+    if (p.side == side) return;
+  CountPrewarmed(sprite, side);
+  Start(set, sprite, side, grey, false);
+}
+
+void SpriteCache::CountPrewarmed(const Sprite& sprite, int side) {
+  int w = 0, h = 0;
+  SizeFor(sprite, side, &w, &h);
+  prewarmed_pixels_ += int64_t(w) * h;
+}
+
+void SpriteCache::MarkStartup() {
+  late_->count = 0;
+  ++late_->epoch;
+}
+
+void SpriteCache::BeginDeferring() {
+  deferring_ = true;
+  deferred_ = 0;
+}
+
+int SpriteCache::EndDeferring() {
+  deferring_ = false;
+  return deferred_;
+}
+
+void SpriteCache::FinishPending() {
+  for (auto& [key, set] : sets_)
+    while (!set.pending.empty()) Finish(set, set.pending.front());
+}
+
+void SpriteCache::WaitForRasters() {
+  for (auto& [key, set] : sets_)
+    for (Pending& p : set.pending) HelpUntilReady(p.future);
+}
+
+void SpriteCache::RestartWorkingSet() {
+  out_w_ = renderer_.OutputWidth();
+  out_h_ = renderer_.OutputHeight();
+  prewarmed_pixels_ = 0;
+  ++working_set_;
+  working_set_since_ = frame_;
+}
+
+void SpriteCache::FinishDeferred() {
+  for (auto& [key, set] : sets_)
+    for (size_t i = 0; i < set.pending.size();)
+      if (set.pending[i].wanted) Finish(set, set.pending[i]);
+      else ++i;
+}
+
+void SpriteCache::SetUploadTimeBudget(double ms, std::function<double()> clock) {
+  upload_ms_ = ms;
+  upload_clock_ = clock ? std::move(clock) : [] { return FrameProfile::NowMs(); };
+}
+
+void SpriteCache::BeginFrame() {
+  // Uploads cost the main thread too: prewarmed rasters come in a few screens' worth a frame,
+  // and in a window no longer than the time allowed, since a software GL can take a
+  // millisecond a megabyte (a draw that needs one takes it at once in Get).
+  const int64_t upload_budget = std::max<int64_t>(int64_t(kUploadScreens) * out_w_ * out_h_, 1 << 20);
+  int64_t uploaded = 0;
+  const double since = upload_ms_ > 0 ? upload_clock_() : 0;
+  bool time_left = true;  // the first upload always goes
+  for (auto& [key, set] : sets_)
+    for (size_t i = 0; i < set.pending.size() && uploaded < upload_budget && time_left;)
+      // One raster larger than the whole allowance still comes in, alone.
+      if ((uploaded == 0 || uploaded + set.pending[i].pixels <= upload_budget) && IsReady(set.pending[i].future)) {
+        uploaded += set.pending[i].pixels;
+        Finish(set, set.pending[i]);
+        time_left = upload_ms_ <= 0 || upload_clock_() - since < upload_ms_;
+      } else {
+        ++i;
+      }
+  out_w_ = renderer_.OutputWidth();
+  out_h_ = renderer_.OutputHeight();
+  last_drawn_pixels_ = drawn_pixels_;
+  drawn_pixels_ = 0;
+  if (fixed_budget_ <= 0)
+    budget_ = std::max<int64_t>(
+        {int64_t(kBudgetScreens) * out_w_ * out_h_, 4 << 20, 2 * last_drawn_pixels_, prewarmed_pixels_ + last_drawn_pixels_});
+  Evict();
+  ++frame_;
+}
+
+void SpriteCache::Evict() {
+  if (pixels_ <= budget_) return;
+  FrameProfile::Scope timing(FrameProfile::EVICT);
+  struct Victim {
+    long long last_drawn;
+    uint64_t set;
+    int side;
+  };
+  std::vector<Victim> victims;
+  for (auto& [key, set] : sets_)
+    for (const Raster& r : set.rasters)
+      if (r.last_drawn < frame_) victims.push_back({r.last_drawn, key, r.side});
+  std::sort(victims.begin(), victims.end(), [](const Victim& a, const Victim& b) { return a.last_drawn < b.last_drawn; });
+  for (const Victim& v : victims) {
+    if (pixels_ <= budget_) break;
+    auto& rasters = sets_[v.set].rasters;
+    auto it = std::find_if(rasters.begin(), rasters.end(), [&](const Raster& r) { return r.side == v.side; });
+    pixels_ -= int64_t(it->texture->width()) * it->texture->height();
+    rasters.erase(it);
+  }
+}
+
+int SpriteCache::size() const {
+  int n = 0;
+  for (const auto& [key, set] : sets_) n += static_cast<int>(set.rasters.size());
+  return n;
+}
+
+std::vector<SpriteCache::Held> SpriteCache::HeldRasters() const {
+  std::vector<Held> out;
+  for (const auto& [key, set] : sets_)
+    for (const Raster& r : set.rasters)
+      if (r.last_drawn >= working_set_since_)
+        out.push_back({set.path, r.side, r.texture->width(), r.texture->height(), (key & 1) != 0});
+  return out;
+}
+
+const Texture& SpriteCache::Placeholder() {
+  if (!placeholder_) {
+    constexpr int kCells = 4, kCell = 8;
+    SurfacePtr s(SDL_CreateRGBSurfaceWithFormat(0, kCells * kCell, kCells * kCell, 32, SDL_PIXELFORMAT_ARGB8888));
+    const Uint32 magenta = SDL_MapRGBA(s->format, 255, 0, 255, 255), black = SDL_MapRGBA(s->format, 0, 0, 0, 255);
+    for (int cy = 0; cy < kCells; ++cy)
+      for (int cx = 0; cx < kCells; ++cx) {
+        const SDL_Rect r{cx * kCell, cy * kCell, kCell, kCell};
+        SDL_FillRect(s.get(), &r, (cx + cy) % 2 ? black : magenta);
+      }
+    placeholder_ = renderer_.CreateTexture(s.get());
+  }
+  return *placeholder_;
+}
+
+void SpriteCache::Clear() {
+  for (auto& [key, set] : sets_)
+    for (auto& p : set.pending) p.future.wait();
+  sets_.clear();
+  pending_count_ = 0;
+  pixels_ = 0;
+}
+
+}  // namespace engine

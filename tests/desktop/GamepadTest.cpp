@@ -1,0 +1,133 @@
+#include "desktop/Gamepad.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include "engine/App.h"
+#include "engine/Input.h"
+
+namespace {
+
+using engine::Gamepad;
+using engine::Input;
+
+// A pad attached through SDL's virtual joystick, read by a headless App whose frames pump
+// SDL's events like a window's.
+class GamepadTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Input::Reset();
+    engine::App::Config c;
+    c.headless = true;
+    app_ = std::make_unique<engine::App>(c);
+    ASSERT_TRUE(app_->Init());
+    ASSERT_TRUE(Gamepad::Init());
+    Attach();
+  }
+  void TearDown() override {
+    Gamepad::CloseAll();
+    if (device_ >= 0) SDL_JoystickDetachVirtual(device_);
+    app_.reset();
+    Input::Reset();
+  }
+  void Attach() {
+    SDL_VirtualJoystickDesc d{};
+    d.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    d.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+    d.naxes = SDL_CONTROLLER_AXIS_MAX;
+    d.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+    d.name = "test pad";
+    device_ = SDL_JoystickAttachVirtualEx(&d);
+    ASSERT_GE(device_, 0) << SDL_GetError();
+    Frames(2);
+    joystick_ = SDL_JoystickFromInstanceID(SDL_JoystickGetDeviceInstanceID(device_));
+    ASSERT_NE(joystick_, nullptr) << "the added pad was opened";
+  }
+  void Detach() {
+    SDL_JoystickDetachVirtual(device_);
+    device_ = -1;
+    joystick_ = nullptr;
+    Frames(2);
+  }
+  void Button(SDL_GameControllerButton b, bool down) {
+    SDL_JoystickSetVirtualButton(joystick_, b, down ? 1 : 0);
+    Frames(2);
+  }
+  void Axis(SDL_GameControllerAxis a, Sint16 v) {
+    SDL_JoystickSetVirtualAxis(joystick_, a, v);
+    Frames(2);
+  }
+  void Frames(int n) { app_->RunFrames(n); }
+
+  std::unique_ptr<engine::App> app_;
+  int device_ = -1;
+  SDL_Joystick* joystick_ = nullptr;
+};
+
+TEST_F(GamepadTest, ButtonsArriveAsTheKeysTheyStandFor) {
+  EXPECT_EQ(Gamepad::count(), 1);
+  struct Case {
+    SDL_GameControllerButton button;
+    int key;
+  } cases[] = {{SDL_CONTROLLER_BUTTON_DPAD_LEFT, SDLK_LEFT}, {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, SDLK_RIGHT},
+               {SDL_CONTROLLER_BUTTON_DPAD_DOWN, SDLK_DOWN},  {SDL_CONTROLLER_BUTTON_DPAD_UP, SDLK_UP},
+               {SDL_CONTROLLER_BUTTON_A, SDLK_RETURN},        {SDL_CONTROLLER_BUTTON_B, SDLK_ESCAPE},
+               {SDL_CONTROLLER_BUTTON_START, SDLK_p}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(SDL_GameControllerGetStringForButton(c.button));
+    Button(c.button, true);
+    EXPECT_TRUE(Input::GetKey(c.key)) << "held while held";
+    Frames(10);
+    EXPECT_TRUE(Input::GetKey(c.key));
+    Button(c.button, false);
+    EXPECT_FALSE(Input::GetKey(c.key));
+  }
+  // Buttons with no meaning here press nothing.
+  Button(SDL_CONTROLLER_BUTTON_X, true);
+  for (const Case& c : cases) EXPECT_FALSE(Input::GetKey(c.key));
+}
+
+TEST_F(GamepadTest, LeftStickHoldsADirectionWithHysteresis) {
+  struct Step {
+    SDL_GameControllerAxis axis;
+    Sint16 value;
+    bool left, right, up, down;
+  } steps[] = {
+      {SDL_CONTROLLER_AXIS_LEFTX, -12000, false, false, false, false},  // under the threshold
+      {SDL_CONTROLLER_AXIS_LEFTX, -20000, true, false, false, false},
+      {SDL_CONTROLLER_AXIS_LEFTX, -12000, true, false, false, false},  // eased back: still held
+      {SDL_CONTROLLER_AXIS_LEFTX, -6000, false, false, false, false},
+      {SDL_CONTROLLER_AXIS_LEFTX, 30000, false, true, false, false},
+      {SDL_CONTROLLER_AXIS_LEFTY, 30000, false, true, false, true},  // y points down
+      {SDL_CONTROLLER_AXIS_LEFTX, 0, false, false, false, true},
+      {SDL_CONTROLLER_AXIS_LEFTY, -30000, false, false, true, false},
+      {SDL_CONTROLLER_AXIS_RIGHTX, -30000, false, false, true, false},  // the right stick steers nothing
+  };
+  for (const Step& s : steps) {
+    Axis(s.axis, s.value);
+    SCOPED_TRACE(std::to_string(s.axis) + " at " + std::to_string(s.value));
+    EXPECT_EQ(Input::GetKey(SDLK_LEFT), s.left);
+    EXPECT_EQ(Input::GetKey(SDLK_RIGHT), s.right);
+    EXPECT_EQ(Input::GetKey(SDLK_UP), s.up);
+    EXPECT_EQ(Input::GetKey(SDLK_DOWN), s.down);
+  }
+}
+
+// Pulled out mid-dig with the stick and a button held: nothing stays held; plugged in again,
+// it works again.
+TEST_F(GamepadTest, UnpluggingReleasesWhatItHeldAndReplugWorks) {
+  Axis(SDL_CONTROLLER_AXIS_LEFTY, 30000);
+  Button(SDL_CONTROLLER_BUTTON_DPAD_LEFT, true);
+  ASSERT_TRUE(Input::GetKey(SDLK_DOWN));
+  ASSERT_TRUE(Input::GetKey(SDLK_LEFT));
+  Detach();
+  EXPECT_EQ(Gamepad::count(), 0);
+  EXPECT_FALSE(Input::GetKey(SDLK_DOWN));
+  EXPECT_FALSE(Input::GetKey(SDLK_LEFT));
+  Attach();
+  EXPECT_EQ(Gamepad::count(), 1);
+  Button(SDL_CONTROLLER_BUTTON_A, true);
+  EXPECT_TRUE(Input::GetKey(SDLK_RETURN));
+}
+
+}  // namespace

@@ -1,0 +1,117 @@
+#include "engine/render/SdlRenderer.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+namespace engine {
+namespace {
+
+// A texture of four coloured quadrants, 4×4 texels each.
+std::shared_ptr<Texture> Quadrants(Renderer& r) {
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 32, SDL_PIXELFORMAT_ARGB8888);
+  const Uint32 c[4] = {0xffff0000u, 0xff00ff00u, 0xff0000ffu, 0xffffff00u};
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x)
+      static_cast<Uint32*>(s->pixels)[y * s->pitch / 4 + x] = c[(y / 4) * 2 + x / 4];
+  auto t = r.CreateTexture(s);
+  SDL_FreeSurface(s);
+  return t;
+}
+
+std::vector<Uint32> Pixels(SDL_Surface* s) {
+  std::vector<Uint32> px(size_t(s->w) * s->h);
+  for (int y = 0; y < s->h; ++y)
+    std::memcpy(&px[size_t(y) * s->w], static_cast<Uint8*>(s->pixels) + y * s->pitch, size_t(s->w) * 4);
+  return px;
+}
+
+// A picture far larger than the output is cut to what shows before the software renderer
+// scales it; the pixels must be those of drawing it whole onto a surface that holds it all.
+TEST(SdlRendererTest, APictureLargerThanTheOutputDrawsLikeItsVisiblePart) {
+  constexpr int kW = 45, kH = 80;  // a portrait output the game's box leaves as it is
+  struct Case {
+    Rect dst;
+    bool flip_x, flip_y;
+    bool with_src;
+  } cases[] = {
+      {{-70, -130, 200, 300}, false, false, false}, {{-70, -130, 200, 300}, true, false, false},
+      {{-70, -130, 200, 300}, false, true, false},  {{-33.5f, -41.25f, 170, 190}, true, true, false},
+      {{-60, -20, 160, 150}, false, false, true},   {{-60, -20, 160, 150}, true, true, true},
+      {{10, 10, 20, 30}, true, false, false},  // inside the output: untouched
+  };
+  auto out = SdlRenderer::CreateOffscreen(kW, kH);
+  auto big = SdlRenderer::CreateOffscreen(450, 800);
+  ASSERT_EQ(out->OutputWidth(), kW);
+  auto t_out = Quadrants(*out), t_big = Quadrants(*big);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.dst.x << "," << c.dst.y << " " << c.dst.w << "x" << c.dst.h
+                                    << (c.flip_x ? " flip x" : "") << (c.flip_y ? " flip y" : ""));
+    const Rect src{2, 1, 5, 6};
+    out->Clear(Color::Black());
+    out->DrawTexture(*t_out, c.with_src ? &src : nullptr, c.dst, 0, {0, 0}, c.flip_x, c.flip_y, Color::White());
+    // The reference: the same draw shifted into a surface large enough for all of it.
+    const float ox = 200, oy = 300;
+    big->Clear(Color::Black());
+    big->DrawTexture(*t_big, c.with_src ? &src : nullptr, {c.dst.x + ox, c.dst.y + oy, c.dst.w, c.dst.h}, 0, {0, 0},
+                     c.flip_x, c.flip_y, Color::White());
+    const auto got = Pixels(out->surface()), all = Pixels(big->surface());
+    // Linear filtering of a cut source may differ slightly in phase; a wrong texel differs by
+    // a whole colour.
+    int worst = 0;
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x) {
+        const Uint32 p = got[size_t(y) * kW + x], q = all[size_t(y + int(oy)) * 450 + x + int(ox)];
+        for (int shift : {0, 8, 16})
+          worst = std::max(worst, std::abs(int((p >> shift) & 0xff) - int((q >> shift) & 0xff)));
+      }
+    EXPECT_LE(worst, 40);
+  }
+}
+
+// Opaque textures are copied without blending; what shows must not change for it: a faded
+// draw, a texture with one clear texel and a rotated draw still let the background through.
+TEST(SdlRendererTest, OpaqueCopiesShowTheSamePixelsAsBlending) {
+  constexpr Uint32 kBack = 0xff2040c0u;
+  const auto texture = [](Renderer& r, Uint32 corner) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 32, SDL_PIXELFORMAT_ARGB8888);
+    for (int i = 0; i < 64; ++i) static_cast<Uint32*>(s->pixels)[i] = 0xffe0a020u;
+    static_cast<Uint32*>(s->pixels)[8 * 4 + 4] = corner;  // the middle texel
+    auto t = r.CreateTexture(s);
+    SDL_FreeSurface(s);
+    return t;
+  };
+  struct Case {
+    const char* what;
+    Uint32 middle;  // the texel at (4, 4)
+    float alpha, angle;
+    Uint32 want_middle, want_corner;  // the output pixels at (4, 4) and (0, 0)
+  } cases[] = {
+      {"opaque, full alpha", 0xffe0a020u, 1.f, 0, 0xffe0a020u, 0xffe0a020u},
+      {"opaque, faded by half", 0xffe0a020u, 0.5f, 0, 0xff807070u, 0xff807070u},
+      {"one clear texel", 0x00e0a020u, 1.f, 0, kBack, 0xffe0a020u},
+      {"opaque, turned an eighth", 0xffe0a020u, 1.f, 45, 0xffe0a020u, kBack},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    constexpr int kW = 45;  // a portrait output the game's box leaves as it is
+    auto out = SdlRenderer::CreateOffscreen(kW, 80);
+    auto t = texture(*out, c.middle);
+    out->Clear(Color{0x20 / 255.f, 0x40 / 255.f, 0xc0 / 255.f, 1});
+    out->DrawTexture(*t, nullptr, {8, 8, 8, 8}, c.angle, {4, 4}, false, false, Color{1, 1, 1, c.alpha});
+    const auto px = Pixels(out->surface());
+    for (auto [at, want] : {std::pair{12 * kW + 12, c.want_middle}, std::pair{8 * kW + 8, c.want_corner}})
+      for (int shift : {0, 8, 16, 24})
+        EXPECT_NEAR(int((px[size_t(at)] >> shift) & 0xff), int((want >> shift) & 0xff), 2) << "pixel " << at;
+    // Outside the drawn square the background stays.
+    EXPECT_EQ(px[60 * kW + 30], kBack);
+  }
+}
+
+}  // namespace
+}  // namespace engine
