@@ -279,7 +279,8 @@ int main(int argc, char** argv) {
   engine::Log::OpenFile(data_dir->string());
   engine::Log::Info("assets from {}", engine::Resources::Roots().front().string());
   engine::Settings::Load();
-  DesktopSave::Opened save = DesktopSave::Start(*data_dir);
+  // A playback writes nothing to the save: it takes no backup of it either.
+  DesktopSave::Opened save = DesktopSave::Start(*data_dir, !o.replay_last && o.replay_file.empty());
   if (!save.store) return Refuse(save.error, o.headless);
   engine::PrefStore::Install(save.store);
   // A playback runs on a copy of the recorded profile, with input from the recording only.
@@ -314,6 +315,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "delvora: %s\n", save.notice.c_str());
     SaveNotice::Show(save.says, save.store->ok() ? SaveNotice::Kind::CARD : SaveNotice::Kind::STRIP);
   }
+
+  // A write that fails during play (a full disk) puts up the strip; the first one that works
+  // takes it down again.
+  app.world().AddHook(engine::World::Phase::END_OF_FRAME, [store = save.store](engine::World&) {
+    if (store->ok()) SaveNotice::FollowWrites(store->write_error());
+  });
 
   // --frame-stats times start-up to the first frame whose title takes a tap.
   app.world().AddHook(engine::World::Phase::END_OF_FRAME, [&app](engine::World& w) {
