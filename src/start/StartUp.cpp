@@ -30,6 +30,7 @@
 #include "screens/LogoPanel.h"
 #include "screens/ScreenComponents.h"
 #include "services/AndroidHost.h"
+#include "services/SDKManager.h"
 #include "services/ServiceComponents.h"
 
 StartUp::StartUp(Options options) : options_(std::move(options)) {}
@@ -89,10 +90,7 @@ bool StartUp::StartGame(engine::App& app, const std::filesystem::path& data_dir)
     if (!DesktopAttribution::IsValidSource(source))
       throw std::invalid_argument("install_source setting \"" + source + "\" is not organic or non-organic");
     AndroidHost::Install(std::make_shared<DesktopHost>(DesktopHost::Options{*mode, source, data_dir, &app}));
-    // Host ads the player answers are part of a dig's recording, and played back from it.
-    DigRecorder::ads_mode = AdsNetwork::ModeName(*mode);
-    AdsOverlay::on_answer = &DigRecorder::OnAdAnswer;
-    ReplayDriver::answer_ad = &AdsOverlay::Answer;
+    WireHost(AdsNetwork::ModeName(*mode));
     if (options_.scene == "gate") StartFiles::Check();
     Pebblekit::LoadingScene::InitGame();
     return engine::Resources::LoadTemplateOrThrow("scenes/" + options_.scene)->Instantiate(nullptr) != nullptr;
@@ -101,6 +99,21 @@ bool StartUp::StartGame(engine::App& app, const std::filesystem::path& data_dir)
     std::fprintf(stderr, "delvora: cannot start: %s\n", e.what());
     return false;
   }
+}
+
+void StartUp::WireHost(const std::string& ads_mode) {
+  // Host ads the player answers are part of a dig's recording, and played back from it.
+  DigRecorder::ads_mode = ads_mode;
+  AdsOverlay::on_answer = &DigRecorder::OnAdAnswer;
+  ReplayDriver::answer_ad = &AdsOverlay::Answer;
+  DigRecorder::host_busy = [] { return SDKManager::instance && SDKManager::instance->HasOpenRequest(); };
+}
+
+void StartUp::UnwireHost() {
+  AdsOverlay::on_answer = nullptr;
+  ReplayDriver::answer_ad = nullptr;
+  DigRecorder::host_busy = nullptr;
+  DigRecorder::ads_mode.clear();
 }
 
 void StartUp::MarkInteractive(engine::App& app) {
