@@ -3,10 +3,11 @@
 'use strict';
 
 (() => {
-  // Written by web/stage: the build's id and the sizes of the files the bar counts.
+  // Written by web/stage: the build's id, the module's name, and the sizes of the files the
+  // page fetches itself (the .wasm, and the .data where the module has one).
   const BUILD = '@BUILD@';
   const staged = typeof BUILD === 'object';
-  const GAME = 'delvora';
+  const GAME = staged ? BUILD.name : 'delvora';
 
   // The options a page can pass; the game parses them with the desktop's parser, so a bad
   // value is refused there with the desktop's message. Paths and window options mean nothing here.
@@ -65,35 +66,38 @@
     loading.setAttribute('aria-valuenow', String(pct));
   }
 
-  // The backing store follows the canvas's CSS box at the device's pixel ratio; SDL learns of a
-  // change through the window's resize event, which its emscripten backend listens to.
+  // The backing store is the canvas's CSS box times the device's pixel ratio (SDL's own rule);
+  // SDL learns of a change through the window's resize event, which its emscripten backend
+  // listens to.
   let announcing = false;
-  function fit(devicePixels) {
+  function fit() {
     const dpr = window.devicePixelRatio || 1;
     const box = canvas.getBoundingClientRect();
-    const w = Math.max(1, devicePixels ? devicePixels.inlineSize : Math.round(box.width * dpr));
-    const h = Math.max(1, devicePixels ? devicePixels.blockSize : Math.round(box.height * dpr));
+    const w = Math.max(1, Math.round(box.width * dpr));
+    const h = Math.max(1, Math.round(box.height * dpr));
     if (canvas.width === w && canvas.height === h) return;
     canvas.width = w;
     canvas.height = h;
-    if (!announcing) {
-      announcing = true;
-      try {
-        window.dispatchEvent(new Event('resize'));
-      } finally {
-        announcing = false;
-      }
+    if (announcing) return;
+    announcing = true;
+    try {
+      window.dispatchEvent(new Event('resize'));
+    } finally {
+      announcing = false;
     }
   }
-  if (typeof ResizeObserver === 'function') {
-    new ResizeObserver((entries) => {
-      const e = entries[entries.length - 1];
-      fit(e.devicePixelContentBoxSize ? e.devicePixelContentBoxSize[0] : null);
-    }).observe(canvas);
-  }
-  window.addEventListener('resize', () => { if (!announcing) fit(null); });
-  window.addEventListener('orientationchange', () => fit(null));
-  fit(null);
+  if (typeof ResizeObserver === 'function') new ResizeObserver(fit).observe(canvas);
+  window.addEventListener('resize', () => { if (!announcing) fit(); });
+  window.addEventListener('orientationchange', fit);
+  // A zoom or a move to another screen changes the ratio but not the box.
+  (function watchRatio() {
+    if (typeof matchMedia !== 'function') return;
+    matchMedia(`(resolution: ${window.devicePixelRatio || 1}dppx)`).addEventListener('change', () => {
+      fit();
+      watchRatio();
+    }, { once: true });
+  })();
+  fit();
 
   // No scrolling, zooming, pull-to-refresh, selection or long-press menu over the game.
   const stop = (e) => e.preventDefault();
@@ -153,15 +157,20 @@
     return out.buffer;
   }
 
+  // The .wasm and the .data (where the module has one), fetched at once, counted on one bar.
   function loadFiles() {
-    const names = [GAME + '.wasm', GAME + '.data'];
-    const total = names.reduce((sum, n) => sum + (staged ? BUILD.sizes[n] || 0 : 1), 0) || 1;
-    const parts = names.map(() => 0);
-    return names.map((n, i) =>
-      download(n, (f) => {
-        parts[i] = f * (staged ? BUILD.sizes[n] || 0 : 1);
-        progress('load', parts.reduce((a, b) => a + b, 0) / total);
-      }));
+    const names = staged ? Object.keys(BUILD.sizes) : [GAME + '.wasm', GAME + '.data'];
+    const weight = (n) => (staged ? BUILD.sizes[n] : 1);
+    const total = names.reduce((sum, n) => sum + weight(n), 0) || 1;
+    const got = new Map();
+    const files = {};
+    for (const n of names) {
+      files[n.slice(n.lastIndexOf('.') + 1)] = download(n, (f) => {
+        got.set(n, f * weight(n));
+        progress('load', [...got.values()].reduce((a, b) => a + b, 0) / total);
+      });
+    }
+    return files;
   }
 
   // First visit: the worker caches the whole site, then takes the page, and the game loads from
@@ -170,13 +179,15 @@
   async function serviceWorker() {
     if (!staged || !('serviceWorker' in navigator)) return 'none';
     let reg;
+    const sw = navigator.serviceWorker;
     try {
-      reg = await navigator.serviceWorker.register('sw.js');
+      reg = await sw.register('sw.js');
     } catch (e) {
+      // With no network, the check for a new build fails; the offline copy still serves.
+      if (sw.controller) return 'ready';
       console.warn(`${GAME}: no offline copy: ${e.message}`);
       return 'none';
     }
-    const sw = navigator.serviceWorker;
     if (sw.controller && reg.waiting) {
       const changed = new Promise((resolve) => sw.addEventListener('controllerchange', resolve, { once: true }));
       reg.waiting.postMessage('take-over');
@@ -247,8 +258,7 @@
     say(language === 'zh' ? ['Delvora 无法启动', String(what)] : ['Delvora cannot start', String(what)]);
   }
 
-  function startModule(files) {
-    const [wasm, data] = files;
+  function startModule({ wasm, data = Promise.resolve(null) }) {
     let dataBuffer = null;
     window.Module = {
       canvas,
@@ -263,7 +273,11 @@
       instantiateWasm: (imports, receive) => {
         wasm
           .then((bytes) => WebAssembly.instantiate(bytes, imports))
-          .then((r) => receive(r.instance, r.module))
+          .then((r) => {
+            // The heap, for measuring from outside: imported where there are threads.
+            Module.wasmMemoryObject = r.instance.exports.memory || (imports.env && imports.env.memory) || null;
+            receive(r.instance, r.module);
+          })
           .catch((e) => fail(e.message || e));
         return {};
       },

@@ -5,11 +5,26 @@ import { mkdtempSync, rmSync, existsSync, accessSync, constants } from 'node:fs'
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { createInterface } from 'node:readline';
-import { fileURLToPath } from 'node:url';
-import puppeteer from 'puppeteer-core';
+import { createRequire } from 'node:module';
+import { fileURLToPath, pathToFileURL } from 'node:url';
 
 export const REPO = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..', '..');
 export const SITE = process.env.DELVORA_WEB_SITE || path.join(REPO, 'build', 'web', 'site');
+
+// puppeteer-core from tests/web's own install (npm ci against its lock file), else from the
+// copy scripts/web --driver puts in build/web.
+async function puppeteer() {
+  for (const base of [path.join(REPO, 'tests', 'web'), path.join(REPO, 'build', 'web')]) {
+    let entry;
+    try {
+      entry = createRequire(path.join(base, 'package.json')).resolve('puppeteer-core');
+    } catch {
+      continue;
+    }
+    return (await import(pathToFileURL(entry).href)).default;
+  }
+  throw new Error('no puppeteer-core: run scripts/web --driver (or npm ci in tests/web)');
+}
 
 export function findChromium() {
   if (process.env.DELVORA_CHROMIUM) return process.env.DELVORA_CHROMIUM;
@@ -60,7 +75,7 @@ export async function launch({ extraArgs = [] } = {}) {
     `--user-data-dir=${profile}`, ...extraArgs,
   ];
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
-  const browser = await puppeteer.launch({
+  const browser = await (await puppeteer()).launch({
     executablePath: findChromium(),
     args,
     ignoreDefaultArgs: ['--user-data-dir'],
