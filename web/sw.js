@@ -4,7 +4,7 @@
 // save lives in IndexedDB, which this worker never touches.
 'use strict';
 
-// Written by web/stage: {id, files: {path: sha256}, lazy: {path: sha256}}.
+// Written by web/stage: {id, files: {path: sha256}, sizes: {path: bytes}, lazy: {path: sha256}}.
 const BUILD = '@BUILD@';
 const SITE = 'delvora-site-' + BUILD.id;
 const LAZY = 'delvora-lazy';
@@ -18,13 +18,38 @@ async function sha256(buffer) {
   return Array.from(digest, (b) => b.toString(16).padStart(2, '0')).join('');
 }
 
+// The body read whole, counting bytes as they come.
+async function readAll(response, onBytes) {
+  if (!response.body || !response.body.getReader) {
+    const whole = await response.arrayBuffer();
+    onBytes(whole.byteLength);
+    return whole;
+  }
+  const reader = response.body.getReader();
+  const chunks = [];
+  let size = 0;
+  for (;;) {
+    const { done, value } = await reader.read();
+    if (done) break;
+    chunks.push(value);
+    size += value.byteLength;
+    onBytes(value.byteLength);
+  }
+  const out = new Uint8Array(size);
+  let at = 0;
+  for (const c of chunks) {
+    out.set(c, at);
+    at += c.byteLength;
+  }
+  return out.buffer;
+}
+
 // A copy whose body is checked against the build, so a server midway through a deploy cannot
 // mix two builds in one cache.
-async function checked(response, path, want) {
+async function checked(response, path, want, onBytes = () => {}) {
   if (!response.ok) throw new Error(`${path}: HTTP ${response.status}`);
-  const body = await response.arrayBuffer();
-  const got = await sha256(body);
-  if (got !== want) throw new Error(`${path}: not the file of build ${BUILD.id}`);
+  const body = await readAll(response, onBytes);
+  if ((await sha256(body)) !== want) throw new Error(`${path}: not the file of build ${BUILD.id}`);
   return new Response(body, { status: response.status, statusText: response.statusText, headers: response.headers });
 }
 
@@ -33,15 +58,21 @@ self.addEventListener('install', (event) => {
     const cache = await caches.open(SITE);
     const channel = typeof BroadcastChannel === 'function' ? new BroadcastChannel('delvora-install') : null;
     const paths = Object.keys(BUILD.files);
-    let done = 0;
+    const total = paths.reduce((sum, p) => sum + BUILD.sizes[p], 0) || 1;
+    let loaded = 0;
+    const tell = () => channel && channel.postMessage({ build: BUILD.id, loaded, total });
     for (const path of paths) {
       const url = scoped(path);
-      if (!(await cache.match(url))) {
+      if (await cache.match(url)) {
+        loaded += BUILD.sizes[path];
+      } else {
         const response = await fetch(url, { cache: 'no-cache' });
-        await cache.put(url, await checked(response, path, BUILD.files[path]));
+        await cache.put(url, await checked(response, path, BUILD.files[path], (n) => {
+          loaded += n;
+          tell();
+        }));
       }
-      done += 1;
-      if (channel) channel.postMessage({ build: BUILD.id, loaded: done, total: paths.length });
+      tell();
     }
     if (channel) channel.close();
     // The first build has no page to hand over from: it takes over at once.
