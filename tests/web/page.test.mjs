@@ -230,6 +230,7 @@ test('offline: the worker keeps the site, starts it with no server, and a new bu
     await page.reload();
     await started(page);
     assert.deepEqual(page.log.errors.filter((e) => !e.includes('sw.js')), [], 'only the worker\'s update check may fail offline');
+    assert.equal(await page.evaluate(() => crossOriginIsolated), true, 'the kept copy keeps the isolation headers');
 
     // The next build on the same origin: fetched in the background during this start...
     server = await serve({ root: next.dir, port });
