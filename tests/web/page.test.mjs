@@ -187,6 +187,32 @@ test('a second tab is refused with the desktop\'s words and does not start the g
   }
 });
 
+test('the site is installable: manifest, icons of the desktop\'s art, a worker serving it', async () => {
+  const site = await serve();
+  // In the browser's own profile: a private context is never installable.
+  const page = await open(browser);
+  try {
+    await page.goto(site.url);
+    await started(page);
+    const cdp = await page.createCDPSession();
+    const { installabilityErrors } = await cdp.send('Page.getInstallabilityErrors');
+    assert.deepEqual(installabilityErrors, []);
+    const manifest = await (await fetch(site.url + 'manifest.webmanifest')).json();
+    assert.equal(manifest.name, 'Delvora');
+    assert.equal(manifest.display, 'standalone');
+    assert.equal(manifest.orientation, 'portrait');
+    for (const icon of manifest.icons) {
+      const png = Buffer.from(await (await fetch(site.url + icon.src)).arrayBuffer());
+      assert.equal(png.subarray(1, 4).toString(), 'PNG', icon.src);
+      assert.equal(`${png.readUInt32BE(16)}x${png.readUInt32BE(20)}`, icon.sizes, icon.src);
+    }
+    assert.deepEqual(manifest.icons.map((i) => i.sizes).sort(), ['192x192', '512x512']);
+  } finally {
+    await page.close();
+    await site.stop();
+  }
+});
+
 // A copy of the site as the next build would be: one file changed, staged again.
 function nextBuild() {
   const dir = mkdtempSync(path.join(tmpdir(), 'delvora-next-'));
