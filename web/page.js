@@ -9,26 +9,30 @@
   const staged = typeof BUILD === 'object';
   const GAME = staged ? BUILD.name : 'delvora';
 
-  // The options a page can pass; the game parses them with the desktop's parser, so a bad
-  // value is refused there with the desktop's message. Paths and window options mean nothing here.
+  // The options a page can pass, as the browser shell's parser takes them (a bad value is
+  // refused there, with the desktop's message); paths, windows and the headless mode mean
+  // nothing in a page. A flag would be given as ?name alone.
   const OPTIONS = {
     'ads': 'value', 'install-source': 'value', 'seed': 'value', 'frames': 'value',
     'seconds': 'value', 'auto-digs': 'value', 'language': 'value', 'scene': 'value',
-    'frame-stats': 'value', 'headless': 'flag', 'replay-last': 'flag',
+    'frame-stats': 'value',
   };
 
   function argumentsFrom(search) {
     const args = [];
-    const seen = new Map();
-    for (const [name, value] of new URLSearchParams(search)) seen.set(name, value);
-    for (const [name, value] of seen) {
+    // A repeated name counts once, its last value, as a repeated option would be refused.
+    const given = new Map();
+    for (const [name, value] of new URLSearchParams(search)) {
+      given.delete(name);
+      given.set(name, value);
+    }
+    for (const [name, value] of given) {
       const kind = OPTIONS[name];
       if (kind === undefined) {
         console.warn(`${GAME}: ignoring the unknown query parameter "${name}"`);
       } else if (kind === 'flag') {
-        if (value === '' || value === '1' || value === 'true') args.push('--' + name);
-        else if (value !== '0' && value !== 'false')
-          console.warn(`${GAME}: ignoring "${name}=${value}": ${name} takes no value`);
+        if (value === '') args.push('--' + name);
+        else console.warn(`${GAME}: ignoring "${name}=${value}": ${name} takes no value`);
       } else if (value === '') {
         console.warn(`${GAME}: ignoring "${name}": it needs a value`);
       } else {

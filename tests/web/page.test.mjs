@@ -85,9 +85,10 @@ test('the query becomes the arguments; unknown or malformed ones are left out wi
     });
     const cases = [
       ['?ads=fill&auto-digs=2&seed=7&language=zh', ['--ads', 'fill', '--auto-digs', '2', '--seed', '7', '--language', 'zh']],
-      ['?headless&replay-last=1&seed=3', ['--headless', '--replay-last', '--seed', '3']],
-      ['?bogus=1&data-dir=/x&seed=&headless=yes&frames=10', ['--frames', '10']],
-      ['?seed=1&seed=2', ['--seed', '2']],
+      ['?install-source=organic&frames=10&seconds=2&scene=gallery&frame-stats=/tmp/f.json',
+        ['--install-source', 'organic', '--frames', '10', '--seconds', '2', '--scene', 'gallery', '--frame-stats', '/tmp/f.json']],
+      ['?bogus=1&data-dir=/x&seed=&headless&frames=10', ['--frames', '10']],
+      ['?seed=1&ads=fill&seed=2', ['--ads', 'fill', '--seed', '2']],
       ['?ads=a%20b%26c', ['--ads', 'a b&c']],
       ['', []],
     ];
@@ -102,7 +103,7 @@ test('the query becomes the arguments; unknown or malformed ones are left out wi
           'delvora: ignoring the unknown query parameter "bogus"',
           'delvora: ignoring the unknown query parameter "data-dir"',
           'delvora: ignoring "seed": it needs a value',
-          'delvora: ignoring "headless=yes": headless takes no value',
+          'delvora: ignoring the unknown query parameter "headless"',
         ]);
       } else {
         assert.deepEqual(warnings, [], query);
