@@ -50,4 +50,5 @@ enum ExtraWord : int32_t {
   // The save notices of a failing write and of a save restored from its backups.
   SAVE_WRITE_FAILED = 20043,
   SAVE_EMPTY_RESTORED = 20044,
+  SAVE_DISK_FULL = 20045,
 };
