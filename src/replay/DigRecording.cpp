@@ -49,21 +49,23 @@ std::string DigRecording::ToJson() const {
   }
   json ad = json::array();
   for (const AdAnswer& a : ads) ad.push_back({a.frame, a.video ? 1 : 0, a.watched ? 1 : 0});
-  const json j = {{"version", version},
-                  {"ground_random", ground_random},
-                  {"start_random", start_random},
-                  {"start_clock", start_clock},
-                  {"profile", profile},
-                  {"runtime", runtime},
-                  {"screen", {screen_w, screen_h}},
-                  {"steps", st},
-                  {"events", ev},
-                  {"ads_mode", ads_mode},
-                  {"ads", ad},
-                  {"depth", depth},
-                  {"normal", normal},
-                  {"rare", rare},
-                  {"haul", haul}};
+  json j = {{"version", version},
+            {"ground_random", ground_random},
+            {"start_random", start_random},
+            {"start_clock", start_clock},
+            {"profile", profile},
+            {"runtime", runtime},
+            {"screen", {screen_w, screen_h}},
+            {"steps", st},
+            {"events", ev},
+            {"ads_mode", ads_mode},
+            {"ads", ad},
+            {"depth", depth},
+            {"normal", normal},
+            {"rare", rare},
+            {"haul", haul}};
+  if (version >= 3)
+    j["before"] = {{"top", before.top}, {"closed", before.closed}, {"offline_award", before.offline_award}};
   return j.dump();
 }
 
@@ -111,6 +113,13 @@ std::optional<DigRecording> DigRecording::FromJson(const std::string& text, std:
           throw std::invalid_argument("an ad's answer out of range");
         r.ads.push_back(answer);
       }
+    if (r.version >= 3) {
+      const json& b = j.at("before");
+      r.before.top = b.at("top").get<std::string>();
+      r.before.closed = b.at("closed").get<std::vector<std::string>>();
+      r.before.offline_award = b.at("offline_award").get<int64_t>();
+      if (r.before.offline_award < -1) throw std::invalid_argument("an offline award out of range");
+    }
     r.depth = j.at("depth").get<int32_t>();
     r.normal = j.at("normal").get<std::vector<int32_t>>();
     r.rare = j.at("rare").get<std::vector<int32_t>>();
