@@ -11,6 +11,7 @@
 #include "engine/Math.h"
 #include "framework/LotteryItem.h"
 #include "framework/PanelBase.h"
+#include "game/GameDisplay.h"
 
 namespace engine {
 class Button;
@@ -25,7 +26,7 @@ class Config_GameLottery;
 // The in-game screen: the dig's heads-up display, the pre-dig wheel, the revive and box
 // pop-ups and the dig results. Its code is split by concern: GamePanel.cpp (binding, show,
 // HUD), GamePanelResults.cpp, GamePanelLottery.cpp, GamePanelPopups.cpp.
-class GamePanel : public Pebblekit::PanelBase {
+class GamePanel : public Pebblekit::PanelBase, public GameDisplay {
  public:
   static inline GamePanel* instance = nullptr;
 
@@ -110,8 +111,12 @@ class GamePanel : public Pebblekit::PanelBase {
   void OnDestroy() override;
 
   // ---- heads-up display (GamePanel.cpp) ----
-  void SetDepthProcess(int value);
-  void ShowRareProcess();
+  void SetDepthProcess(int value) override;
+  void ShowRareProcess() override;
+  void SetGameProcessTexts(const std::string& oil, const std::string& weight) override;
+  engine::Node* PartNode(Part part) override;
+  engine::Vec3 DirButtonOriginalPos() override { return dir_btn_orginal_pos; }
+  void SetTeachClickable(bool on) override;
   void ShowCoin(bool isAnime = false, Pebblekit::Callback callback = nullptr);
   void ShowDollar(engine::Vec3 start_pos);
   void OpenGoldTime();
@@ -134,10 +139,10 @@ class GamePanel : public Pebblekit::PanelBase {
 
   // ---- revive and box (GamePanelPopups.cpp) ----
   void InitRevive();
-  void ShowRevive();
+  void ShowRevive() override;
   void HideRevive(bool isRevive = false);
   void InitBoxPanel();
-  void ShowBoxPanel();
+  void ShowBoxPanel() override;
   void HideBoxPanel();
   void GetBoxAward();
   void BoxAnim();
