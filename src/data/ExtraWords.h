@@ -42,4 +42,11 @@ enum ExtraWord : int32_t {
   UNIT_HOURS_MINUTES = 20035,
   UNIT_MINUTES_SECONDS = 20036,
   UNIT_SECONDS = 20037,
+  // The desktop's focus, pause and key cards, and the marks over art.
+  RESUME = 20039,
+  KEY_FRAMES = 20040,
+  KEY_FOCUS = 20041,
+  BADGE_NEW = 20042,
+  SAVE_WRITE_FAILED = 20043,
+  SAVE_EMPTY_RESTORED = 20044,
 };

@@ -104,7 +104,9 @@ int RunDesktop(CommandLine line) {
       break;
   }
   start.OpenLog(*data_dir);
-  DesktopSave::Opened save = DesktopSave::Start(*data_dir);
+  // A playback writes nothing to the save: it takes no backup of it either.
+  DesktopSave::Opened save =
+      DesktopSave::Start(*data_dir, !line.start.replay_last && line.start.replay_file.empty());
   if (!save.store) return Refuse(save.error, headless);
   if (!start.UseStore(save.store, &error)) return Refuse(error, headless);
 
@@ -130,6 +132,11 @@ int RunDesktop(CommandLine line) {
     std::fprintf(stderr, "delvora: %s\n", save.notice.c_str());
     SaveNotice::Show(save.says, save.store->ok() ? SaveNotice::Kind::CARD : SaveNotice::Kind::STRIP);
   }
+  // A write that fails during play (a full disk) puts up the strip; the first one that works
+  // takes it down again.
+  app.world().AddHook(engine::World::Phase::END_OF_FRAME, [store = save.store](engine::World&) {
+    if (store->ok()) SaveNotice::FollowWrites(store->write_error());
+  });
   start.MarkInteractive(app);
 
   std::unique_ptr<DesktopControls> controls;

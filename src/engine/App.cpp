@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iomanip>
 #include <limits>
+#include <sstream>
 
 #include "engine/Audio.h"
 #include "engine/ComponentRegistry.h"
@@ -16,6 +17,7 @@
 #include "engine/Log.h"
 #include "engine/render/NullRenderer.h"
 #include "engine/ProcessMemory.h"
+#include "engine/SafeFile.h"
 #include "engine/render/RasterDiskCache.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/RenderSystem.h"
@@ -25,6 +27,10 @@
 #include "engine/ui/Text.h"
 
 namespace engine {
+namespace {
+// A list of a few thousand sprite paths; anything far larger is not ours.
+constexpr uintmax_t kMaxRasterListBytes = 4u << 20;
+}  // namespace
 
 App::App(Config config, std::shared_ptr<AppShell> shell)
     : config_(std::move(config)), shell_(shell ? std::move(shell) : std::make_shared<AppShell>()),
@@ -245,12 +251,18 @@ bool App::WriteFrameStats(const std::filesystem::path& file) const {
 void App::OpenRasterCache() {
   if (config_.raster_cache_dir.empty() || !renderer_->Draws()) return;
   auto disk = std::make_shared<RasterDiskCache>(config_.raster_cache_dir);
+  if (!disk->usable()) {
+    config_.raster_cache_dir.clear();
+    return;
+  }
   disk->Prune();
   SpriteCache& cache = render().sprites();
   cache.SetDiskCache(disk);
   // What the last run at this size drew comes back from disk on the workers while the first
   // scene runs.
-  std::ifstream in(RasterListFile(renderer_->OutputWidth(), renderer_->OutputHeight()));
+  std::istringstream in(
+      SafeFile::ReadWhole(RasterListFile(renderer_->OutputWidth(), renderer_->OutputHeight()), kMaxRasterListBytes)
+          .value_or(""));
   std::string path;
   int side = 0, grey = 0;
   while (in >> std::quoted(path) >> side >> grey) {
@@ -269,15 +281,10 @@ void App::SaveRasterList(int w, int h) const {
   if (config_.raster_cache_dir.empty() || !renderer_ || !renderer_->Draws() || !world_) return;
   const auto held = const_cast<App*>(this)->render().sprites().HeldRasters();
   const auto file = RasterListFile(w, h);
-  auto tmp = file;
-  tmp += ".tmp";
-  {
-    std::ofstream out(tmp, std::ios::trunc);
-    for (const auto& r : held) out << std::quoted(r.path) << ' ' << r.side << ' ' << (r.grey ? 1 : 0) << '\n';
-    if (!out.flush()) return;
-  }
-  std::error_code ec;
-  std::filesystem::rename(tmp, file, ec);
+  std::ostringstream out;
+  for (const auto& r : held) out << std::quoted(r.path) << ' ' << r.side << ' ' << (r.grey ? 1 : 0) << '\n';
+  std::string error;
+  if (!SafeFile::WriteWhole(file, out.str(), &error)) Log::Error("cannot keep the list of held rasters: {}", error);
 }
 
 void App::Frame() {

@@ -66,7 +66,7 @@ void GamePanel::InitPanel() {
   item_gold_drill = root->Find("item_gold_drill");
   item_pos_list.clear();
   for (engine::Node* icon : {item_oil_up, item_weight_up, item_gold_drill})
-    item_pos_list.push_back(icon ? icon->localPosition() : engine::Vec3{});
+    item_pos_list.push_back(icon ? Pebblekit::AnchoredSlot(icon) : engine::Vec3{});
   JudgeTuntable();
   if (turntable) turntable->SetLocalScale({0, 0, 0});
   lottery_rare = root->Find("lottery_rare");
@@ -326,7 +326,7 @@ void GamePanel::ShowBoosters() {
     const bool shown = s.count > 0;
     s.icon->SetActive(shown);
     if (!shown) continue;
-    if (next < item_pos_list.size()) s.icon->SetLocalPosition(item_pos_list[next]);
+    if (next < item_pos_list.size()) Pebblekit::PutInSlot(s.icon, item_pos_list[next]);
     ++next;
   }
 }

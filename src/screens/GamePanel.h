@@ -49,6 +49,7 @@ class GamePanel : public Pebblekit::PanelBase, public GameDisplay {
   engine::Node* lottery_garbage = nullptr;
   engine::Node* lottery_income = nullptr;
   engine::Node* gold_time = nullptr;
+  // The booster icons' slots, relative to their anchors (the three are anchored alike).
   std::vector<engine::Vec3> item_pos_list;
   engine::Node* item_oil_up = nullptr;
   engine::Node* item_weight_up = nullptr;

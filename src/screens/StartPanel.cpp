@@ -125,7 +125,7 @@ void StartPanel::BindBoosters() {
   item_golden_drill_count = BindText(root, "item_golden_drill/count/Text");
   item_pos.clear();
   for (engine::Node* icon : {item_oil_up, item_weight_up, item_golden_drill})
-    item_pos.push_back(icon ? icon->localPosition() : engine::Vec3{});
+    item_pos.push_back(icon ? Pebblekit::AnchoredSlot(icon) : engine::Vec3{});
 }
 
 // ---------------------------------------------------------------- show, hide, per frame
@@ -301,7 +301,7 @@ void StartPanel::ShowItem() {
     const bool shown = b.value > 0;
     b.icon->SetActive(shown);
     if (!shown) continue;
-    b.icon->SetLocalPosition(item_pos[slot++]);
+    Pebblekit::PutInSlot(b.icon, item_pos[slot++]);
     if (b.count) b.count->text = std::to_string(b.value);
   }
 }
