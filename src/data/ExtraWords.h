@@ -47,6 +47,8 @@ enum ExtraWord : int32_t {
   KEY_FRAMES = 20040,
   KEY_FOCUS = 20041,
   BADGE_NEW = 20042,
+  // The save notices of a failing write and of a save restored from its backups.
   SAVE_WRITE_FAILED = 20043,
   SAVE_EMPTY_RESTORED = 20044,
+  SAVE_DISK_FULL = 20045,
 };
