@@ -58,6 +58,8 @@ void PlayerManager::Start() {
   s_p = node()->Find("s_p");
   const engine::Vec3 at = node()->position();
   orginal = {0, at.y + 0.4f};
+  // It stands where every dig brings it back from the first frame on, not 0.4 down in the grass.
+  node()->SetPosition({orginal.x, orginal.y, at.z});
   player_pos = last_pos = {0, 0};
   ChangeRole();
   auto render = [](const engine::Ref<engine::Node>& n) {

@@ -149,6 +149,8 @@ class GamePanel : public Pebblekit::PanelBase, public GameDisplay {
   void BoxAnim();
 
   // ---- rules, kept pure for the tests ----
+  // The revive card's title word: out of fuel when the oil is used up, else the cargo is full.
+  static int32_t ReviveTitleWord(int32_t oil, int32_t weight_left);
   // Canvas units of the depth gauge for a row: 6 per row to row 100, then 0.05 per row, at most 698.
   static float DepthGaugeLength(int row);
   // The best-depth marker's drop for a best depth in metres; at most 698.
