@@ -188,6 +188,24 @@ test('a second tab is refused with the desktop\'s words and does not start the g
   }
 });
 
+test('a browser without the lock API starts the game anyway', async () => {
+  const site = await serve();
+  const ctx = await browser.createBrowserContext();
+  try {
+    const page = await open(browser, { context: ctx });
+    await page.evaluateOnNewDocument(() => {
+      Object.defineProperty(Navigator.prototype, 'locks', { get: () => undefined, configurable: true });
+    });
+    await page.goto(site.url);
+    await started(page);
+    assert.equal(await page.evaluate(() => navigator.locks), undefined);
+    assert.deepEqual(page.log.errors, []);
+  } finally {
+    await ctx.close();
+    await site.stop();
+  }
+});
+
 test('the site is installable: manifest, icons of the desktop\'s art, a worker serving it', async () => {
   const site = await serve();
   // In the browser's own profile: a private context is never installable.
