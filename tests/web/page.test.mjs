@@ -244,7 +244,8 @@ function nextBuild() {
 const siteCaches = (page) => page.evaluate(async () => (await caches.keys()).filter((k) => k.startsWith('delvora-site-')).sort());
 
 test('offline: the worker keeps the site, starts it with no server, and a new build takes over at the next start', async () => {
-  const first = await serve();
+  // Compressed, as a host would send it: the kept copy is stored decoded.
+  const first = await serve({ gzip: true });
   const port = first.port;
   const ctx = await browser.createBrowserContext();
   const next = nextBuild();
@@ -278,7 +279,7 @@ test('offline: the worker keeps the site, starts it with no server, and a new bu
     assert.equal(await page.evaluate(() => crossOriginIsolated), true, 'the kept copy keeps the isolation headers');
 
     // The next build on the same origin: fetched in the background during this start...
-    server = await serve({ root: next.dir, port });
+    server = await serve({ root: next.dir, port, gzip: true });
     page.log.errors.length = 0;
     await page.reload();
     await started(page);
