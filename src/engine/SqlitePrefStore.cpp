@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -193,6 +194,13 @@ bool SqlitePrefStore::SetUpWritable() {
 }
 
 bool SqlitePrefStore::OpenReadOnly() {
+  // A full disk fails the writable open before any write (the WAL's shared memory needs room).
+  struct statvfs fs {};
+  const std::filesystem::path dir = file_.has_parent_path() ? file_.parent_path() : std::filesystem::path(".");
+  if (::statvfs(dir.c_str(), &fs) == 0 && uint64_t(fs.f_bavail) * fs.f_frsize < kWalBytesKept) {
+    disk_full_ = true;
+    open_error_ = "the disk is full";
+  }
   for (const bool immutable : {false, true}) {
     db_ = OpenForReading(file_, immutable);
     if (db_ && HasPrefsTable() && QuickCheck() && LoadAll()) {

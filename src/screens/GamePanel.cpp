@@ -55,6 +55,7 @@ void GamePanel::Load(const nlohmann::json& fields, engine::TemplateContext& ctx)
 
 void GamePanel::InitPanel() {
   instance = this;
+  GameDisplay::SetCurrent(this);
   LayOut(node());
   BindHud();
   BindResults();
@@ -208,6 +209,7 @@ void GamePanel::LateUpdate() {
 
 void GamePanel::OnDestroy() {
   if (instance == this) instance = nullptr;
+  GameDisplay::Clear(this);
 }
 
 void GamePanel::CallPanelMethod(int method, const Pebblekit::PanelArgs& data) {
@@ -386,4 +388,27 @@ void GamePanel::PlayAudio(const std::string& name) {
 
 void GamePanel::OnVibrate(int time) {
   if (MediaManager::intance) MediaManager::intance->OnVibrate(time);
+}
+
+void GamePanel::SetGameProcessTexts(const std::string& oil, const std::string& weight) {
+  if (game_oil) game_oil->text = oil;
+  if (game_weight) game_weight->text = weight;
+}
+
+engine::Node* GamePanel::PartNode(Part part) {
+  switch (part) {
+    case Part::GAME_PROCESS: return game_process;
+    case Part::RARE_PROCESS: return rare_process;
+    case Part::BTN_DIR: return btn_dir;
+    case Part::BTN_DOWN: return btn_down;
+    case Part::BTN_LEFT: return btn_left;
+    case Part::BTN_RIGHT: return btn_right;
+    case Part::TEACH1: return teach1 ? teach1->node() : nullptr;
+    case Part::TEACH1_CLOSE: return teach1_close;
+  }
+  return nullptr;
+}
+
+void GamePanel::SetTeachClickable(bool on) {
+  if (teach1) teach1->interactable = on;
 }
