@@ -16,6 +16,7 @@
 #include "data/ExtraWords.h"
 #include "data/GameLanguage.h"
 #include "data/PlayerOptions.h"
+#include "desktop/DesktopControls.h"
 #include "desktop/DesktopSave.h"
 #include "desktop/SaveNotice.h"
 #include "drivers/AutoDigDriver.h"
@@ -79,6 +80,7 @@ struct Run {
   std::unique_ptr<engine::App> app;
   std::shared_ptr<engine::SqlitePrefStore> store;
   std::unique_ptr<AutoDigDriver> driver;
+  std::unique_ptr<DesktopControls> controls;
   uint64_t synced_revision = 0;
   bool storage_ok = true;
   bool refused_shown = false;
@@ -117,6 +119,46 @@ bool StartGame(engine::App& app, const Options& o) {
     std::fprintf(stderr, "delvora: cannot start: %s\n", e.what());
     return false;
   }
+}
+
+// One finger is the pointer: a second one is dropped (never a second tap), and the mouse
+// events a browser makes up after a touch do not tap again.
+int OneFinger(void*, SDL_Event* e) {
+  static bool down = false;
+  static SDL_FingerID finger = 0;
+  static Uint32 last_touch = 0;
+  constexpr Uint32 kCompatMouseMs = 1000;
+  switch (e->type) {
+    case SDL_FINGERDOWN:
+      last_touch = SDL_GetTicks();
+      if (down) return 0;
+      down = true;
+      finger = e->tfinger.fingerId;
+      return 1;
+    case SDL_FINGERMOTION:
+      last_touch = SDL_GetTicks();
+      return down && e->tfinger.fingerId == finger;
+    case SDL_FINGERUP:
+      last_touch = SDL_GetTicks();
+      if (!down || e->tfinger.fingerId != finger) return 0;
+      down = false;
+      return 1;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      if (e->button.which == SDL_TOUCH_MOUSEID) return 1;
+      return down || SDL_GetTicks() - last_touch > kCompatMouseMs;
+    case SDL_MOUSEMOTION:
+      if (e->motion.which == SDL_TOUCH_MOUSEID) return 1;
+      return !down && SDL_GetTicks() - last_touch > kCompatMouseMs;
+    default:
+      return 1;
+  }
+}
+
+// A hidden tab (another tab, the phone locked) pauses as a window that lost its focus.
+EM_BOOL VisibilityChanged(int, const EmscriptenVisibilityChangeEvent* e, void*) {
+  if (run && run->app) run->app->SetPaused(e->hidden != 0);
+  return EM_FALSE;
 }
 
 void ShowRefused() {
@@ -199,6 +241,9 @@ void Start(bool storage_ok) {
   }
   if (!storage_ok) ShowRefused();
   engine::App* app = r.app.get();
+  SDL_SetEventFilter(OneFinger, nullptr);
+  emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, VisibilityChanged);
+  r.controls = std::make_unique<DesktopControls>(app->world());
   app->world().AddHook(engine::World::Phase::END_OF_FRAME, [app](engine::World& w) {
     if (!app->interactiveMarked() && LogoPanel::AcceptsTap(w)) app->MarkInteractive();
   });
