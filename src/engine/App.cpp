@@ -199,7 +199,10 @@ void App::Present() {
   renderer_->Finish();
   const double t1 = FrameProfile::NowMs();
   profile.AddPhase(FrameProfile::FINISH, t1 - t0);
+#ifndef __EMSCRIPTEN__
+  // In a browser the page's animation frames pace the loop: a wait there would stall the tab.
   if (window_ && !config_.headless) pacer_.Wait(!IdleWindow());
+#endif
   const double t2 = FrameProfile::NowMs();
   profile.AddPhase(FrameProfile::WAIT, t2 - t1);
   renderer_->Present();
