@@ -344,19 +344,22 @@ void TurntablePanel::AfterSpin(int32_t stage, int32_t segment, int32_t prize) {
 // ---------------------------------------------------------------- prize, leaving
 
 void TurntablePanel::GetAward(int32_t id) {
-  PD::ChangeTurntableProcess();
   OpenClick();
   ShowSpinReady(true);
   PlayAudio("get_new_fish");
   engine::Node* icon = nullptr;
-  switch (id) {
-    case OIL_UP: PD::SetOilUpCount(1); icon = oil_icon; break;
-    case GOLD_PACKAGE: PD::ChangeCoin(PrizeCoins(id)); icon = gold_package_icon; break;
-    case COINS: PD::ChangeCoin(PrizeCoins(id)); icon = coin_icon; break;
-    case WEIGHT_UP: PD::SetWeightUpCount(1); icon = weight_icon; break;
-    case GOLDEN_DRILL: PD::SetGoldenDrillCount(1); icon = drill_icon; break;
-    default: break;
-  }
+  // The spin and its prize land in one commit.
+  PD::Commit([&] {
+    PD::ChangeTurntableProcess();
+    switch (id) {
+      case OIL_UP: PD::SetOilUpCount(1); icon = oil_icon; break;
+      case GOLD_PACKAGE: PD::ChangeCoin(PrizeCoins(id)); icon = gold_package_icon; break;
+      case COINS: PD::ChangeCoin(PrizeCoins(id)); icon = coin_icon; break;
+      case WEIGHT_UP: PD::SetWeightUpCount(1); icon = weight_icon; break;
+      case GOLDEN_DRILL: PD::SetGoldenDrillCount(1); icon = drill_icon; break;
+      default: break;
+    }
+  });
   if (icon) {
     icon->SetActive(true);
     if (count_text) count_text->text = PrizeLabel(id);
