@@ -214,11 +214,11 @@ std::optional<DigRecording> DigRecording::FromJson(const std::string& text, std:
       }
     if (r.version >= 3) {
       const json& b = Field(j, "before");
-      if (!b.is_object()) Reject("what was on screen is not a set of values");
-      r.before.top = Text(Field(b, "top"), "the panel on top", 256);
-      for (const json& name : Array(Field(b, "closed"), "the pop-ups closed", 256))
-        r.before.closed.push_back(Text(name, "a pop-up closed", 256));
-      r.before.offline_award = Int<int64_t>(Field(b, "offline_award"), "the offline award", -1, INT32_MAX);
+      if (!b.is_object()) Reject("what was on screen before the dig is not a set");
+      r.before.top = Text(Field(b, "top"), "the screen before the dig", 64);
+      for (const json& c : Array(Field(b, "closed"), "the pop-ups closed before the dig", 64))
+        r.before.closed.push_back(Text(c, "a pop-up closed before the dig", 64));
+      r.before.offline_award = Int<int64_t>(Field(b, "offline_award"), "an offline award", -1, kMaxHaul);
     }
     r.depth = Int<int32_t>(Field(j, "depth"), "the depth", 0, 1000000);
     r.normal = Items(Field(j, "normal"), "the items found");
