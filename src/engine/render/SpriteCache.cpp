@@ -448,7 +448,8 @@ bool SpriteCache::Finish(Set& set, Pending& p) {
   --pending_count_;
   if (r->stored && side > 0 && std::find(set.on_disk.begin(), set.on_disk.end(), side) == set.on_disk.end())
     set.on_disk.push_back(side);
-  if (!hold && r->error.empty()) return false;  // a prewarm for later: on the disk now
+  // A prewarm for later is on the disk now; one the disk would not take is held instead.
+  if (!hold && r->error.empty() && (r->stored || !r->surface)) return false;
   if (!r->surface && r->stored) {
     // A probe's raster a draw came to want: read from the disk here.
     if (disk_) r->surface.reset(disk_->Load(r->hash, r->w, r->h, r->grey));

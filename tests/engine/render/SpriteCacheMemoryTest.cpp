@@ -11,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -187,6 +188,18 @@ TEST_F(SpriteCacheMemoryTest, ADrawOfAPrewarmForLaterStillQueuedUsesItsRaster) {
   cache.FinishPending();
   EXPECT_EQ(raster_.made.load(), 1);
   EXPECT_EQ(cache.size(), 1);
+}
+
+// A disk cache that cannot take it (full, read-only, not a folder): the raster made is held.
+TEST_F(SpriteCacheMemoryTest, APrewarmForLaterTheDiskRefusesIsHeld) {
+  fs::create_directories(dir_.parent_path());
+  { std::ofstream(dir_) << "not a folder"; }
+  SpriteCache& cache = Cache();
+  const auto sprites = Squares(2);
+  for (const auto& s : sprites) cache.PrewarmLater(*s, 200, 200, false);
+  cache.FinishPending();
+  EXPECT_EQ(cache.size(), 2);
+  EXPECT_EQ(raster_.made.load(), 2);
 }
 
 // Without a disk cache nothing could bring it back: a prewarm for later is held like any.
