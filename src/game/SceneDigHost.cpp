@@ -147,6 +147,10 @@ void SceneDigHost::SetGameProcessTexts(const std::string& oil, const std::string
   if (panel->game_weight) panel->game_weight->text = weight;
 }
 
+void SceneDigHost::ShowLowOil(bool on) {
+  if (GamePanel::instance) GamePanel::instance->ShowLowOil(on);
+}
+
 engine::Node* SceneDigHost::PanelNode(const std::string& field) {
   GamePanel* panel = GamePanel::instance;
   if (panel == nullptr) return nullptr;
