@@ -34,6 +34,7 @@
 #include "platform/AdsOverlay.h"
 #include "platform/DesktopAttribution.h"
 #include "desktop/DesktopControls.h"
+#include "desktop/DesktopVolume.h"
 #include "platform/DesktopHost.h"
 #include "desktop/DesktopSave.h"
 #include "replay/ReplayLaunch.h"
@@ -190,6 +191,7 @@ void RememberWindow(engine::App::Config& config, bool size_given) {
   config.x = saved->x;
   config.y = saved->y;
   config.fullscreen = config.fullscreen || saved->fullscreen;
+  DesktopVolume::Restore(*saved);
 }
 
 }  // namespace
@@ -321,7 +323,11 @@ int main(int argc, char** argv) {
   });
 
   std::unique_ptr<DesktopControls> controls;
-  if (!o.headless) controls = std::make_unique<DesktopControls>(app.world());
+  std::unique_ptr<DesktopVolume> volume;
+  if (!o.headless) {
+    controls = std::make_unique<DesktopControls>(app.world());
+    volume = std::make_unique<DesktopVolume>(app.world());
+  }
 
   // --auto-digs: the driver presses the screens' buttons frame by frame and ends the run itself.
   std::unique_ptr<AutoDigDriver> driver;

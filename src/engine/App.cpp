@@ -45,7 +45,12 @@ App::~App() {
               s.max, s.over25, s.over50, late);
   }
   if (renderer_) SaveRasterList(renderer_->OutputWidth(), renderer_->OutputHeight());
-  if (window_ && !config_.placement_file.empty()) placement().Save(config_.placement_file);
+  if (window_ && !config_.placement_file.empty()) {
+    WindowPlacement p = placement();
+    p.music_volume = AudioSystem::Get().musicVolume();
+    p.effects_volume = AudioSystem::Get().effectsVolume();
+    p.Save(config_.placement_file);
+  }
   world_.reset();
   splash_.reset();
   renderer_.reset();
