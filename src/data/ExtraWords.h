@@ -42,6 +42,16 @@ enum ExtraWord : int32_t {
   UNIT_HOURS_MINUTES = 20035,
   UNIT_MINUTES_SECONDS = 20036,
   UNIT_SECONDS = 20037,
-  MUSIC_VOLUME = 20039,
-  EFFECTS_VOLUME = 20040,
+  // The desktop's focus, pause and key cards, and the marks over art.
+  RESUME = 20039,
+  KEY_FRAMES = 20040,
+  KEY_FOCUS = 20041,
+  BADGE_NEW = 20042,
+  // The save notices of a failing write and of a save restored from its backups.
+  SAVE_WRITE_FAILED = 20043,
+  SAVE_EMPTY_RESTORED = 20044,
+  SAVE_DISK_FULL = 20045,
+  // The desktop's music and effects volumes.
+  MUSIC_VOLUME = 20046,
+  EFFECTS_VOLUME = 20047,
 };

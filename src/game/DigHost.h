@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/Math.h"
+#include "game/GameDisplay.h"
 
 namespace engine {
 class Node;
@@ -76,7 +77,7 @@ class DigHost {
   // The oil gauge's warning look, on while the oil is low.
   virtual void ShowLowOil(bool on) {}
   // The panel nodes the driller moves itself; any may be null.
-  virtual engine::Node* PanelNode(const std::string& field) { return nullptr; }
+  virtual engine::Node* PanelNode(GameDisplay::Part part) { return nullptr; }
   virtual engine::Vec3 DirButtonOriginalPos() { return {}; }
   virtual void SetTeachClickable(bool on) {}
   // Parent of the flying icons.

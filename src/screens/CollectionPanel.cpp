@@ -194,6 +194,12 @@ void CollectionPanel::Scroll() {
   if (normal == nullptr) return;
   const engine::Vec2 p = engine::Input::mousePosition();
   const bool held = engine::Input::GetMouseButton(0);
+  // A wheel turned towards the player brings the lower rows up, as a finger pushing the page up.
+  if (const float wheel = engine::Input::mouseWheel(); wheel != 0 && !held) {
+    fling_ = 0;
+    SetGridsY(ScrollY(normal->localPosition().y, -wheel * kWheelStep, normal_orgin.y, normal_max_y));
+    return;
+  }
   const bool in_band = p.y > kDragBottom && p.y < engine::Input::canvasHeight() - kDragTopMargin;
   if (held && in_band) {
     const bool first = last_finger_y == kNoFinger;

@@ -77,6 +77,8 @@ class CollectionPanel : public Pebblekit::PanelBase {
   static constexpr float kSpeechStep = 0.5f;
   // A press that travels this far is a scroll, not a tap on a card.
   static constexpr float kTapSlop = 24.f;
+  // One notch of the mouse wheel: half a row.
+  static constexpr float kWheelStep = kRowPitch * 0.5f;
 
   // ---- panel contract ----
   void InitPanel() override;

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 
+#include "desktop/DesktopShell.h"
 #include "desktop/WindowPlacement.h"
 #include "engine/App.h"
 #include "engine/Audio.h"
@@ -102,9 +103,10 @@ class VolumeFileTest : public ::testing::Test {
 // Closing the window keeps the volumes beside its placement; the next start puts them back.
 TEST_F(VolumeFileTest, VolumesAreKeptWithTheWindowAndRestored) {
   engine::App::Config c;
-  c.placement_file = file_;
+  DesktopShell::Options shell;
+  shell.placement_file = file_;
   {
-    engine::App app(c);
+    engine::App app(c, std::make_shared<DesktopShell>(shell));
     ASSERT_TRUE(app.Init());
     AudioSystem::Get().SetMusicVolume(0.3f);
     AudioSystem::Get().SetEffectsVolume(0.7f);

@@ -1,5 +1,6 @@
 #include "screens/CollectionPanel.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -344,6 +345,34 @@ TEST_F(CollectionPanelTest, FingerScrollsBothPagesInsideItsBandAndWithinTheRange
   EXPECT_FLOAT_EQ(GridY(), panel->normal_max_y);
   EXPECT_TRUE(panel->normal->GetChild(17)->activeSelf());
   EXPECT_FALSE(panel->normal->GetChild(0)->activeSelf());
+}
+
+// The wheel as a window delivers it: towards the player brings the lower rows up, a notch at
+// a time, and neither end is passed.
+TEST_F(CollectionPanelTest, MouseWheelScrollsThePageWithinTheRange) {
+  Open(SomeFinds);
+  const float top = panel->normal_orgin.y;
+  auto wheel = [this](int notches) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEWHEEL;
+    e.wheel.y = notches;
+    e.wheel.preciseY = float(notches);
+    e.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+    engine::Input::HandleSdlEvent(e);
+    Step();
+  };
+  wheel(1);
+  EXPECT_FLOAT_EQ(GridY(), top) << "already at the top";
+  wheel(-1);
+  EXPECT_FLOAT_EQ(GridY(), top + CollectionPanel::kWheelStep);
+  EXPECT_FLOAT_EQ(panel->golden->localPosition().y, top + CollectionPanel::kWheelStep);
+  wheel(-2);
+  EXPECT_FLOAT_EQ(GridY(), top + 3 * CollectionPanel::kWheelStep);
+  wheel(1);
+  EXPECT_FLOAT_EQ(GridY(), top + 2 * CollectionPanel::kWheelStep);
+  for (int i = 0; i < 40; ++i) wheel(-1);
+  EXPECT_FLOAT_EQ(GridY(), panel->normal_max_y);
+  EXPECT_TRUE(panel->normal->GetChild(17)->activeSelf()) << "the last rows are shown";
 }
 
 TEST_F(CollectionPanelTest, ReleasedDragGlidesToAStopAndIsNoTap) {
