@@ -52,4 +52,7 @@ enum ExtraWord : int32_t {
   SAVE_EMPTY_RESTORED = 20044,
   SAVE_DISK_FULL = 20045,
   SAVE_BROWSER_REFUSED = 20046,
+  // The desktop's music and effects volumes.
+  MUSIC_VOLUME = 20047,
+  EFFECTS_VOLUME = 20048,
 };
