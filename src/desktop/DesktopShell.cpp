@@ -43,6 +43,13 @@ engine::WindowPlacement DesktopShell::placement() const {
 
 void DesktopShell::HandleEvent(engine::App& app, const SDL_Event& e) {
   if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F3 && !e.key.repeat) overlay_.Toggle();
+  // F11 has just left fullscreen (the App toggles it first). X11 can report the fullscreen size
+  // back to SDL, which then draws at that scale until a resize: the windowed size is set again.
+  if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F11 && !e.key.repeat && window_ &&
+      !(SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN)) {
+    SDL_SetWindowSize(window_, last_windowed_.width, last_windowed_.height);
+    if (last_windowed_.x && last_windowed_.y) SDL_SetWindowPosition(window_, *last_windowed_.x, *last_windowed_.y);
+  }
   // Fullscreen returns to the last windowed placement: remember it while windowed.
   if (e.type == SDL_WINDOWEVENT && window_ &&
       (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_MOVED) &&

@@ -165,18 +165,8 @@ bool App::paused() const { return world_->Service<GamePause>().paused(); }
 void App::ToggleFullscreen() {
   if (!window_) return;
   const bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
-  const WindowPlacement windowed = last_windowed_;
   SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-  if (full) {
-    // Leaving fullscreen, X11 can report the fullscreen size back to SDL, which then draws at
-    // that scale until the next resize: the windowed size is asked for again.
-    SDL_SetWindowSize(window_, windowed.width, windowed.height);
-    if (windowed.x && windowed.y) SDL_SetWindowPosition(window_, *windowed.x, *windowed.y);
-  }
   UpdateScreenSize();
-  int w = 0, h = 0;
-  SDL_GetWindowSize(window_, &w, &h);
-  Log::Info("fullscreen {}: window {}x{}", full ? "off" : "on", w, h);
 }
 
 void App::BeginFrameDraws() {
