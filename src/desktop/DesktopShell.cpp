@@ -41,15 +41,20 @@ engine::WindowPlacement DesktopShell::placement() const {
   return engine::WindowPlacement::Of(window_, last_windowed_);
 }
 
+bool DesktopShell::WindowedRect(engine::WindowRect& rect, bool& placed) const {
+  if (!window_) return false;
+  rect.width = last_windowed_.width;
+  rect.height = last_windowed_.height;
+  placed = last_windowed_.x && last_windowed_.y;
+  if (placed) {
+    rect.x = *last_windowed_.x;
+    rect.y = *last_windowed_.y;
+  }
+  return true;
+}
+
 void DesktopShell::HandleEvent(engine::App& app, const SDL_Event& e) {
   if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F3 && !e.key.repeat) overlay_.Toggle();
-  // F11 has just left fullscreen (the App toggles it first). X11 can report the fullscreen size
-  // back to SDL, which then draws at that scale until a resize: the windowed size is set again.
-  if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F11 && !e.key.repeat && window_ &&
-      !(SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN)) {
-    SDL_SetWindowSize(window_, last_windowed_.width, last_windowed_.height);
-    if (last_windowed_.x && last_windowed_.y) SDL_SetWindowPosition(window_, *last_windowed_.x, *last_windowed_.y);
-  }
   // Fullscreen returns to the last windowed placement: remember it while windowed.
   if (e.type == SDL_WINDOWEVENT && window_ &&
       (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_MOVED) &&

@@ -165,8 +165,20 @@ bool App::paused() const { return world_->Service<GamePause>().paused(); }
 void App::ToggleFullscreen() {
   if (!window_) return;
   const bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+  WindowRect windowed{};
+  bool placed = false;
+  const bool known = shell_->WindowedRect(windowed, placed);
   SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  if (full && known) {
+    // Leaving fullscreen, X11 can report the fullscreen size back to SDL, which then draws at
+    // that scale until the next resize: the windowed size is asked for again.
+    SDL_SetWindowSize(window_, windowed.width, windowed.height);
+    if (placed) SDL_SetWindowPosition(window_, windowed.x, windowed.y);
+  }
   UpdateScreenSize();
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window_, &w, &h);
+  Log::Info("fullscreen {}: window {}x{}", full ? "off" : "on", w, h);
 }
 
 void App::BeginFrameDraws() {
@@ -199,7 +211,10 @@ void App::Present() {
   renderer_->Finish();
   const double t1 = FrameProfile::NowMs();
   profile.AddPhase(FrameProfile::FINISH, t1 - t0);
+#ifndef __EMSCRIPTEN__
+  // In a browser the page's animation frames pace the loop: a wait there would stall the tab.
   if (window_ && !config_.headless) pacer_.Wait(!IdleWindow());
+#endif
   const double t2 = FrameProfile::NowMs();
   profile.AddPhase(FrameProfile::WAIT, t2 - t1);
   renderer_->Present();
