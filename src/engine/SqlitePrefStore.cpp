@@ -149,6 +149,11 @@ bool SqlitePrefStore::Open(std::chrono::milliseconds busy_timeout) {
     return exists && OpenReadOnly();
   }
   sqlite3_busy_timeout(db_, static_cast<int>(busy_timeout.count()));
+#ifdef __EMSCRIPTEN__
+  // One tab holds the store (the page takes the browser's lock), and the browser has no shared
+  // memory between files: an exclusive lock keeps the WAL index in this connection's memory.
+  Exec("PRAGMA locking_mode=EXCLUSIVE");
+#endif
   if (sqlite3_db_readonly(db_, "main") == 1 || !SetUpWritable() || !SideFilesWritable()) {
     Close();
     values_.clear();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/Math.h"
+#include "game/GameDisplay.h"
 
 namespace engine {
 class Node;
@@ -73,8 +74,10 @@ class DigHost {
   virtual void CalcGold(const std::vector<int32_t>& normal_list, const std::vector<int32_t>& rare_list) {}
   virtual void ShowDollar(engine::Vec3 world_pos) {}
   virtual void SetGameProcessTexts(const std::string& oil, const std::string& weight) {}
+  // The oil gauge's warning look, on while the oil is low.
+  virtual void ShowLowOil(bool on) {}
   // The panel nodes the driller moves itself; any may be null.
-  virtual engine::Node* PanelNode(const std::string& field) { return nullptr; }
+  virtual engine::Node* PanelNode(GameDisplay::Part part) { return nullptr; }
   virtual engine::Vec3 DirButtonOriginalPos() { return {}; }
   virtual void SetTeachClickable(bool on) {}
   // Parent of the flying icons.

@@ -97,9 +97,8 @@ void PlayerManager::Collect(TileData* td, Pickup how) {
     drop();
     return;
   }
-  // The haul never exceeds the capacity: with no room left, as when a blast took the last of it
-  // earlier in the same step, the find goes with the tile.
-  if (how != Pickup::SPRINT && CURRENT_WEIGHT <= 0) return;
+  // No check of the room here: a find the drill met is the player's even when a blast took the
+  // last room earlier in the same step (the hold then shows one over); the step's end ends the dig.
   if (id <= 1000) {
     if (how == Pickup::BLAST) return;  // garbage goes with the tile, uncollected
     FlyIcon(at, id, "+ 0");
@@ -253,7 +252,7 @@ engine::Routine PlayerManager::GoldenRush(int y, int32_t item) {
   CURRENT_WEIGHT = l.weight;
   GAME_WEIGHT = l.game_weight;
   rare_process = y + 3;
-  engine::Node* marker = host.PanelNode("rare_process");
+  engine::Node* marker = host.PanelNode(GameDisplay::Part::RARE_PROCESS);
   for (int k = 1; k <= 3; ++k) {
     const engine::Vec3 from = marker ? CanvasToWorld(marker->position().xy()) : node()->position();
     engine::Ref<engine::Node> flyer = MakeEffect("gold_change_1", from, node()->parent());

@@ -55,6 +55,7 @@ void GamePanel::Load(const nlohmann::json& fields, engine::TemplateContext& ctx)
 
 void GamePanel::InitPanel() {
   instance = this;
+  GameDisplay::SetCurrent(this);
   LayOut(node());
   BindHud();
   BindResults();
@@ -208,6 +209,7 @@ void GamePanel::LateUpdate() {
 
 void GamePanel::OnDestroy() {
   if (instance == this) instance = nullptr;
+  GameDisplay::Clear(this);
 }
 
 void GamePanel::CallPanelMethod(int method, const Pebblekit::PanelArgs& data) {
@@ -288,6 +290,19 @@ void GamePanel::ShowRareProcess() {
   }
   for (int i = 0; i < static_cast<int>(rare_process_list.size()); ++i)
     rare_process_list[i]->SetActive(i < PlayerDataManager::rare_item_process);
+}
+
+void GamePanel::ShowLowOil(bool on) {
+  engine::Node* counter = game_oil ? game_oil->node()->parent() : nullptr;
+  if (counter == nullptr) return;
+  engine::tw::Kill(counter);
+  counter->SetLocalScale(engine::Vec3::One());
+  if (!low_oil_colour_) low_oil_colour_ = game_oil->color;
+  game_oil->color = on ? engine::Color::FromHex("#ff5a4a") : *low_oil_colour_;
+  if (on)
+    engine::tw::Scale(counter, engine::Vec3{kLowOilPulseScale, kLowOilPulseScale, 1}, kLowOilPulseSeconds)
+        ->SetEase(engine::Ease::IN_OUT_SINE)
+        ->SetLoops(-1, engine::LoopType::YOYO);
 }
 
 void GamePanel::ShowCoin(bool isAnime, Pebblekit::Callback callback) {
@@ -386,4 +401,27 @@ void GamePanel::PlayAudio(const std::string& name) {
 
 void GamePanel::OnVibrate(int time) {
   if (MediaManager::intance) MediaManager::intance->OnVibrate(time);
+}
+
+void GamePanel::SetGameProcessTexts(const std::string& oil, const std::string& weight) {
+  if (game_oil) game_oil->text = oil;
+  if (game_weight) game_weight->text = weight;
+}
+
+engine::Node* GamePanel::PartNode(Part part) {
+  switch (part) {
+    case Part::GAME_PROCESS: return game_process;
+    case Part::RARE_PROCESS: return rare_process;
+    case Part::BTN_DIR: return btn_dir;
+    case Part::BTN_DOWN: return btn_down;
+    case Part::BTN_LEFT: return btn_left;
+    case Part::BTN_RIGHT: return btn_right;
+    case Part::TEACH1: return teach1 ? teach1->node() : nullptr;
+    case Part::TEACH1_CLOSE: return teach1_close;
+  }
+  return nullptr;
+}
+
+void GamePanel::SetTeachClickable(bool on) {
+  if (teach1) teach1->interactable = on;
 }

@@ -11,6 +11,7 @@
 #include "engine/Math.h"
 #include "framework/LotteryItem.h"
 #include "framework/PanelBase.h"
+#include "game/GameDisplay.h"
 
 namespace engine {
 class Button;
@@ -25,7 +26,7 @@ class Config_GameLottery;
 // The in-game screen: the dig's heads-up display, the pre-dig wheel, the revive and box
 // pop-ups and the dig results. Its code is split by concern: GamePanel.cpp (binding, show,
 // HUD), GamePanelResults.cpp, GamePanelLottery.cpp, GamePanelPopups.cpp.
-class GamePanel : public Pebblekit::PanelBase {
+class GamePanel : public Pebblekit::PanelBase, public GameDisplay {
  public:
   static inline GamePanel* instance = nullptr;
 
@@ -111,8 +112,12 @@ class GamePanel : public Pebblekit::PanelBase {
   void OnDestroy() override;
 
   // ---- heads-up display (GamePanel.cpp) ----
-  void SetDepthProcess(int value);
-  void ShowRareProcess();
+  void SetDepthProcess(int value) override;
+  void ShowRareProcess() override;
+  void SetGameProcessTexts(const std::string& oil, const std::string& weight) override;
+  engine::Node* PartNode(Part part) override;
+  engine::Vec3 DirButtonOriginalPos() override { return dir_btn_orginal_pos; }
+  void SetTeachClickable(bool on) override;
   void ShowCoin(bool isAnime = false, Pebblekit::Callback callback = nullptr);
   void ShowDollar(engine::Vec3 start_pos);
   void OpenGoldTime();
@@ -120,6 +125,10 @@ class GamePanel : public Pebblekit::PanelBase {
   void OpenBigTime();
   // The booster icons packed into the slots, left to right.
   void ShowBoosters();
+  // The oil counter pulses (still with reduced motion) and turns red while on.
+  void ShowLowOil(bool on) override;
+  static constexpr float kLowOilPulseScale = 1.18f;
+  static constexpr float kLowOilPulseSeconds = 0.35f;
 
   // ---- results (GamePanelResults.cpp) ----
   engine::Routine ClacGold(std::vector<int32_t> normal_list, std::vector<int32_t> rare_list);
@@ -135,15 +144,17 @@ class GamePanel : public Pebblekit::PanelBase {
 
   // ---- revive and box (GamePanelPopups.cpp) ----
   void InitRevive();
-  void ShowRevive();
+  void ShowRevive() override;
   void HideRevive(bool isRevive = false);
   void InitBoxPanel();
-  void ShowBoxPanel();
+  void ShowBoxPanel() override;
   void HideBoxPanel();
   void GetBoxAward();
   void BoxAnim();
 
   // ---- rules, kept pure for the tests ----
+  // The revive card's title word: out of fuel when the oil is used up, else the cargo is full.
+  static int32_t ReviveTitleWord(int32_t oil, int32_t weight_left);
   // Canvas units of the depth gauge for a row: 6 per row to row 100, then 0.05 per row, at most 698.
   static float DepthGaugeLength(int row);
   // The best-depth marker's drop for a best depth in metres; at most 698.
@@ -210,6 +221,8 @@ class GamePanel : public Pebblekit::PanelBase {
   bool first_coin_home_ = false;
   // Set by the dig's one collect (plain or by video); the results of the next dig clear it.
   bool collected_ = false;
+  // The oil counter's own colour, kept while the low-oil warning shows.
+  std::optional<engine::Color> low_oil_colour_;
   // Set once the revive offer on screen has its answer.
   bool revive_decided_ = false;
   float tick_timer_ = 0;

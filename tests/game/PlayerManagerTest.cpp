@@ -79,7 +79,7 @@ TEST_F(PlayerManagerTest, StepIntoATileAndIntoAnEmptyCell) {
   const engine::Vec3 at = w.player_node->position();
   EXPECT_NEAR(w.camera->node()->position().y, at.y - 2.6f, 1e-4);
   EXPECT_EQ(w.camera->node()->position().z, -5);
-  EXPECT_NEAR(w.host.panel_nodes["game_process"]->localPosition().x,
+  EXPECT_NEAR(w.host.panel_nodes[GameDisplay::Part::GAME_PROCESS]->localPosition().x,
               (w.camera->WorldToScreen(at).x - 540) * 0.75f, 1e-3);
   // 0.2 s drilling, 0.2 s up to the tile, 0.1 s into the cell.
   const int solid = 18 + UntilIdle();
@@ -271,7 +271,7 @@ TEST_F(PlayerManagerTest, HeldButtonsAndKeys) {
   w.StartDig();
   UntilIdle();
   p().OnLeftEnter();
-  EXPECT_EQ(w.host.panel_nodes["btn_left"]->localScale(), engine::Vec3::One());
+  EXPECT_EQ(w.host.panel_nodes[GameDisplay::Part::BTN_LEFT]->localScale(), engine::Vec3::One());
   UntilIdle();
   w.h.Step(2);
   EXPECT_EQ(p().player_pos, Coordinates(-1, 1));
@@ -279,7 +279,7 @@ TEST_F(PlayerManagerTest, HeldButtonsAndKeys) {
   w.h.Step(2);
   EXPECT_FALSE(p().isLeft) << "the edge of reach clears the hold";
   p().OnLeftExit();
-  EXPECT_EQ(w.host.panel_nodes["btn_left"]->localScale(), p().orginal12);
+  EXPECT_EQ(w.host.panel_nodes[GameDisplay::Part::BTN_LEFT]->localScale(), p().orginal12);
 
   engine::Input::InjectKey(SDLK_s, true);
   w.h.Step(2);
@@ -343,8 +343,10 @@ TEST_F(PlayerManagerTest, BlastBreaksNeighboursOfTheDownwardPath) {
 
 // One room left and a blasting driller held down by the keyboard. A blast fires before the
 // step's own tile is dealt with, so it can take the last room on a step that then bounces off a
-// hard tile, or breaks a tile holding a find: either way the dig ends at that step with a full
-// hold, never "2/1". Seeds vary whether and when the blast fires; some must fire for the case.
+// hard tile, or breaks a tile holding a find: either way the dig ends at that step. The find
+// the drill met with no room left is collected all the same, with its icon and its credit, and
+// the cargo shows one over ("2/1"). Seeds vary whether and when the blast fires; some must fire
+// for the case.
 TEST(PlayerManagerDigTest, BlastTakingTheLastRoomEndsTheDig) {
   struct Case {
     const char* path;
@@ -373,9 +375,14 @@ TEST(PlayerManagerDigTest, BlastTakingTheLastRoomEndsTheDig) {
       PlayerManager& p = *w.player;
       const bool blasted = w.ground->JudgeGroundTitle(-1, 1) == nullptr || w.ground->JudgeGroundTitle(1, 1) == nullptr;
       blasted_runs += blasted;
+      const bool over = blasted && c.path_hp == 1;
       EXPECT_EQ(w.host.game_overs, 1) << c.path << ", seed " << seed;
-      EXPECT_EQ(p.CURRENT_WEIGHT, 0) << c.path << ", seed " << seed;
-      EXPECT_EQ(p.rare_list.size(), 1u) << c.path << ", seed " << seed;
+      EXPECT_EQ(p.CURRENT_WEIGHT, over ? -1 : 0) << c.path << ", seed " << seed;
+      EXPECT_EQ(p.rare_list.size(), over ? 2u : 1u) << c.path << ", seed " << seed;
+      // Every find flew up with its sound and icon.
+      EXPECT_EQ(w.host.Count("gold1"), static_cast<int>(p.rare_list.size())) << c.path << ", seed " << seed;
+      EXPECT_EQ(w.host.weight_text, over ? "2/1" : "1/1") << c.path << ", seed " << seed;
+      EXPECT_EQ(w.ground->JudgeGroundTitle(0, 1) == nullptr, c.path_hp == 1) << c.path << ", seed " << seed;
       if (blasted) EXPECT_GT(p.CURRENT_OIL, 0) << c.path << ", seed " << seed << ": ended by the room, not the oil";
     }
     EXPECT_GT(blasted_runs, 0) << c.path;
