@@ -55,4 +55,6 @@ enum ExtraWord : int32_t {
   // The desktop's music and effects volumes.
   MUSIC_VOLUME = 20047,
   EFFECTS_VOLUME = 20048,
+  // A write that failed for another reason than a full disk, with the system's words.
+  SAVE_WRITE_ERROR = 20049,
 };

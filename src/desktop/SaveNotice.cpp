@@ -68,9 +68,13 @@ void SaveNotice::FollowWrites(const std::string& write_error) {
     if (strip) strip->Close();
     return;
   }
-  if (strip && strip->says.size() == 1 && strip->says[0].args == std::vector<std::string>{write_error}) return;
+  // SQLite's words for a full disk; any other reason is shown as the system gives it.
+  const bool full = write_error.find("full") != std::string::npos;
+  const DesktopSave::Sentence says = full ? DesktopSave::Sentence{SAVE_WRITE_FAILED, {}}
+                                          : DesktopSave::Sentence{SAVE_WRITE_ERROR, {write_error}};
+  if (strip && strip->says.size() == 1 && strip->says[0].word == says.word && strip->says[0].args == says.args) return;
   if (strip) strip->Close();
-  strip = Show({{SAVE_WRITE_FAILED, {write_error}}}, Kind::STRIP);
+  strip = Show({says}, Kind::STRIP);
 }
 
 void SaveNotice::Close() {
