@@ -55,6 +55,8 @@ enum ExtraWord : int32_t {
   // The desktop's music and effects volumes.
   MUSIC_VOLUME = 20047,
   EFFECTS_VOLUME = 20048,
-  // A write that failed for another reason than a full disk, with the system's words.
-  SAVE_WRITE_ERROR = 20049,
+  // Why a write of the save failed, as the strip says it.
+  SAVE_REASON_FULL = 20049,
+  SAVE_REASON_READ_ONLY = 20050,
+  SAVE_REASON_IO = 20051,
 };

@@ -154,7 +154,7 @@ DesktopSave::Opened DesktopSave::Open(const fs::path& dir) {
         r.store = std::move(store);
         r.notice = "Progress will not be saved in this run: the disk that holds the save " + file.string() +
                    " is full. Free some space on it and start the game again; everything saved before is kept.";
-        r.says.push_back({SAVE_DISK_FULL, {}});
+        r.says.push_back({SAVE_DISK_FULL, {file.string()}});
         engine::Log::Error(r.notice);
         return r;
       }

@@ -352,7 +352,8 @@ std::vector<ScreenVisit> MakeTour() {
     return SaveNotice::WriteStrip() != nullptr;
   }));
   tour.push_back(Visit("save_disk_full", Veteran, [](OverlayBoot& s) {
-    return SaveCard(s, {{SAVE_DISK_FULL, {}}}, SaveNotice::Kind::STRIP);
+    return SaveCard(s, {{SAVE_DISK_FULL, {"/home/player/.local/share/Pebblekit/Delvora/prefs.db"}}},
+                    SaveNotice::Kind::STRIP);
   }));
   tour.push_back(Visit("save_empty_restored", Veteran, [](OverlayBoot& s) {
     return SaveCard(s, {{SAVE_EMPTY_RESTORED, {"26", "prefs-s0000000012-20261224-203000-456.db"}}},
