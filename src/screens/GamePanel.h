@@ -199,6 +199,9 @@ class GamePanel : public Pebblekit::PanelBase, public GameDisplay {
   void AfterCollectButtons();
   void BindWatchAgain(engine::Node* get);
   void FountainCoin(int k);
+  // One coin of the fountain: out from the panel, a half turn, then home to the balance. It
+  // lives as long as the coin (each await ends it with the coin); the panel may go meanwhile.
+  static engine::Routine FlyCoin(engine::Ref<GamePanel> panel, engine::Node* coin, engine::Vec3 out, float z);
   void OnFirstCoinHome();
   void SpinTo(int32_t index, int32_t prize);
   void AfterSpin(int32_t index, int32_t prize);
