@@ -50,7 +50,15 @@ async function checked(response, path, want, onBytes = () => {}) {
   if (!response.ok) throw new Error(`${path}: HTTP ${response.status}`);
   const body = await readAll(response, onBytes);
   if ((await sha256(body)) !== want) throw new Error(`${path}: not the file of build ${BUILD.id}`);
-  return new Response(body, { status: response.status, statusText: response.statusText, headers: response.headers });
+  return new Response(body, { status: response.status, statusText: response.statusText, headers: kept(response.headers) });
+}
+
+// The body is kept decoded: what described its transfer no longer holds.
+function kept(headers) {
+  const out = new Headers(headers);
+  out.delete('Content-Encoding');
+  out.delete('Content-Length');
+  return out;
 }
 
 self.addEventListener('install', (event) => {
@@ -107,7 +115,7 @@ async function fromLazy(url, path) {
   const copy = response.clone();
   const body = await copy.arrayBuffer();
   if ((await sha256(body)) === BUILD.lazy[path]) {
-    const headers = new Headers(copy.headers);
+    const headers = kept(copy.headers);
     headers.set('X-Delvora-Sha256', BUILD.lazy[path]);
     await cache.put(url, new Response(body, { status: copy.status, statusText: copy.statusText, headers }));
   }

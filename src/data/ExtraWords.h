@@ -7,7 +7,7 @@
 enum ExtraWord : int32_t {
   SPONSORED_VIDEO = 20001,
   SPONSORED_PAGE = 20002,
-  AD_PLACEMENT = 20003,
+  ALBUM_FOUND = 20003,
   AD_CLOSE_PAGE = 20004,
   AD_REWARD_IN = 20005,
   AD_REWARD_EARNED = 20006,
@@ -47,6 +47,12 @@ enum ExtraWord : int32_t {
   KEY_FRAMES = 20040,
   KEY_FOCUS = 20041,
   BADGE_NEW = 20042,
+  // The save notices of a failing write and of a save restored from its backups.
   SAVE_WRITE_FAILED = 20043,
   SAVE_EMPTY_RESTORED = 20044,
+  SAVE_DISK_FULL = 20045,
+  SAVE_BROWSER_REFUSED = 20046,
+  // The desktop's music and effects volumes.
+  MUSIC_VOLUME = 20047,
+  EFFECTS_VOLUME = 20048,
 };

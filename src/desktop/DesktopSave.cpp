@@ -150,6 +150,14 @@ DesktopSave::Opened DesktopSave::Open(const fs::path& dir) {
       r.store = std::move(store);
       return r;
     case engine::SqlitePrefStore::State::READ_ONLY:
+      if (store->disk_full()) {
+        r.store = std::move(store);
+        r.notice = "Progress will not be saved in this run: the disk that holds the save " + file.string() +
+                   " is full. Free some space on it and start the game again; everything saved before is kept.";
+        r.says.push_back({SAVE_DISK_FULL, {file.string()}});
+        engine::Log::Error(r.notice);
+        return r;
+      }
       r.store = std::move(store);
       r.notice = "Progress will not be saved: the save " + file.string() +
                  " cannot be written. Everything saved before is kept.";

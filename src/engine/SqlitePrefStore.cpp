@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -148,6 +149,11 @@ bool SqlitePrefStore::Open(std::chrono::milliseconds busy_timeout) {
     return exists && OpenReadOnly();
   }
   sqlite3_busy_timeout(db_, static_cast<int>(busy_timeout.count()));
+#ifdef __EMSCRIPTEN__
+  // One tab holds the store (the page takes the browser's lock), and the browser has no shared
+  // memory between files: an exclusive lock keeps the WAL index in this connection's memory.
+  Exec("PRAGMA locking_mode=EXCLUSIVE");
+#endif
   if (sqlite3_db_readonly(db_, "main") == 1 || !SetUpWritable() || !SideFilesWritable()) {
     Close();
     values_.clear();
@@ -193,6 +199,13 @@ bool SqlitePrefStore::SetUpWritable() {
 }
 
 bool SqlitePrefStore::OpenReadOnly() {
+  // A full disk fails the writable open before any write (the WAL's shared memory needs room).
+  struct statvfs fs {};
+  const std::filesystem::path dir = file_.has_parent_path() ? file_.parent_path() : std::filesystem::path(".");
+  if (::statvfs(dir.c_str(), &fs) == 0 && uint64_t(fs.f_bavail) * fs.f_frsize < kWalBytesKept) {
+    disk_full_ = true;
+    open_error_ = "the disk is full";
+  }
   for (const bool immutable : {false, true}) {
     db_ = OpenForReading(file_, immutable);
     if (db_ && HasPrefsTable() && QuickCheck() && LoadAll()) {
@@ -413,7 +426,9 @@ bool SqlitePrefStore::Import(const std::map<std::string, std::string>& rows) {
 bool SqlitePrefStore::BackupTo(const std::filesystem::path& copy) {
   if (db_ == nullptr) return false;
   sqlite3* out = nullptr;
-  bool ok = sqlite3_open_v2(copy.c_str(), &out, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) == SQLITE_OK;
+  // A link planted at the copy's name is not followed.
+  const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW;
+  bool ok = sqlite3_open_v2(copy.c_str(), &out, flags, nullptr) == SQLITE_OK;
   if (ok) {
     sqlite3_backup* b = sqlite3_backup_init(out, "main", db_, "main");
     ok = b != nullptr && sqlite3_backup_step(b, -1) == SQLITE_DONE;

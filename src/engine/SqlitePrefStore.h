@@ -46,10 +46,13 @@ class SqlitePrefStore final : public PrefStore {
 
   // False when the file could not be opened as a writable store (every write will fail).
   bool ok() const { return state_ == State::WRITABLE; }
+  bool Writable() const override { return ok(); }
   State state() const { return state_; }
   const std::filesystem::path& file() const { return file_; }
   // Why the store is not writable (SQLite's or the system's words); empty when it is.
   const std::string& open_error() const { return open_error_; }
+  // Not writable because its disk has no room left (not even for the WAL's shared memory).
+  bool disk_full() const { return disk_full_; }
 
   bool HasKey(const std::string& key) const override;
   std::string GetString(const std::string& key, const std::string& def = "") const override;
@@ -95,6 +98,7 @@ class SqlitePrefStore final : public PrefStore {
   std::filesystem::path file_;
   std::string vfs_;
   std::string open_error_;
+  bool disk_full_ = false;
   sqlite3* db_ = nullptr;
   sqlite3_stmt* upsert_ = nullptr;
   sqlite3_stmt* remove_ = nullptr;

@@ -58,6 +58,8 @@ void PlayerManager::Start() {
   s_p = node()->Find("s_p");
   const engine::Vec3 at = node()->position();
   orginal = {0, at.y + 0.4f};
+  // It stands where every dig brings it back from the first frame on, not 0.4 down in the grass.
+  node()->SetPosition({orginal.x, orginal.y, at.z});
   player_pos = last_pos = {0, 0};
   ChangeRole();
   auto render = [](const engine::Ref<engine::Node>& n) {
@@ -331,4 +333,17 @@ void PlayerManager::ChangeParticle() {
 
 void PlayerManager::ShowGameProcess() {
   DigHost::Get()->SetGameProcessTexts(std::to_string(CURRENT_OIL), DrillerRules::WeightText(CURRENT_WEIGHT, GAME_WEIGHT));
+  CheckLowOil();
+}
+
+void PlayerManager::CheckLowOil() {
+  const bool low = DrillerRules::OilLow(CURRENT_OIL, GAME_OIL);
+  if (low == low_oil_shown_) return;
+  low_oil_shown_ = low;
+  DigHost& host = *DigHost::Get();
+  host.ShowLowOil(low);
+  if (low && !low_oil_warned_) {
+    low_oil_warned_ = true;
+    host.PlayAudio("oil_low");
+  }
 }

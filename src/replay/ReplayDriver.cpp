@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 #include "engine/App.h"
 #include "engine/Clock.h"
 #include "engine/Input.h"
@@ -12,6 +14,7 @@
 #include "framework/UICenter.h"
 #include "replay/DigRecorder.h"
 #include "game/GroundManager.h"
+#include "data/PlayerDataManager.h"
 #include "screens/GamePanel.h"
 #include "screens/StartPanel.h"
 
@@ -26,7 +29,7 @@ std::string Items(const std::vector<int32_t>& normal, const std::vector<int32_t>
 }  // namespace
 
 ReplayDriver::ReplayDriver(engine::World& world, DigRecording recording, std::FILE* out)
-    : world_(world), rec_(std::move(recording)), out_(out) {
+    : world_(world), rec_(std::move(recording)), out_(out), frames_(rec_.FrameCount()) {
   DigRecorder::SetPlayback([this](int32_t d, const std::vector<int32_t>& n, const std::vector<int32_t>& r, int64_t h) {
     Ended(d, n, r, h);
   });
@@ -52,7 +55,20 @@ void ReplayDriver::PressTowardsHome() {
   engine::Node* panel = name ? ui->node()->Find(*name) : nullptr;
   auto* base = panel ? panel->GetComponent<Pebblekit::PanelBase>() : nullptr;
   if (base == nullptr || !base->isClick) return;
-  // The title's start, or the close button of a pop-up the home screen opened on showing.
+  const bool title = *name == "LogoPanel";
+  if (!title && *name == rec_.before.top) return;
+  // The home screen opens its pop-ups from what the player had, as the player's did: one it
+  // opens that the player had not closed before the dig means another home screen.
+  const auto& closed = rec_.before.closed;
+  if (!title && rec_.version >= 3 && std::find(closed.begin(), closed.end(), *name) == closed.end()) {
+    Finish(fmt::format("the home screen opened {}, which the player had not closed before the dig", *name));
+    return;
+  }
+  // The offline award the player had waiting (not the one a later start works out): the home
+  // screen opens the chest from it and shows its button.
+  if (title && rec_.before.offline_award >= 0)
+    PlayerDataManager::logout_award_time = static_cast<int32_t>(rec_.before.offline_award);
+  // The title's start, or the close button of a pop-up the player closed.
   for (const char* path : {"btn_start", "btn_close", "bg/btn_close"}) {
     engine::Node* n = panel->Find(path);
     auto* b = n && n->activeInHierarchy() ? n->GetComponent<engine::Button>() : nullptr;
@@ -60,11 +76,22 @@ void ReplayDriver::PressTowardsHome() {
   }
 }
 
-bool ReplayDriver::HomeReady() const {
-  const StartPanel* home = StartPanel::instance;
+int ReplayDriver::OnTop() const {
   UICenter* ui = UICenter::instance;
-  return home && ui && ui->IsCurrent("StartPanel") && home->isClick && !(ui->mask && ui->mask->activeSelf()) &&
-         GroundManager::instance && !GroundManager::instance->isRefresh &&
+  const StartPanel* home = StartPanel::instance;
+  if (ui == nullptr || home == nullptr || (ui->mask && ui->mask->activeSelf()) || !ui->current_panel) return 0;
+  if (home->mark && home->mark->activeSelf()) return 0;
+  const std::string& now = *ui->current_panel;
+  const bool top = !rec_.before.top.empty() && now == rec_.before.top;
+  if (!top && now != "StartPanel") return 0;
+  engine::Node* panel = ui->node()->Find(now);
+  auto* base = panel ? panel->GetComponent<Pebblekit::PanelBase>() : nullptr;
+  if (base == nullptr || !base->isClick) return 0;
+  return top ? 2 : 1;
+}
+
+bool ReplayDriver::HomeReady() const {
+  return settled_ >= kSettleFrames && GroundManager::instance && !GroundManager::instance->isRefresh &&
          !(GamePanel::instance && GamePanel::instance->node()->activeInHierarchy());
 }
 
@@ -75,6 +102,15 @@ float ReplayDriver::NextStep() {
       if (++waited_ > kBootFrames) {
         Finish("the home screen never came up");
         return kStep;
+      }
+      // Ready once what the recording starts on has stayed on top for longer than the home
+      // screen waits before opening a pop-up. A pop-up it does not open by itself (new finds of
+      // an earlier dig) is not waited for: the recording's input meets the home screen then.
+      if (const int on = OnTop(); on == settled_on_) {
+        settled_ += on != 0;
+      } else {
+        settled_on_ = on;
+        settled_ = on != 0;
       }
       if (!HomeReady()) {
         PressTowardsHome();
@@ -102,7 +138,7 @@ float ReplayDriver::NextStep() {
       waited_ = 0;
       [[fallthrough]];
     case Stage::PLAY: {
-      if (frame_ >= rec_.FrameCount()) {
+      if (frame_ >= frames_) {
         if (++waited_ > kOverrunFrames) Finish("the dig did not end with the recording");
         return kStep;
       }
@@ -122,9 +158,16 @@ float ReplayDriver::NextStep() {
         auto* b = n ? n->GetComponent<engine::Button>() : nullptr;
         if (b == nullptr || !b->SimulateClick()) engine::Log::Info("replay: the press of {} did nothing", e.click);
       }
-      const float dt = rec_.StepAt(frame_++);
-      if (frame_ > 1) clock_->Advance(rec_.StepAt(frame_ - 2));
-      return dt;
+      // The clock moves on by the step before, as it does in a live frame.
+      if (frame_ > 0) clock_->Advance(last_dt_);
+      const DigRecording::Steps& run = rec_.steps[step_run_];
+      last_dt_ = run.dt;
+      if (++step_in_run_ >= run.count) {
+        ++step_run_;
+        step_in_run_ = 0;
+      }
+      ++frame_;
+      return last_dt_;
     }
     case Stage::DONE:
       return kStep;
@@ -140,8 +183,7 @@ void ReplayDriver::Ended(int32_t depth, const std::vector<int32_t>& normal, cons
   if (normal != rec_.normal || rare != rec_.rare)
     failure += fmt::format("{}, recorded {}; ", Items(normal, rare), Items(rec_.normal, rec_.rare));
   if (haul != rec_.haul) failure += fmt::format("haul {}, recorded {}; ", haul, rec_.haul);
-  if (frame_ != rec_.FrameCount())
-    failure += fmt::format("ended at frame {} of {}; ", frame_, rec_.FrameCount());
+  if (frame_ != frames_) failure += fmt::format("ended at frame {} of {}; ", frame_, frames_);
   if (!failure.empty()) failure.resize(failure.size() - 2);
   std::fprintf(out_, "replay: depth %dm, %s, haul %lld over %lld frames: %s\n", depth, Items(normal, rare).c_str(),
                static_cast<long long>(haul), static_cast<long long>(frame_),

@@ -61,8 +61,17 @@ class ReplayDriver {
   enum class Stage { BOOT, LAYOUT, PLAY, DONE };
   void Ended(int32_t depth, const std::vector<int32_t>& normal, const std::vector<int32_t>& rare, int64_t haul);
   void Finish(std::string failure);
+  // What is on top, taking taps: 1 the home screen with nothing to decide, 2 the pop-up the
+  // recording starts on, 0 anything else.
+  int OnTop() const;
   bool HomeReady() const;
   void PressTowardsHome();
+  // Longer than the home screen waits before it opens a pop-up (StartPanel::kOpenerDelay), and
+  // than a pop-up takes to grow in.
+  static constexpr int kSettleFrames = 30;
+  // Frames the same OnTop() has held.
+  int settled_ = 0;
+  int settled_on_ = 0;
 
   engine::World& world_;
   DigRecording rec_;
@@ -72,6 +81,12 @@ class ReplayDriver {
   bool laid_out_ = false;
   bool reported_ = false;
   int64_t frame_ = 0;
+  // The recording's length, and where frame_ is in its run-length steps: each frame costs the
+  // same however many runs there are.
+  int64_t frames_ = 0;
+  size_t step_run_ = 0;
+  int64_t step_in_run_ = 0;
+  float last_dt_ = 0;
   size_t next_event_ = 0;
   size_t next_ad_ = 0;
   std::shared_ptr<engine::FakeClock> clock_;

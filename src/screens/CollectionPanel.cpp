@@ -76,6 +76,8 @@ void CollectionPanel::InitPanel() {
   if (!bound_) InitContent();
   bound_ = true;
   ReturnToOrgin();
+  if (engine::Node* n = node()->Find("progress")) progress = n->GetComponent<engine::Text>();
+  ShowProgress();
 }
 
 void CollectionPanel::BindTabs() {
@@ -115,6 +117,7 @@ void CollectionPanel::ShowNormalPage() {
   SetShown(btn_normal_mask, false);
   SetShown(btn_golden_mask, true);
   ReturnToOrgin();
+  ShowProgress();
 }
 
 void CollectionPanel::ShowGoldenPage() {
@@ -127,6 +130,7 @@ void CollectionPanel::ShowGoldenPage() {
   SetShown(btn_golden_mask, false);
   SetShown(btn_normal_mask, true);
   ReturnToOrgin();
+  ShowProgress();
 }
 
 void CollectionPanel::ReturnToOrgin() {
@@ -140,6 +144,7 @@ void CollectionPanel::ReturnToOrgin() {
 
 void CollectionPanel::OnEnable() {
   if (!isInit) return;
+  ShowProgress();
   for (const Collect& c : rare_collect_list) {
     if (c.left_icon) MarkCard(c.left, true, !c.left_icon->grey);
     if (c.right_icon) MarkCard(c.right, true, !c.right_icon->grey);

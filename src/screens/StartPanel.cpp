@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <limits>
+
 #include "data/GameLanguage.h"
 #include "data/PlayerDataManager.h"
 #include "engine/render/Camera.h"
@@ -208,7 +210,7 @@ std::optional<std::string> StartPanel::TurntableLabel(int32_t process, int64_t t
 // ---------------------------------------------------------------- dig start
 
 void StartPanel::CountStartForPage() {
-  ++ad_game_count;
+  if (ad_game_count < std::numeric_limits<decltype(ad_game_count)>::max()) ++ad_game_count;
   if (ad_game_count > kStartsPerPage && SDKManager::instance && SDKManager::instance->ShowPage("store"))
     ad_game_count = 0;
 }

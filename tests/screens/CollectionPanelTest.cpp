@@ -496,6 +496,31 @@ TEST_F(CollectionPanelTest, CloseReturnsHomeFromTheTop) {
 }
 
 // Drawn in the software renderer: the album page and the detail card.
+// Each page counts its own finds, a new find and a tab switch included, in both languages.
+TEST_F(CollectionPanelTest, EachPageCountsItsFinds) {
+  Open(SomeFinds);
+  const std::string total = std::to_string(panel->fish_count);
+  auto progress = [this] { return TextAt(panel->node(), "progress"); };
+  EXPECT_EQ(progress(), "Found 2 / " + total);
+  Tap(panel->node()->Find("btn_golden"));
+  EXPECT_EQ(progress(), "Found 1 / " + total);
+  GameManager::instance->JudgeIsNew(10036);
+  GameManager::instance->RegisterNewFish();
+  EXPECT_EQ(progress(), "Found 2 / " + total);
+  Tap(panel->node()->Find("btn_normal"));
+  EXPECT_EQ(progress(), "Found 2 / " + total) << "the normal page's own count";
+  GameLanguage::ChangeLanguage(GameLanguage::ch);
+  UICenter::instance->OpenPanel("StartPanel", Pebblekit::UIAnimType::NONE);
+  Step(2);
+  UICenter::instance->OpenPanel("CollectionPanel", Pebblekit::UIAnimType::NONE);
+  Step(2);
+  EXPECT_EQ(progress(), "\u5df2\u53d1\u73b0 2 / " + total);
+  GameLanguage::ChangeLanguage(GameLanguage::en);
+  // A list longer than the table counts only the table's items.
+  EXPECT_EQ(CollectionPanel::FoundCount({1, 0, 2, 1}, 3), 2);
+  EXPECT_EQ(CollectionPanel::FoundCount({1}, 3), 1);
+}
+
 TEST_F(CollectionPanelTest, LooksFinished) {
   Open(SomeFinds);
   std::shared_ptr<engine::SdlRenderer> renderer = engine::SdlRenderer::CreateOffscreen(540, 960);

@@ -138,3 +138,57 @@ export function siteBuilt(root = SITE) {
 export function gzipSize(file) {
   return Number(execFileSync('sh', ['-c', 'gzip -6 -c "$1" | wc -c', 'sh', file]).toString().trim());
 }
+
+// The page's pixels as a player sees them: a screenshot decoded to RGB rows (8-bit PNG,
+// colour types 2 and 6, as Chromium writes them).
+import { inflateSync } from 'node:zlib';
+
+export function decodePng(png) {
+  let at = 8;
+  let width = 0, height = 0, type = 0;
+  const idat = [];
+  while (at < png.length) {
+    const len = png.readUInt32BE(at);
+    const kind = png.toString('ascii', at + 4, at + 8);
+    const body = png.subarray(at + 8, at + 8 + len);
+    if (kind === 'IHDR') {
+      width = body.readUInt32BE(0);
+      height = body.readUInt32BE(4);
+      type = body[9];
+      if (body[8] !== 8 || (type !== 2 && type !== 6)) throw new Error(`PNG of depth ${body[8]}, type ${type}`);
+    } else if (kind === 'IDAT') idat.push(body);
+    at += 12 + len;
+  }
+  const bpp = type === 6 ? 4 : 3;
+  const raw = inflateSync(Buffer.concat(idat));
+  const stride = width * bpp;
+  const out = Buffer.alloc(width * height * 3);
+  let prev = Buffer.alloc(stride);
+  for (let y = 0; y < height; ++y) {
+    const filter = raw[y * (stride + 1)];
+    const line = Buffer.from(raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1)));
+    for (let i = 0; i < stride; ++i) {
+      const a = i >= bpp ? line[i - bpp] : 0;
+      const b = prev[i];
+      const c = i >= bpp ? prev[i - bpp] : 0;
+      let add = 0;
+      if (filter === 1) add = a;
+      else if (filter === 2) add = b;
+      else if (filter === 3) add = (a + b) >> 1;
+      else if (filter === 4) {
+        const p = a + b - c;
+        const pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c);
+        add = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+      }
+      line[i] = (line[i] + add) & 0xff;
+    }
+    for (let x = 0; x < width; ++x) line.copy(out, (y * width + x) * 3, x * bpp, x * bpp + 3);
+    prev = line;
+  }
+  return { width, height, rgb: (x, y) => [...out.subarray((y * width + x) * 3, (y * width + x) * 3 + 3)] };
+}
+
+export async function snapshot(page, file = null) {
+  const png = Buffer.from(await page.screenshot({ type: 'png', ...(file ? { path: file } : {}) }));
+  return decodePng(png);
+}

@@ -188,6 +188,24 @@ test('a second tab is refused with the desktop\'s words and does not start the g
   }
 });
 
+test('a browser without the lock API starts the game anyway', async () => {
+  const site = await serve();
+  const ctx = await browser.createBrowserContext();
+  try {
+    const page = await open(browser, { context: ctx });
+    await page.evaluateOnNewDocument(() => {
+      Object.defineProperty(Navigator.prototype, 'locks', { get: () => undefined, configurable: true });
+    });
+    await page.goto(site.url);
+    await started(page);
+    assert.equal(await page.evaluate(() => navigator.locks), undefined);
+    assert.deepEqual(page.log.errors, []);
+  } finally {
+    await ctx.close();
+    await site.stop();
+  }
+});
+
 test('the site is installable: manifest, icons of the desktop\'s art, a worker serving it', async () => {
   const site = await serve();
   // In the browser's own profile: a private context is never installable.
@@ -226,7 +244,8 @@ function nextBuild() {
 const siteCaches = (page) => page.evaluate(async () => (await caches.keys()).filter((k) => k.startsWith('delvora-site-')).sort());
 
 test('offline: the worker keeps the site, starts it with no server, and a new build takes over at the next start', async () => {
-  const first = await serve();
+  // Compressed, as a host would send it: the kept copy is stored decoded.
+  const first = await serve({ gzip: true });
   const port = first.port;
   const ctx = await browser.createBrowserContext();
   const next = nextBuild();
@@ -260,7 +279,7 @@ test('offline: the worker keeps the site, starts it with no server, and a new bu
     assert.equal(await page.evaluate(() => crossOriginIsolated), true, 'the kept copy keeps the isolation headers');
 
     // The next build on the same origin: fetched in the background during this start...
-    server = await serve({ root: next.dir, port });
+    server = await serve({ root: next.dir, port, gzip: true });
     page.log.errors.length = 0;
     await page.reload();
     await started(page);
