@@ -37,8 +37,6 @@ constexpr float kGaugeMax = 698.f;
 
 }  // namespace
 
-// ---- layout and lifecycle ----
-
 void GamePanel::Load(const nlohmann::json& fields, engine::TemplateContext& ctx) {
   for (const char* key : {"coin_icon", "wheel_frame"}) {
     if (!fields.contains(key)) continue;
@@ -250,8 +248,6 @@ void GamePanel::CallPanelMethod(int method, const Pebblekit::PanelArgs& data) {
   }
 }
 
-// ---- heads-up display ----
-
 float GamePanel::DepthGaugeLength(int row) {
   const float a = row <= 100 ? row * 6.f : (row - 100) * 0.05f + 600.f;
   return std::min(a, kGaugeMax);
@@ -401,8 +397,6 @@ void GamePanel::OpenBigTime() {
   SetShown(big_fish_panel, true);
   Invoke(1.f, [this] { OpenClick(); });
 }
-
-// ---- sound ----
 
 void GamePanel::PlayAudio(const std::string& name) {
   if (MediaManager::intance) MediaManager::intance->PlayAudio(name);
