@@ -51,6 +51,8 @@ enum ExtraWord : int32_t {
   SAVE_WRITE_FAILED = 20043,
   SAVE_EMPTY_RESTORED = 20044,
   SAVE_DISK_FULL = 20045,
-  // The browser build's.
   SAVE_BROWSER_REFUSED = 20046,
+  // The desktop's music and effects volumes.
+  MUSIC_VOLUME = 20047,
+  EFFECTS_VOLUME = 20048,
 };

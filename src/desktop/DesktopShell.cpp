@@ -4,6 +4,7 @@
 
 #include "desktop/Gamepad.h"
 #include "engine/App.h"
+#include "engine/Audio.h"
 
 void DesktopShell::Started(engine::App& app) {
   if (!app.config().headless) engine::Gamepad::Init();
@@ -41,6 +42,18 @@ engine::WindowPlacement DesktopShell::placement() const {
   return engine::WindowPlacement::Of(window_, last_windowed_);
 }
 
+bool DesktopShell::WindowedRect(engine::WindowRect& rect, bool& placed) const {
+  if (!window_) return false;
+  rect.width = last_windowed_.width;
+  rect.height = last_windowed_.height;
+  placed = last_windowed_.x && last_windowed_.y;
+  if (placed) {
+    rect.x = *last_windowed_.x;
+    rect.y = *last_windowed_.y;
+  }
+  return true;
+}
+
 void DesktopShell::HandleEvent(engine::App& app, const SDL_Event& e) {
   if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F3 && !e.key.repeat) overlay_.Toggle();
   // Fullscreen returns to the last windowed placement: remember it while windowed.
@@ -56,7 +69,12 @@ void DesktopShell::DrawOver(engine::App& app, engine::Renderer& r) {
 }
 
 void DesktopShell::Closing(engine::App& app) {
-  if (window_ && !options_.placement_file.empty()) placement().Save(options_.placement_file);
+  if (window_ && !options_.placement_file.empty()) {
+    engine::WindowPlacement p = placement();
+    p.music_volume = engine::AudioSystem::Get().musicVolume();
+    p.effects_volume = engine::AudioSystem::Get().effectsVolume();
+    p.Save(options_.placement_file);
+  }
   engine::Gamepad::CloseAll();
   window_ = nullptr;
 }
