@@ -3,11 +3,15 @@
 'use strict';
 
 (() => {
-  // Written by web/stage: the build's id, the module's name, and the sizes of the files the
-  // page fetches itself (the .wasm, and the .data where the module has one).
+  // Written by web/stage: the build's id and its modules, with threads and (where built) without,
+  // each with the sizes of the files the page fetches itself (the .wasm, and the .data where the
+  // module has one).
   const BUILD = '@BUILD@';
   const staged = typeof BUILD === 'object';
-  const GAME = staged ? BUILD.name : 'delvora';
+  // Threads need a cross-origin isolated page; elsewhere the build without them runs.
+  const variant = staged && !self.crossOriginIsolated && BUILD.modules.single ? 'single' : 'threads';
+  const MODULE = staged ? BUILD.modules[variant] : { name: 'delvora', sizes: { 'delvora.wasm': 0, 'delvora.data': 0 } };
+  const GAME = MODULE.name;
 
   // The options a page can pass, as the browser shell's parser takes them (a bad value is
   // refused there, with the desktop's message); paths, windows and the headless mode mean
@@ -130,8 +134,15 @@
   for (const type of ['touchend', 'pointerup', 'mousedown', 'keydown'])
     window.addEventListener(type, resume, { capture: true, passive: true });
 
+  // Chrome logs an error for each vibration before the page's first gesture (an automatic dig
+  // buzzes with nobody there): such calls are dropped here, as the browser would drop them.
+  if (typeof navigator.vibrate === 'function' && navigator.userActivation) {
+    const vibrate = navigator.vibrate.bind(navigator);
+    navigator.vibrate = (pattern) => (navigator.userActivation.hasBeenActive ? vibrate(pattern) : false);
+  }
+
   async function download(name, onFraction) {
-    const expected = staged ? BUILD.sizes[name] : 0;
+    const expected = MODULE.sizes[name];
     const response = await fetch(name);
     if (!response.ok) throw new Error(`${name}: HTTP ${response.status}`);
     const plain = !response.headers.get('Content-Encoding');
@@ -163,9 +174,9 @@
 
   // The .wasm and the .data (where the module has one), fetched at once, counted on one bar.
   function loadFiles() {
-    const names = staged ? Object.keys(BUILD.sizes) : [GAME + '.wasm', GAME + '.data'];
-    const weight = (n) => (staged ? BUILD.sizes[n] : 1);
-    const total = names.reduce((sum, n) => sum + weight(n), 0) || 1;
+    const names = Object.keys(MODULE.sizes);
+    const weight = (n) => MODULE.sizes[n] || 1;
+    const total = names.reduce((sum, n) => sum + weight(n), 0);
     const got = new Map();
     const files = {};
     for (const n of names) {
@@ -185,7 +196,7 @@
     let reg;
     const sw = navigator.serviceWorker;
     try {
-      reg = await sw.register('sw.js');
+      reg = await sw.register(variant === 'single' ? 'sw.js?single' : 'sw.js');
     } catch (e) {
       // With no network, the check for a new build fails; the offline copy still serves.
       if (sw.controller) return 'ready';
