@@ -19,6 +19,11 @@ depends=$(dpkg-deb -f "$deb" Depends)
 for lib in libsdl2-2.0-0 libsdl2-image libsdl2-ttf libsdl2-mixer libssl3 libsqlite3 libfontconfig1; do
   grep -q "$lib" <<<"$depends" || fail "Depends lacks $lib: $depends"
 done
+for font in fonts-comfortaa fonts-dejavu-core; do
+  grep -q "$font" <<<"$depends" || fail "Depends lacks $font: $depends"
+done
+# Chinese shows glyphs only with a CJK font: the package asks for it.
+grep -q fonts-wqy-microhei <<<"$(dpkg-deb -f "$deb" Depends Recommends)" || fail "neither Depends nor Recommends names fonts-wqy-microhei"
 [ "$(dpkg-deb -f "$deb" Section)" = games ] || fail "section is not games"
 
 root=$tmp/root

@@ -114,11 +114,21 @@ def red_point():
     s.save("ui/red_point.svg")
 
 
+# The shape only: its word is a label over it, in the player's language.
 def badge_new():
     s = Svg(140, 70)
     s.rect(4, 4, 132, 62, 31, s.lin([(0, "#ff6a5a"), (1, "#e0201a")], 0, 0, 0, 66), "#ffffff", 5)
-    draw_word(s, "NEW", 70, 21, 0.2, "#ffffff", O, 9, 34, False, 6)
+    s.path("M30 16 H110", "none", "#ffffff", 6, 0.35)
     s.save("ui/badge_new.svg")
+
+
+# The top-left corner of the keys' focus frame, gold on the ink; the other corners are it turned.
+def focus_corner():
+    s = Svg(24, 24)
+    s.path("M7 24 V17 Q7 7 17 7 H24", "none", O, 14)
+    s.path("M7 24 V17 Q7 7 17 7 H24", "none", "#ffd23f", 7)
+    s.path("M9 16 Q9 9 16 9", "none", "#ffffff", 2, 0.6)
+    s.save("ui/focus_corner.svg")
 
 
 # --- icons (96 grid, 8 unit margin) -----------------------------------------
@@ -493,7 +503,7 @@ if __name__ == "__main__":
     button("btn_disabled", "#dfe3ec", "#9aa2b6")
     button("btn_video", "#c08aff", "#7a3ad0", icon=play_icon)
     button("btn_round", "#ffd86a", "#f5a623", 150, 150)
-    close_btn(); tabs(); red_point(); badge_new(); bars(); toggles(); pointer(); crane(); cards()
+    close_btn(); tabs(); red_point(); badge_new(); focus_corner(); bars(); toggles(); pointer(); crane(); cards()
     chest(False); chest(True); banner(); top_bar(); title_logo()
     for n, fn in (("icon_coin", i_coin), ("icon_gold_package", i_gold_package), ("icon_cash", i_cash), ("icon_oil", i_oil), ("icon_cargo", i_cargo),
                   ("icon_golden_drill", i_golden_drill), ("lock", i_lock), ("star", i_star), ("star_empty", i_star_empty),

@@ -7,7 +7,7 @@
 enum ExtraWord : int32_t {
   SPONSORED_VIDEO = 20001,
   SPONSORED_PAGE = 20002,
-  AD_PLACEMENT = 20003,
+  ALBUM_FOUND = 20003,
   AD_CLOSE_PAGE = 20004,
   AD_REWARD_IN = 20005,
   AD_REWARD_EARNED = 20006,
@@ -42,4 +42,15 @@ enum ExtraWord : int32_t {
   UNIT_HOURS_MINUTES = 20035,
   UNIT_MINUTES_SECONDS = 20036,
   UNIT_SECONDS = 20037,
+  // The desktop's focus, pause and key cards, and the marks over art.
+  RESUME = 20039,
+  KEY_FRAMES = 20040,
+  KEY_FOCUS = 20041,
+  BADGE_NEW = 20042,
+  // The save notices of a failing write and of a save restored from its backups.
+  SAVE_WRITE_FAILED = 20043,
+  SAVE_EMPTY_RESTORED = 20044,
+  SAVE_DISK_FULL = 20045,
+  // The browser build's.
+  SAVE_BROWSER_REFUSED = 20046,
 };

@@ -143,6 +143,60 @@ void PlayerDataManager::GetTurntableProcess() {
   turntable_time = GetLongData("ttp", 0);
 }
 
+// ---------------------------------------------------------------- one commit for a change
+
+namespace {
+
+#define DELVORA_PROFILE_VALUES(X)                                                                              \
+  X(coin) X(teach_process) X(best_depth) X(best_coin) X(isVibrate) X(isAudio) X(create_time)                  \
+  X(last_logout_time) X(logout_award_time) X(current_selsetor_role) X(golden_robot_count) X(boom_robot_count) \
+  X(wind_robot_count) X(auto_count) X(item_oil_up_count) X(item_weight_up_count) X(item_golden_drill_count)   \
+  X(fish_line_strength_level) X(fish_line_length_level) X(offline_income_level) X(normal_item_picture)        \
+  X(rare_item_picture) X(level_coin_mutiple_progress) X(rare_item_process) X(dollar_finish_time)              \
+  X(current_dollar) X(isFirstShare) X(isFirstRate) X(non_rate_count) X(turntable_process) X(turntable_time)  \
+  X(fish_line_length) X(fish_line_strength) X(offline_income) X(has_golden_robot) X(has_boom_robot)           \
+  X(has_wind_robot) X(taitan_robot_count) X(has_taitan_robot) X(isDollar) X(dollar_bottom)                    \
+  X(level_coin_mutiple) X(max_item_id) X(max_normal_item_id) X(max_rare_item_id) X(new_fish_count)            \
+  X(non_dollar_count)
+#define DELVORA_STATS_VALUES(X)                                                                                \
+  X(digs) X(deepest) X(best_haul) X(coins_earned) X(coins_spent) X(normal_items) X(golden_items)              \
+  X(golden_rushes) X(revives) X(seconds_played) X(recent)
+
+// Every value of the profile and the lifetime figures, as they were before a change.
+struct ProfileCopy {
+#define DELVORA_FIELD(name) decltype(PlayerDataManager::name) name = PlayerDataManager::name;
+  DELVORA_PROFILE_VALUES(DELVORA_FIELD)
+#undef DELVORA_FIELD
+#define DELVORA_FIELD(name) decltype(LifetimeStats::name) stats_##name = LifetimeStats::name;
+  DELVORA_STATS_VALUES(DELVORA_FIELD)
+#undef DELVORA_FIELD
+
+  void Restore() const {
+#define DELVORA_PUT(name) PlayerDataManager::name = name;
+    DELVORA_PROFILE_VALUES(DELVORA_PUT)
+#undef DELVORA_PUT
+#define DELVORA_PUT(name) LifetimeStats::name = stats_##name;
+    DELVORA_STATS_VALUES(DELVORA_PUT)
+#undef DELVORA_PUT
+  }
+};
+
+#undef DELVORA_PROFILE_VALUES
+#undef DELVORA_STATS_VALUES
+
+}  // namespace
+
+bool PlayerDataManager::Commit(const std::function<void()>& change) {
+  const ProfileCopy before;
+  engine::PrefStore::Transaction transaction;
+  change();
+  if (transaction.Commit()) return true;
+  before.Restore();
+  engine::Log::Error("a change of the profile could not be saved, so it was undone: {}",
+                     engine::PrefStore::Current().write_error());
+  return false;
+}
+
 // ---------------------------------------------------------------- coins and records
 
 bool PlayerDataManager::ChangeCoin(int64_t value) {
@@ -154,8 +208,12 @@ bool PlayerDataManager::ChangeCoin(int64_t value) {
   if (result < 0) return false;
   const int64_t change = result - coin;
   coin = result;
+  // The balance and the lifetime figures it feeds land together. A credit that cannot be saved
+  // stays in memory and goes with the next write of the balance.
+  engine::PrefStore::Transaction transaction;
   SaveData("1101", coin);
   LifetimeStats::CountCoins(change);
+  transaction.Commit();
   return true;
 }
 
@@ -355,13 +413,17 @@ void PlayerDataManager::ResetLogoutAwardTime() {
 
 void PlayerDataManager::OpenDollar() {
   if (engine::PrefStore::Current().HasKey("9526")) return;
-  // Announced only once the marker is saved, or it would open again at the next start.
-  if (!SaveData("9526", "1")) {
+  // Announced only once the marker is saved, or it would open again at the next start; its
+  // first values (end time, flags) land with it.
+  const bool saved = Commit([] {
+    SaveData("9526", "1");
+    isDollar = true;
+    GetCurrentDollar();
+  });
+  if (!saved) {
     engine::Log::Error("the cash event stays closed: its marker could not be saved");
     return;
   }
-  isDollar = true;
-  GetCurrentDollar();
   if (on_open_dollar) on_open_dollar();
   if (send_event) send_event("open_dallor_1");
 }

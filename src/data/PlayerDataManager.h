@@ -104,6 +104,11 @@ class PlayerDataManager : public Pebblekit::ArchivingBase {
   static void GetRareItemCount();
   static void GetTurntableProcess();
 
+  // A change that writes several keys at once (a price and what it buys, a prize and the spin
+  // that won it) saved in one commit. When that commit fails nothing of it happened: every value
+  // here and in the lifetime figures is put back as it was, as on the disk. False then.
+  static bool Commit(const std::function<void()>& change);
+
   // ---- progression ----
   static bool ChangeCoin(int64_t value);
   static bool SetBestDepth(int32_t value);

@@ -3,22 +3,20 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <cmath>
 #include <string>
 
 #include "data/ExtraWords.h"
 #include "data/GameLanguage.h"
 #include "data/PlayerDataManager.h"
+#include "desktop/SaveNotice.h"
 #include "engine/GamePause.h"
 #include "engine/Input.h"
 #include "engine/World.h"
 #include "engine/ui/Button.h"
-#include "engine/ui/CanvasGroup.h"
-#include "engine/ui/Image.h"
-#include "engine/ui/RectTransform.h"
+#include "engine/ui/EventSystem.h"
 #include "framework/UICenter.h"
+#include "game/GameManager.h"
 #include "platform/AdsOverlay.h"
-#include "platform/DesktopUi.h"
 #include "platform/Toast.h"
 
 using engine::Input;
@@ -26,58 +24,57 @@ using engine::Vec2;
 
 namespace {
 
-// The screens the game is played on; every other panel is a side screen.
-bool MainScreen(const std::string& name) { return name == "LogoPanel" || name == "StartPanel" || name == "GamePanel"; }
-
-// The names a screen's main button goes by, most wanted first.
-constexpr const char* kMainNames[] = {"btn_start", "btn_get", "btn_close"};
-
-bool Live(const engine::Button* b) { return b && b->interactable && b->isActiveAndEnabled() && b->node()->activeInHierarchy(); }
-
-Vec2 CentreOf(engine::Button* b) {
-  auto* rt = b->node()->GetComponent<engine::RectTransform>();
-  if (rt == nullptr) return {};
-  const engine::Rect r = rt->WorldRect();
-  return {r.x + r.w * 0.5f, Input::canvasHeight() - (r.y + r.h * 0.5f)};
-}
-
-// Live buttons under a node, in hierarchy (drawing) order.
-void Buttons(engine::Node* n, std::vector<engine::Button*>& out) {
-  if (!n->activeInHierarchy()) return;
-  if (auto* b = n->GetComponent<engine::Button>(); Live(b)) out.push_back(b);
-  for (int i = 0; i < n->ChildCount(); ++i) Buttons(n->GetChild(i), out);
-}
-
 bool Pressed(int key) { return Input::GetKeyDown(key); }
 
 bool Confirm() { return Pressed(SDLK_RETURN) || Pressed(SDLK_KP_ENTER) || Pressed(SDLK_SPACE); }
 
-engine::Node* Card(const char* name, const std::vector<std::string>& lines, float top, float line_h, float size) {
-  engine::Node* root = DesktopUi::NewScreen(name);
-  if (root == nullptr) return nullptr;
-  // Fills the screen and takes every tap, so nothing below is pressed while it shows.
-  DesktopUi::Fill(root, "dim", engine::Color::FromHex("#0b1020c8"));
-  const float h = top * 2 + line_h * float(lines.size());
-  engine::Node* card = DesktopUi::Box(root, "card", {0.5f, 0.5f}, {0, 0}, {900, h}, engine::Color::FromHex("#23284af0"));
-  for (size_t i = 0; i < lines.size(); ++i)
-    DesktopUi::Label(card, "line" + std::to_string(i), {0.5f, 1.f}, {0, -top - line_h * float(i)}, {860, line_h},
-                     lines[i], i == 0 ? size * 1.4f : size);
-  return root;
+std::optional<FocusTargets::Dir> Arrow() {
+  using Dir = FocusTargets::Dir;
+  if (Pressed(SDLK_LEFT) || Pressed(SDLK_a)) return Dir::LEFT;
+  if (Pressed(SDLK_RIGHT) || Pressed(SDLK_d)) return Dir::RIGHT;
+  if (Pressed(SDLK_UP) || Pressed(SDLK_w)) return Dir::UP;
+  if (Pressed(SDLK_DOWN) || Pressed(SDLK_s)) return Dir::DOWN;
+  return std::nullopt;
 }
+
+bool AnyKey() {
+  return Arrow() || Confirm() || Pressed(SDLK_ESCAPE) || Pressed(SDLK_p) || Pressed(SDLK_m) || Pressed(SDLK_F1) ||
+         Pressed(SDLK_QUESTION);
+}
+
+engine::Node* RootOf(engine::Node* n) {
+  while (n && n->parent()) n = n->parent();
+  return n;
+}
+
+bool Under(const engine::Node* n, const engine::Node* root) {
+  for (; n; n = n->parent())
+    if (n == root) return true;
+  return false;
+}
+
+// A video that has not run to the end loses its reward when closed: Enter leaves it, Esc closes.
+bool KeepsItsReward(const engine::Node* n) {
+  AdsOverlay* ad = AdsOverlay::Current();
+  return ad && ad->kind == AdsOverlay::Kind::VIDEO && !ad->watched && Under(n, RootOf(ad->node()));
+}
+
+bool Digging() { return GameManager::instance && GameManager::instance->isOnDig; }
 
 }  // namespace
 
 DesktopControls::DesktopControls(engine::World& world)
-    : world_(world), pause_state_(world.Service<engine::GamePause>()) {
+    : world_(world), pause_state_(world.Service<engine::GamePause>()), pointer_events_(Input::pointerEvents()) {
   hook_ = world_.AddHook(engine::World::Phase::AFTER_UPDATE, [this](engine::World&) { Tick(); });
 }
 
 DesktopControls::~DesktopControls() { world_.RemoveHook(hook_); }
 
-const std::vector<int32_t>& DesktopControls::KeyMap() {
-  static const std::vector<int32_t> lines = {KEY_STEER,      KEY_MAIN,      KEY_BACK,        KEY_PAUSE, KEY_SOUND,
-                                             KEY_HELP,       KEY_FULLSCREEN, KEY_PAD_STEER, KEY_PAD_BUTTONS};
-  return lines;
+const std::vector<int32_t>& DesktopControls::KeyMap() { return HostCards::KeyMap(); }
+
+engine::Button* DesktopControls::MainButton() const {
+  if (focus_.kind != FocusTarget::Kind::BUTTON || !focus_.node) return nullptr;
+  return focus_.node->GetComponent<engine::Button>();
 }
 
 void DesktopControls::Tick() {
@@ -85,24 +82,69 @@ void DesktopControls::Tick() {
     Input::InjectPointer(false, *release_at_);
     release_at_.reset();
   }
+  if (Input::pointerEvents() != pointer_events_) {
+    pointer_events_ = Input::pointerEvents();
+    keys_in_use_ = false;
+  }
   // Focus loss pauses through the App; the card stays up until the player resumes.
   if (pause_state_.paused(engine::GamePause::FOCUS) && !pause_state_.paused(engine::GamePause::PLAYER)) Pause(true);
+  const bool tip_was_up = !targets_.empty() && targets_.front().kind == FocusTarget::Kind::TIP;
+  Refocus();
+  const bool tip_is_up = !targets_.empty() && targets_.front().kind == FocusTarget::Kind::TIP;
   if (pause_state_.paused(engine::GamePause::PLAYER)) {
     WhilePaused();
+  } else if (tip_was_up && !tip_is_up && (Confirm() || Pressed(SDLK_ESCAPE))) {
+    // The tip took this key itself before us (it reads keys as taps): the key is spent.
+    if (AnyKey()) keys_in_use_ = true;
+  } else {
+    OnKeys();
+  }
+  Refocus();
+  const bool show = keys_in_use_ && !targets_.empty() && focus_.node;
+  frame_.Show(show ? focus_.node.get() : nullptr);
+}
+
+void DesktopControls::Refocus() {
+  targets_ = FocusTargets::Collect(world_, HostCard());
+  if (targets_.empty()) {
+    // A switch's mask covers everything for a moment: the focus waits where it was, if its
+    // screen is still the top one.
+    engine::Node* layer = HostCard() ? HostCard() : FocusTargets::CurrentPanel();
+    if (focus_.node && (!focus_.node->activeInHierarchy() || !Under(focus_.node.get(), layer))) focus_ = {};
     return;
   }
-  OnKeys();
-  DrawFocus();
+  if (std::find(targets_.begin(), targets_.end(), focus_) == targets_.end())
+    focus_ = targets_[FocusTargets::Default(targets_)];
+}
+
+engine::Node* DesktopControls::HostCard() const {
+  if (pause_) return pause_.get();
+  if (help_) return help_.get();
+  if (AdsOverlay* ad = AdsOverlay::Current()) return RootOf(ad->node());
+  if (SaveNotice* card = SaveNotice::Card()) return RootOf(card->node());
+  return nullptr;
 }
 
 void DesktopControls::WhilePaused() {
   if (!pause_) Pause(true);
   if (pause_state_.paused(engine::GamePause::FOCUS)) return;
-  const bool tapped = Input::GetMouseButtonDown(0);
-  if (Pressed(SDLK_p) || Pressed(SDLK_ESCAPE) || Confirm() || tapped) Pause(false);
+  if (AnyKey()) keys_in_use_ = true;
+  if (Pressed(SDLK_p) || Pressed(SDLK_ESCAPE)) {
+    Pause(false);
+    return;
+  }
+  if (Pressed(SDLK_m)) SwitchSound();
+  if (Confirm()) Press();
+  if (const auto d = Arrow()) MoveFocus(*d);
+  // A tap beside the card's buttons plays on too.
+  if (Input::GetMouseButtonDown(0) && !release_at_) {
+    engine::Button* b = engine::EventSystem::ButtonAt(world_, Input::mousePosition());
+    if (b == nullptr || !Under(b->node(), pause_.get())) Pause(false);
+  }
 }
 
 void DesktopControls::OnKeys() {
+  if (AnyKey()) keys_in_use_ = true;
   if (Pressed(SDLK_p)) {
     Pause(true);
     return;
@@ -112,125 +154,73 @@ void DesktopControls::OnKeys() {
     ShowHelp(!help_);
     return;
   }
-  if (help_) {
-    if (Pressed(SDLK_ESCAPE) || Confirm() || Input::GetMouseButtonDown(0)) ShowHelp(false);
-    return;
-  }
   if (Pressed(SDLK_ESCAPE)) Back();
   else if (Confirm()) Press();
-  if (!SideScreen()) return;
-  if (Pressed(SDLK_LEFT) || Pressed(SDLK_a)) MoveFocus(Dir::LEFT);
-  if (Pressed(SDLK_RIGHT) || Pressed(SDLK_d)) MoveFocus(Dir::RIGHT);
-  if (Pressed(SDLK_UP) || Pressed(SDLK_w)) MoveFocus(Dir::UP);
-  if (Pressed(SDLK_DOWN) || Pressed(SDLK_s)) MoveFocus(Dir::DOWN);
+  if (const auto d = Arrow()) MoveFocus(*d);
 }
 
 void DesktopControls::SwitchSound() {
   // With the options on screen, their own switch is pressed, so it shows the change.
-  engine::Node* panel = CurrentPanel();
+  engine::Node* panel = pause_ ? nullptr : FocusTargets::CurrentPanel();
   engine::Node* sw = panel && panel->name() == "OptionPanel" ? panel->Find("bg/btn_audio") : nullptr;
-  if (auto* b = sw ? sw->GetComponent<engine::Button>() : nullptr; Live(b)) {
-    Tap(CentreOf(b));
+  if (auto* b = sw ? sw->GetComponent<engine::Button>() : nullptr; FocusTargets::Live(b)) {
+    Tap(FocusTargets::CentreOf(sw));
     return;
   }
   PlayerDataManager::ChangeAudio();
+  HostCards::ShowSound(pause_.get());
   Toast::Show(GameLanguage::GetWords(PlayerDataManager::isAudio ? SOUND_ON : SOUND_OFF));
 }
 
 void DesktopControls::Pause(bool on) {
   pause_state_.Set(on, engine::GamePause::PLAYER);
-  if (on && !pause_)
-    pause_ = Card(kPauseName, {GameLanguage::GetWords(PAUSED), GameLanguage::GetWords(PAUSE_HINT)}, 60, 90, 44);
+  if (on && !pause_) {
+    ShowHelp(false);
+    pause_ = engine::Ref<engine::Node>(HostCards::Pause([this] { Pause(false); }, [this] { SwitchSound(); }));
+  }
   if (!on && pause_) {
     engine::Node::Destroy(pause_.get());
     pause_ = {};
   }
+  Refocus();
 }
 
 void DesktopControls::ShowHelp(bool on) {
-  if (on && !help_) {
-    std::vector<std::string> lines{GameLanguage::GetWords(KEYS_TITLE)};
-    for (int32_t word : KeyMap()) lines.push_back(GameLanguage::GetWords(word));
-    help_ = Card(kHelpName, lines, 50, 76, 38);
-  }
+  if (on && !help_) help_ = engine::Ref<engine::Node>(HostCards::Keys([this] { ShowHelp(false); }));
   if (!on && help_) {
     engine::Node::Destroy(help_.get());
     help_ = {};
   }
-}
-
-engine::Node* DesktopControls::CurrentPanel() const {
-  auto* ui = Pebblekit::UICenter::instance;
-  if (ui == nullptr || !ui->current_panel) return nullptr;
-  engine::Node* n = ui->node()->Find(*ui->current_panel);
-  return n && n->activeInHierarchy() ? n : nullptr;
-}
-
-bool DesktopControls::SideScreen() const {
-  if (AdsOverlay::Current()) return false;
-  auto* ui = Pebblekit::UICenter::instance;
-  return CurrentPanel() && !MainScreen(*ui->current_panel);
-}
-
-engine::Button* DesktopControls::MainButton() const {
-  if (focused() && SideScreen()) return focused();
-  engine::Node* panel = CurrentPanel();
-  if (panel == nullptr) return nullptr;
-  std::vector<engine::Button*> all;
-  Buttons(panel, all);
-  for (const char* name : kMainNames)
-    // The last in drawing order is the one on top (a result card over its screen).
-    for (auto it = all.rbegin(); it != all.rend(); ++it)
-      if ((*it)->node()->name() == name) return *it;
-  return nullptr;
-}
-
-// A host ad over the game is the top screen: its close button is the way back, and the main
-// button too once closing loses nothing (a page, or a video watched to the end).
-engine::Button* AdClose(bool as_main) {
-  AdsOverlay* ad = AdsOverlay::Current();
-  if (ad == nullptr) return nullptr;
-  if (as_main && ad->kind == AdsOverlay::Kind::VIDEO && !ad->watched) return nullptr;
-  engine::Node* close = ad->node()->Find("panel/btn_close");
-  auto* b = close ? close->GetComponent<engine::Button>() : nullptr;
-  return Live(b) ? b : nullptr;
+  Refocus();
 }
 
 void DesktopControls::Press() {
-  if (AdsOverlay::Current()) {
-    if (engine::Button* b = AdClose(true)) Tap(CentreOf(b));
-    return;
-  }
-  if (engine::Button* b = MainButton()) {
-    Tap(CentreOf(b));
-    return;
-  }
-  auto* ui = Pebblekit::UICenter::instance;
-  if (!ui || !ui->IsCurrent("StartPanel")) return;
-  // The home screen digs on a tap on open ground: find some in the middle band.
-  const float h = Input::canvasHeight();
-  for (float f : {0.5f, 0.42f, 0.58f, 0.34f, 0.66f})
-    for (float x : {540.f, 360.f, 720.f})
-      if (!Input::IsPointerOverUI({x, h * f})) {
-        Tap({x, h * f});
-        return;
-      }
+  if (!focus_.node || KeepsItsReward(focus_.node.get())) return;
+  TapTarget(focus_);
 }
 
 void DesktopControls::Back() {
-  if (AdsOverlay::Current()) {
-    if (engine::Button* b = AdClose(false)) Tap(CentreOf(b));
+  if (engine::Node* tip = help_ ? nullptr : FocusTargets::Tip(); tip && !HostCard()) {
+    TapTarget({FocusTarget::Kind::TIP, engine::Ref<engine::Node>(tip)});
     return;
   }
-  engine::Node* panel = CurrentPanel();
-  if (panel == nullptr) return;
-  std::vector<engine::Button*> all;
-  Buttons(panel, all);
-  for (auto it = all.rbegin(); it != all.rend(); ++it)
-    if ((*it)->node()->name() == "btn_close") {
-      Tap(CentreOf(*it));
-      return;
-    }
+  if (help_) {
+    ShowHelp(false);
+    return;
+  }
+  for (const char* name : {"btn_close", "btn_ok"})
+    for (auto it = targets_.rbegin(); it != targets_.rend(); ++it)
+      if (it->kind == FocusTarget::Kind::BUTTON && it->node->name() == name) {
+        TapTarget(*it);
+        return;
+      }
+  // Nothing to close in a dig: the way out is the pause card.
+  auto* ui = Pebblekit::UICenter::instance;
+  if (targets_.empty() && Digging() && ui && ui->IsCurrent("GamePanel")) Pause(true);
+}
+
+void DesktopControls::TapTarget(const FocusTarget& t) {
+  if (const auto at = FocusTargets::TapPoint(world_, t)) Tap(*at);
 }
 
 void DesktopControls::Tap(Vec2 at) {
@@ -240,67 +230,14 @@ void DesktopControls::Tap(Vec2 at) {
   release_at_ = at;
 }
 
-std::optional<size_t> DesktopControls::Neighbour(Vec2 from, const std::vector<Vec2>& others, Dir d) {
-  std::optional<size_t> best;
-  float best_cost = 0;
-  for (size_t i = 0; i < others.size(); ++i) {
-    const Vec2 v = others[i] - from;
-    const float along = d == Dir::LEFT ? -v.x : d == Dir::RIGHT ? v.x : d == Dir::UP ? v.y : -v.y;
-    const float across = d == Dir::LEFT || d == Dir::RIGHT ? std::fabs(v.y) : std::fabs(v.x);
-    if (along <= 1.f) continue;
-    const float cost = along + 2.f * across;
-    if (!best || cost < best_cost) {
-      best = i;
-      best_cost = cost;
-    }
-  }
-  return best;
-}
-
 void DesktopControls::MoveFocus(Dir d) {
-  engine::Node* panel = CurrentPanel();
-  std::vector<engine::Button*> all;
-  Buttons(panel, all);
-  if (all.empty()) return;
-  if (!focused() || focus_panel_.get() != panel || !Live(focused())) {
-    // The first move shows the focus on the main button (else the first one).
-    focus_ = {};
-    engine::Button* main = MainButton();
-    focus_ = main ? main : all.front();
-    focus_panel_ = panel;
-    return;
-  }
+  if (targets_.empty() || !focus_.node) return;
   std::vector<Vec2> centres;
-  for (engine::Button* b : all) centres.push_back(CentreOf(b));
-  if (const auto next = Neighbour(CentreOf(focused()), centres, d)) focus_ = all[*next];
-}
-
-void DesktopControls::DrawFocus() {
-  engine::Button* b = focused();
-  const bool show = b && Live(b) && !help_ && SideScreen() && focus_panel_.get() == CurrentPanel();
-  if (!show) {
-    if (focus_frame_) engine::Node::Destroy(focus_frame_.get());
-    focus_frame_ = {};
-    if (!SideScreen() || focus_panel_.get() != CurrentPanel()) focus_ = {};
+  for (const FocusTarget& t : targets_) centres.push_back(FocusTargets::CentreOf(t.node.get()));
+  if (const auto next = FocusTargets::Neighbour(FocusTargets::CentreOf(focus_.node.get()), centres, d)) {
+    focus_ = targets_[*next];
     return;
   }
-  if (!focus_frame_) {
-    focus_frame_ = DesktopUi::NewScreen(kFocusName);
-    focus_frame_->AddComponent<engine::CanvasGroup>()->blocksRaycasts = false;
-    for (const char* side : {"top", "bottom", "left", "right"})
-      DesktopUi::Box(focus_frame_.get(), side, {0, 1}, {0, 0}, {1, 1}, engine::Color::FromHex("#ffd23f"));
-  }
-  auto* rt = b->node()->GetComponent<engine::RectTransform>();
-  if (rt == nullptr) return;
-  const engine::Rect r = rt->WorldRect();
-  constexpr float t = 12;  // line width, canvas units
-  const engine::Rect bars[] = {{r.x - t, r.y - t, r.w + 2 * t, t},
-                               {r.x - t, r.y + r.h, r.w + 2 * t, t},
-                               {r.x - t, r.y, t, r.h},
-                               {r.x + r.w, r.y, t, r.h}};
-  for (int i = 0; i < 4; ++i) {
-    auto* bar = focus_frame_->GetChild(i)->GetComponent<engine::RectTransform>();
-    bar->sizeDelta = {bars[i].w, bars[i].h};
-    bar->SetAnchoredPosition({bars[i].x, -bars[i].y});
-  }
+  // Nothing further that way on a page that scrolls: the page comes along, as the wheel turns it.
+  if (d == Dir::DOWN || d == Dir::UP) Input::InjectWheel(d == Dir::DOWN ? -1.f : 1.f);
 }

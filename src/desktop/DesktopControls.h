@@ -4,6 +4,9 @@
 #include <optional>
 #include <vector>
 
+#include "desktop/FocusFrame.h"
+#include "desktop/FocusTargets.h"
+#include "desktop/HostCards.h"
 #include "engine/Math.h"
 #include "engine/Node.h"
 
@@ -13,12 +16,15 @@ class GamePause;
 class World;
 }  // namespace engine
 
-// The desktop player's keys (a gamepad arrives as the same keys, see engine::Gamepad):
-// P pauses and resumes behind a pause card (focus loss pauses too and keeps the card up
-// until the player is back), M switches the sound, F1 or "?" shows the key map, Enter or
-// Space press the current screen's main button, Esc goes back (closes the top screen), and
-// on the side screens the arrows move a visible focus between buttons that Enter presses.
-// Every press is a real tap at the button's centre, so it is refused wherever a tap would be.
+// The desktop player's keys (a gamepad arrives as the same keys, see engine::Gamepad).
+// On every screen a focus frame sits on one of the buttons a tap would reach (the home
+// screen's open ground first, so Enter digs at once); the arrows move it to the nearest button
+// that way, Enter or Space press it as a tap at its centre (refused wherever a tap would be:
+// a switch's mask, a shut panel gate), Esc presses the top pop-up's close button. A tip that
+// closes on a tap takes Enter and Esc alone. In a dig the arrows steer, Esc pauses, and the
+// frame shows only on a pop-up. P pauses behind the pause card (focus loss pauses too and
+// keeps the card up until the player is back), M switches the sound, F1 or "?" shows the key
+// card. The mouse hides the frame until the next key.
 class DesktopControls {
  public:
   explicit DesktopControls(engine::World& world);
@@ -26,25 +32,27 @@ class DesktopControls {
   DesktopControls(const DesktopControls&) = delete;
   DesktopControls& operator=(const DesktopControls&) = delete;
 
-  enum class Dir { LEFT, RIGHT, UP, DOWN };
+  using Dir = FocusTargets::Dir;
 
-  // The current screen's main button (start, collect, close; the focused one on a side
-  // screen), or none; on the home screen Enter taps the open ground instead.
+  // The node the frame is on (a button, a tip, the open ground's hint); null when none.
+  engine::Node* focused() const { return focus_.node.get(); }
+  // The button a press presses now, or null (the open ground, a tip without one, nothing).
   engine::Button* MainButton() const;
-  // The focused button of a side screen (null when none is shown).
-  engine::Button* focused() const { return focus_ ? focus_.get() : nullptr; }
+  // What the keys reach now, as last collected.
+  const std::vector<FocusTarget>& targets() const { return targets_; }
+  bool frameShown() const { return frame_.shown(); }
   bool helpShown() const { return bool(help_); }
   bool pauseShown() const { return bool(pause_); }
 
-  static constexpr const char* kPauseName = "HostPause";
-  static constexpr const char* kHelpName = "HostHelp";
-  static constexpr const char* kFocusName = "HostFocus";
+  static constexpr const char* kPauseName = HostCards::kPauseName;
+  static constexpr const char* kHelpName = HostCards::kHelpName;
+  static constexpr const char* kFocusName = FocusFrame::kName;
 
-  // The key map shown on the help card: a word id per line.
+  // The key list of the pause and key cards: a word id per line.
   static const std::vector<int32_t>& KeyMap();
-  // The next button from one centre among others in a direction (nearest, off-axis counted
-  // double); none when nothing lies that way. Centres in canvas units, y up.
-  static std::optional<size_t> Neighbour(engine::Vec2 from, const std::vector<engine::Vec2>& others, Dir d);
+  static std::optional<size_t> Neighbour(engine::Vec2 from, const std::vector<engine::Vec2>& others, Dir d) {
+    return FocusTargets::Neighbour(from, others, d);
+  }
 
  private:
   void Tick();
@@ -56,16 +64,22 @@ class DesktopControls {
   void Press();
   void Back();
   void MoveFocus(Dir d);
-  void DrawFocus();
+  void Refocus();
+  // The desktop's own card on top, when one is up (pause, keys, an ad, a save notice).
+  engine::Node* HostCard() const;
   // Taps at a canvas point through the pointer, released the next frame.
   void Tap(engine::Vec2 at);
-  engine::Node* CurrentPanel() const;
-  bool SideScreen() const;
+  void TapTarget(const FocusTarget& t);
 
   engine::World& world_;
   engine::GamePause& pause_state_;
   int hook_ = 0;
-  engine::Ref<engine::Node> pause_, help_, focus_frame_, focus_panel_;
-  engine::Ref<engine::Button> focus_;
+  engine::Ref<engine::Node> pause_, help_;
+  FocusFrame frame_;
+  FocusTarget focus_;
+  std::vector<FocusTarget> targets_;
+  // Off from the mouse's first move until the next key.
+  bool keys_in_use_ = true;
+  uint64_t pointer_events_ = 0;
   std::optional<engine::Vec2> release_at_;
 };

@@ -1,5 +1,7 @@
 #include "desktop/DesktopSave.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <chrono>
 #include <ctime>
@@ -38,7 +40,62 @@ bool IsBackupName(const std::string& name) {
   return name.rfind("prefs-", 0) == 0 && name.size() > 9 && name.compare(name.size() - 3, 3, ".db") == 0;
 }
 
+// The sequence number of a backup named prefs-s<digits>-...; 0 for the older, time-named ones.
+uint64_t SequenceOf(const std::string& name) {
+  if (name.size() < 8 || name.compare(0, 7, "prefs-s") != 0) return 0;
+  uint64_t n = 0;
+  size_t i = 7;
+  for (; i < name.size() && i < 7 + 18 && name[i] >= '0' && name[i] <= '9'; ++i) n = n * 10 + uint64_t(name[i] - '0');
+  return i > 7 && i < name.size() && name[i] == '-' ? n : 0;
+}
+
+// A real folder, not a link to one: what is in it may be deleted by the rotation.
+bool IsOwnFolder(const fs::path& dir) {
+  struct stat st {};
+  return ::lstat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// Damaged stores moved aside, newest first (the names hold the UTC time of the move).
+std::vector<fs::path> DamagedStores(const fs::path& dir) {
+  std::vector<fs::path> out;
+  std::error_code ec;
+  const std::string prefix = std::string(DesktopSave::kFile) + ".damaged-";
+  for (const auto& e : fs::directory_iterator(dir, ec)) {
+    const std::string name = e.path().filename().string();
+    const bool side = name.size() > 4 && (name.compare(name.size() - 4, 4, "-wal") == 0 ||
+                                          name.compare(name.size() - 4, 4, "-shm") == 0);
+    if (name.rfind(prefix, 0) == 0 && !side && e.is_regular_file(ec)) out.push_back(e.path());
+  }
+  std::sort(out.rbegin(), out.rend());
+  return out;
+}
+
+// The WAL and shared memory of a damaged store, once its rows are in the new one.
+void RemoveSideFiles(const fs::path& aside) {
+  std::error_code ec;
+  for (const char* suffix : {"-wal", "-shm"}) fs::remove(fs::path(aside.string() + suffix), ec);
+}
+
 }  // namespace
+
+bool DesktopSave::HoldsProgress(const std::map<std::string, std::string>& rows) {
+  // What a first start stores, for the values that only go up or away from it with play.
+  static const std::map<std::string, std::string> fresh = {{"1101", "1000"}, {"teach", "0"}, {"bdpth", "0"},
+                                                           {"bcoin", "0"},    {"1201", "1"},  {"1202", "1"},
+                                                           {"1203", "1"},     {"pphgr", "0"}, {"pphbr", "0"},
+                                                           {"pphwr", "0"}};
+  if (rows.count("lastdig") || rows.count("9526")) return true;
+  for (const auto& [key, value] : fresh) {
+    const auto it = rows.find(key);
+    if (it == rows.end()) continue;
+    try {
+      if (Pebblekit::DataEncryption::Decipher(it->second) != value) return true;
+    } catch (const std::exception&) {
+      // Undecipherable: not a fresh value either, but nothing to keep a backup for.
+    }
+  }
+  return false;
+}
 
 std::string DesktopSave::Stamp() {
   const auto now = std::chrono::system_clock::now();
@@ -55,17 +112,32 @@ std::string DesktopSave::Stamp() {
 
 std::vector<fs::path> DesktopSave::Backups(const fs::path& dir) {
   std::vector<fs::path> out;
+  if (!IsOwnFolder(dir / kBackupDir)) return out;
   std::error_code ec;
   for (const auto& e : fs::directory_iterator(dir / kBackupDir, ec))
     if (e.is_regular_file(ec) && IsBackupName(e.path().filename().string())) out.push_back(e.path());
-  // The names hold the UTC time, so their order is the order they were made in.
-  std::sort(out.rbegin(), out.rend());
+  std::sort(out.begin(), out.end(), [](const fs::path& a, const fs::path& b) {
+    const std::string na = a.filename().string(), nb = b.filename().string();
+    const uint64_t sa = SequenceOf(na), sb = SequenceOf(nb);
+    if (sa != sb) return sa > sb;
+    return na > nb;
+  });
   return out;
 }
 
 DesktopSave::Opened DesktopSave::Open(const fs::path& dir) {
   Opened r;
   const fs::path file = dir / kFile;
+  std::error_code ec;
+  // A salvage killed after the store was moved aside left its WAL behind: it belongs to the
+  // damaged store, and would be replayed into a new one.
+  if (!fs::exists(fs::symlink_status(file, ec))) {
+    const auto damaged = DamagedStores(dir);
+    if (!damaged.empty() && !fs::exists(fs::symlink_status(damaged.front().string() + "-wal", ec))) {
+      MoveIfThere(fs::path(file.string() + "-wal"), fs::path(damaged.front().string() + "-wal"));
+      MoveIfThere(fs::path(file.string() + "-shm"), fs::path(damaged.front().string() + "-shm"));
+    }
+  }
   auto store = std::make_shared<engine::SqlitePrefStore>(file);
   switch (store->state()) {
     case engine::SqlitePrefStore::State::WRITABLE:
@@ -74,9 +146,18 @@ DesktopSave::Opened DesktopSave::Open(const fs::path& dir) {
         std::error_code ec;
         fs::permissions(file.string() + suffix, fs::perms::owner_read | fs::perms::owner_write, ec);
       }
+      if (store->Values().empty()) RecoverEmpty(*store, dir, r);
       r.store = std::move(store);
       return r;
     case engine::SqlitePrefStore::State::READ_ONLY:
+      if (store->disk_full()) {
+        r.store = std::move(store);
+        r.notice = "Progress will not be saved in this run: the disk that holds the save " + file.string() +
+                   " is full. Free some space on it and start the game again; everything saved before is kept.";
+        r.says.push_back({SAVE_DISK_FULL, {file.string()}});
+        engine::Log::Error(r.notice);
+        return r;
+      }
       r.store = std::move(store);
       r.notice = "Progress will not be saved: the save " + file.string() +
                  " cannot be written. Everything saved before is kept.";
@@ -84,14 +165,14 @@ DesktopSave::Opened DesktopSave::Open(const fs::path& dir) {
       engine::Log::Error(r.notice);
       return r;
     case engine::SqlitePrefStore::State::FAILED:
-      r.error = "cannot open or create the save " + file.string();
+      r.error = "cannot open or create the save " + file.string() + " (" + store->open_error() +
+                "); free some space on its disk, or make its folder writable, and start again";
       return r;
     case engine::SqlitePrefStore::State::BROKEN:
       break;
   }
   store.reset();
   const fs::path aside = dir / (std::string(kFile) + ".damaged-" + Stamp());
-  std::error_code ec;
   fs::rename(file, aside, ec);
   if (ec) {
     r.error = "the save " + file.string() + " cannot be read and cannot be moved aside (" + ec.message() + ")";
@@ -103,19 +184,31 @@ DesktopSave::Opened DesktopSave::Open(const fs::path& dir) {
   std::map<std::string, std::string> rows = engine::SqlitePrefStore::Salvage(aside);
   const size_t from_damaged = rows.size();
   std::string backup_name;
+  std::map<std::string, std::string> first_kept;
   for (const fs::path& b : Backups(dir)) {
-    const auto kept = engine::SqlitePrefStore::Salvage(b);
+    auto kept = engine::SqlitePrefStore::Salvage(b);
     if (kept.empty()) continue;
-    for (const auto& kv : kept) rows.insert(kv);
+    // A backup of a fresh profile is passed over for an older one that holds the progress.
+    if (!HoldsProgress(kept)) {
+      if (first_kept.empty()) {
+        first_kept = std::move(kept);
+        backup_name = b.filename().string();
+      }
+      continue;
+    }
+    first_kept = std::move(kept);
     backup_name = b.filename().string();
     break;
   }
+  for (const auto& kv : first_kept) rows.insert(kv);
   auto fresh = std::make_shared<engine::SqlitePrefStore>(file);
   if (!fresh->ok() || !fresh->Import(rows)) {
     r.error = "the save " + file.string() + " was damaged (kept as " + aside.filename().string() +
-              ") and no new save can be made there";
+              ") and no new save can be made there (" + (fresh->ok() ? fresh->write_error() : fresh->open_error()) +
+              "); free some space on its disk and start again";
     return r;
   }
+  RemoveSideFiles(aside);
   r.store = std::move(fresh);
   r.notice = "The save was damaged and has been kept as " + aside.filename().string() + ". " +
              std::to_string(from_damaged) + " saved values were recovered from it";
@@ -140,7 +233,57 @@ std::string DesktopSave::Say(const std::vector<Sentence>& says) {
   return text;
 }
 
-DesktopSave::Opened DesktopSave::Start(const fs::path& dir) {
+void DesktopSave::RecoverEmpty(engine::SqlitePrefStore& store, const fs::path& dir, Opened& r) {
+  const auto damaged = DamagedStores(dir);
+  const auto backups = Backups(dir);
+  if (damaged.empty() && backups.empty()) return;
+  // The newest backup that holds progress, else the newest that holds anything.
+  fs::path backup;
+  std::map<std::string, std::string> from_backup;
+  for (const fs::path& b : backups) {
+    auto rows = engine::SqlitePrefStore::Salvage(b);
+    if (rows.empty()) continue;
+    const bool progress = HoldsProgress(rows);
+    if (backup.empty() || progress) {
+      backup = b;
+      from_backup = std::move(rows);
+    }
+    if (progress) break;
+  }
+  // A damaged store written after that backup was made (a salvage killed half way) is the
+  // newer of the two; its rows win, and the backup fills in the rest.
+  std::map<std::string, std::string> rows;
+  std::vector<std::string> sources;
+  std::error_code ec;
+  bool took_damaged = false;
+  if (!damaged.empty()) {
+    const bool newer = backup.empty() || fs::last_write_time(damaged.front(), ec) >= fs::last_write_time(backup, ec);
+    if (newer) {
+      took_damaged = true;
+      rows = engine::SqlitePrefStore::Salvage(damaged.front());
+      if (!rows.empty()) sources.push_back(damaged.front().filename().string());
+    }
+  }
+  const size_t before = rows.size();
+  for (const auto& kv : from_backup) rows.insert(kv);
+  if (rows.size() > before) sources.push_back(backup.filename().string());
+  if (rows.empty()) return;
+  std::string names;
+  for (const std::string& n : sources) names += (names.empty() ? "" : " and ") + n;
+  if (!store.Import(rows)) {
+    r.notice = "The save " + store.file().string() + " was empty; its values could not be taken back from " + names +
+               " (" + store.write_error() + "), which are kept.";
+    engine::Log::Error(r.notice);
+    return;
+  }
+  if (took_damaged) RemoveSideFiles(damaged.front());
+  r.notice = "The save was empty or missing; " + std::to_string(rows.size()) + " saved values were restored from " +
+             names + ".";
+  r.says.push_back({SAVE_EMPTY_RESTORED, {std::to_string(rows.size()), names}});
+  engine::Log::Error(r.notice);
+}
+
+DesktopSave::Opened DesktopSave::Start(const fs::path& dir, bool backup) {
   Opened r;
   r.error = Pebblekit::KeyCheck::KeySettingError();
   if (!r.error.empty()) return r;
@@ -154,7 +297,7 @@ DesktopSave::Opened DesktopSave::Start(const fs::path& dir) {
   if (r.store->ok()) {
     const std::string repaired = RepairFromBackups(*r.store, dir, &r.says);
     if (!repaired.empty()) r.notice += (r.notice.empty() ? "" : " ") + repaired;
-    Backup(*r.store, dir);
+    if (backup) Backup(*r.store, dir);
   }
   return r;
 }
@@ -197,27 +340,40 @@ bool DesktopSave::Backup(engine::SqlitePrefStore& store, const fs::path& dir) {
   std::error_code ec;
   const fs::path backups = dir / kBackupDir;
   fs::create_directories(backups, ec);
-  // Two starts within a millisecond get a sequence number, which keeps the names in order.
-  const std::string stamp = Stamp();
-  fs::path final_name;
-  for (int seq = 0; seq < 100 && (final_name.empty() || fs::exists(final_name, ec)); ++seq) {
-    char suffix[8];
-    std::snprintf(suffix, sizeof suffix, "-%02d", seq);
-    final_name = backups / ("prefs-" + stamp + suffix + ".db");
+  if (!IsOwnFolder(backups)) {
+    engine::Log::Error("{} is not a folder (a link?): no backup made, nothing in it touched", backups.string());
+    return false;
   }
+  const auto existing = Backups(dir);
+  uint64_t seq = 0;
+  for (const fs::path& b : existing) seq = std::max(seq, SequenceOf(b.filename().string()));
+  char number[24];
+  std::snprintf(number, sizeof number, "%010llu", static_cast<unsigned long long>(seq + 1));
+  const fs::path final_name = backups / ("prefs-s" + std::string(number) + "-" + Stamp() + ".db");
   const fs::path part = fs::path(final_name.string() + ".part");
-  fs::remove(part, ec);
+  // What killed backups left: the part file and its journal.
+  for (const auto& e : fs::directory_iterator(backups, ec))
+    if (e.path().filename().string().find(".db.part") != std::string::npos) fs::remove(e.path(), ec);
   // Made under another name and renamed once whole: a kill mid-copy leaves no half backup.
   bool ok = store.BackupTo(part);
   if (ok) {
     fs::rename(part, final_name, ec);
     ok = !ec;
   }
-  for (const auto& e : fs::directory_iterator(backups, ec))
-    if (e.path().extension() == ".part" && e.path() != part) fs::remove(e.path(), ec);
-  fs::remove(part, ec);
+  for (const char* suffix : {"", "-journal"}) fs::remove(fs::path(part.string() + suffix), ec);
   const auto all = Backups(dir);
-  for (size_t i = kKeepBackups; i < all.size(); ++i) fs::remove(all[i], ec);
+  // The newest ones are kept; past them, one that holds progress while none of those does (a
+  // save that went empty unnoticed must not rotate its last good copy out).
+  bool kept_progress = false;
+  for (size_t i = 0; i < all.size() && i < size_t(kKeepBackups) && !kept_progress; ++i)
+    kept_progress = HoldsProgress(engine::SqlitePrefStore::Salvage(all[i]));
+  for (size_t i = kKeepBackups; i < all.size(); ++i) {
+    if (!kept_progress && HoldsProgress(engine::SqlitePrefStore::Salvage(all[i]))) {
+      kept_progress = true;
+      continue;
+    }
+    fs::remove(all[i], ec);
+  }
   if (!ok) engine::Log::Error("cannot make a backup of the save in {}", backups.string());
   return ok;
 }

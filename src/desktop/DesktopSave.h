@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,13 +42,19 @@ class DesktopSave {
   static std::string Say(const std::vector<Sentence>& says);
   // The whole start-up of the save: the key setting checked, the store opened as above, the
   // key checked against it, damaged values restored from the backups, a backup made. Nothing is written before the key is known good.
-  static Opened Start(const std::filesystem::path& dir);
+  // backup: false for a run that plays a recording, which leaves the backups as they are.
+  static Opened Start(const std::filesystem::path& dir, bool backup = true);
 
-  // A copy of the store as backups/prefs-<UTC time>.db, keeping the newest kKeepBackups.
-  // An empty store is not copied.
+  // A copy of the store as backups/prefs-s<sequence>-<UTC time>.db, keeping the newest
+  // kKeepBackups, and past them the newest one that holds more than a fresh profile while none
+  // of those does. An empty store is not copied; a backups that is not a folder (a link) is
+  // left alone.
   static bool Backup(engine::SqlitePrefStore& store, const std::filesystem::path& dir);
-  // Newest first.
+  // Newest first: by sequence number, then (older builds' names) by the UTC time in the name.
+  // The clock only names them: one set back would otherwise put new backups last.
   static std::vector<std::filesystem::path> Backups(const std::filesystem::path& dir);
+  // Rows that hold more than a fresh profile does (coins, levels, records, a dig...).
+  static bool HoldsProgress(const std::map<std::string, std::string>& rows);
   // Values that no longer decipher (a flipped bit) taken back from the newest backup that
   // holds them whole; the notice for the log, empty when nothing was restored (and its
   // sentence for the screen added to says).
@@ -56,4 +63,7 @@ class DesktopSave {
 
  private:
   static std::string Stamp();
+  // A store found empty (missing, zero-length, or killed before a salvage had written it)
+  // beside backups or a damaged store: the rows it should hold come back from them.
+  static void RecoverEmpty(engine::SqlitePrefStore& store, const std::filesystem::path& dir, Opened& r);
 };

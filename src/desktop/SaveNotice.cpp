@@ -13,6 +13,10 @@ SaveNotice*& CurrentCard() {
   static SaveNotice* card = nullptr;
   return card;
 }
+SaveNotice*& CurrentWriteStrip() {
+  static SaveNotice* strip = nullptr;
+  return strip;
+}
 }  // namespace
 
 SaveNotice* SaveNotice::Show(const std::vector<DesktopSave::Sentence>& says, Kind kind) {
@@ -56,9 +60,22 @@ void SaveNotice::Words() {
 }
 
 SaveNotice* SaveNotice::Card() { return CurrentCard(); }
+SaveNotice* SaveNotice::WriteStrip() { return CurrentWriteStrip(); }
+
+void SaveNotice::FollowWrites(const std::string& write_error) {
+  SaveNotice*& strip = CurrentWriteStrip();
+  if (write_error.empty()) {
+    if (strip) strip->Close();
+    return;
+  }
+  if (strip && strip->says.size() == 1 && strip->says[0].args == std::vector<std::string>{write_error}) return;
+  if (strip) strip->Close();
+  strip = Show({{SAVE_WRITE_FAILED, {write_error}}}, Kind::STRIP);
+}
 
 void SaveNotice::Close() {
   if (CurrentCard() == this) CurrentCard() = nullptr;
+  if (CurrentWriteStrip() == this) CurrentWriteStrip() = nullptr;
   engine::Node::Destroy(node());
 }
 
@@ -71,4 +88,5 @@ void SaveNotice::LateUpdate() {
 
 void SaveNotice::OnDestroy() {
   if (CurrentCard() == this) CurrentCard() = nullptr;
+  if (CurrentWriteStrip() == this) CurrentWriteStrip() = nullptr;
 }

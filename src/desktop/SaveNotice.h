@@ -21,6 +21,10 @@ class SaveNotice : public engine::Component {
   static SaveNotice* Show(const std::vector<DesktopSave::Sentence>& says, Kind kind);
   // The card on screen, if any (the automatic-dig driver presses its OK).
   static SaveNotice* Card();
+  // Called every frame with the store's last write error: a strip while it is not empty, none
+  // once it is.
+  static void FollowWrites(const std::string& write_error);
+  static SaveNotice* WriteStrip();
   void Close();
 
   void LateUpdate() override;

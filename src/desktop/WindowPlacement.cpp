@@ -4,15 +4,17 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <nlohmann/json.hpp>
 
 #include "engine/JsonText.h"
 #include "engine/Log.h"
+#include "engine/SafeFile.h"
 
 namespace engine {
 namespace {
 constexpr int kMaxSide = 16384;
+// A placement is under a hundred bytes; anything far larger is not one.
+constexpr uintmax_t kMaxFileBytes = 64 << 10;
 }
 
 std::filesystem::path WindowPlacement::DefaultFile(const char* xdg_config_home, const char* home) {
@@ -30,9 +32,15 @@ std::filesystem::path WindowPlacement::DefaultFile(const char* xdg_config_home, 
 std::filesystem::path WindowPlacement::DefaultFile() { return DefaultFile(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME")); }
 
 std::optional<WindowPlacement> WindowPlacement::Load(const std::filesystem::path& file) {
-  std::ifstream in(file);
-  if (!in) return std::nullopt;
-  const nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
+  std::error_code ec;
+  if (!std::filesystem::exists(file, ec)) return std::nullopt;
+  std::string error;
+  const auto text = SafeFile::ReadWhole(file, kMaxFileBytes, &error);
+  if (!text) {
+    Log::Error("ignoring the window settings: {}", error);
+    return std::nullopt;
+  }
+  const nlohmann::json j = nlohmann::json::parse(*text, nullptr, false);
   auto side = [&](const char* k) -> std::optional<int> {
     if (!j.contains(k) || !j[k].is_number_integer()) return std::nullopt;
     const auto v = j[k].get<long long>();
@@ -72,19 +80,10 @@ bool WindowPlacement::Save(const std::filesystem::path& file) const {
   }
   std::error_code ec;
   std::filesystem::create_directories(file.parent_path(), ec);
-  // Written aside and renamed, so a crash mid-write never leaves half a file.
-  const std::filesystem::path tmp = file.string() + ".tmp";
-  {
-    std::ofstream out(tmp, std::ios::trunc);
-    out << JsonText(j, 2) << '\n';
-    if (!out) {
-      Log::Error("cannot write the window settings to {}", tmp.string());
-      return false;
-    }
-  }
-  std::filesystem::rename(tmp, file, ec);
-  if (ec) Log::Error("cannot write the window settings to {}: {}", file.string(), ec.message());
-  return !ec;
+  std::string error;
+  if (SafeFile::WriteWhole(file, JsonText(j, 2) + "\n", &error)) return true;
+  Log::Error("cannot save the window settings ({}); the last ones are kept", error);
+  return false;
 }
 
 WindowPlacement WindowPlacement::FitTo(int ax, int ay, int aw, int ah) const {

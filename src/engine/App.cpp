@@ -7,16 +7,18 @@
 #include <fstream>
 #include <iomanip>
 #include <limits>
+#include <sstream>
 
 #include "engine/Audio.h"
 #include "engine/ComponentRegistry.h"
 #include "engine/FrameProfile.h"
 #include "engine/GamePause.h"
-#include "desktop/Gamepad.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/render/NullRenderer.h"
 #include "engine/ProcessMemory.h"
+#include "engine/SafeFile.h"
+#include "engine/Threads.h"
 #include "engine/render/RasterDiskCache.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/RenderSystem.h"
@@ -26,8 +28,14 @@
 #include "engine/ui/Text.h"
 
 namespace engine {
+namespace {
+// A list of a few thousand sprite paths; anything far larger is not ours.
+constexpr uintmax_t kMaxRasterListBytes = 4u << 20;
+}  // namespace
 
-App::App(Config config) : config_(std::move(config)), world_(std::make_unique<World>()) {
+App::App(Config config, std::shared_ptr<AppShell> shell)
+    : config_(std::move(config)), shell_(shell ? std::move(shell) : std::make_shared<AppShell>()),
+      world_(std::make_unique<World>()) {
   created_counter_ = SDL_GetPerformanceCounter();
   world_->MakeCurrent();
 }
@@ -45,19 +53,18 @@ App::~App() {
               s.max, s.over25, s.over50, late);
   }
   if (renderer_) SaveRasterList(renderer_->OutputWidth(), renderer_->OutputHeight());
-  if (window_ && !config_.placement_file.empty()) placement().Save(config_.placement_file);
   world_.reset();
   splash_.reset();
   renderer_.reset();
   AudioSystem::Get().Close();
-  Gamepad::CloseAll();
+  shell_->Closing(*this);
   if (window_) SDL_DestroyWindow(window_);
   if (sdl_) SDL_Quit();
 }
 
 bool App::Init() {
   // fontconfig's first use costs milliseconds: let it run while SDL and the scene start.
-  if ((!config_.headless || config_.offscreen) && !font_preload_.joinable())
+  if (kThreads && (!config_.headless || config_.offscreen) && !font_preload_.joinable())
     font_preload_ = std::thread([] { Font::Preload(); });
   ComponentRegistry::RegisterBuiltins();
   FrameProfile::Main().BindToThisThread();
@@ -68,7 +75,7 @@ bool App::Init() {
     return false;
   }
   sdl_ = true;
-  if (!config_.headless) Gamepad::Init();
+  shell_->Started(*this);
   if (!config_.headless && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
     Log::Error("no audio device, playing silently: {}", SDL_GetError());
   AudioSystem::Get().Open(5, config_.headless || !SDL_WasInit(SDL_INIT_AUDIO));
@@ -96,37 +103,17 @@ RenderSystem& App::render() { return world_->Service<RenderSystem>(); }
 
 bool App::OpenWindow() {
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
-  WindowPlacement want;
-  want.width = config_.width;
-  want.height = config_.height;
-  want.x = config_.x;
-  want.y = config_.y;
-  // The screen the window was last on, else the first; it never opens larger than that screen.
-  int display = 0;
-  const SDL_Point at{config_.x.value_or(0), config_.y.value_or(0)};
-  SDL_Rect area{0, 0, config_.width, config_.height};
-  for (int i = 0; config_.x && i < SDL_GetNumVideoDisplays(); ++i)
-    if (SDL_GetDisplayBounds(i, &area) == 0 && SDL_PointInRect(&at, &area)) display = i;
-  if (SDL_GetDisplayUsableBounds(display, &area) != 0) SDL_GetDisplayBounds(display, &area);
-  const WindowPlacement p = want.FitTo(area.x, area.y, area.w, area.h);
+  WindowRect rect{int(SDL_WINDOWPOS_CENTERED), int(SDL_WINDOWPOS_CENTERED), config_.width, config_.height};
+  shell_->PlaceWindow(rect);
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (config_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  const int x = p.x ? *p.x : int(SDL_WINDOWPOS_CENTERED_DISPLAY(display));
-  const int y = p.y ? *p.y : int(SDL_WINDOWPOS_CENTERED_DISPLAY(display));
-  window_ = SDL_CreateWindow(config_.title.c_str(), x, y, p.width, p.height, flags);
+  window_ = SDL_CreateWindow(config_.title.c_str(), rect.x, rect.y, rect.width, rect.height, flags);
   if (window_ == nullptr) {
-    Log::Error("cannot open a {}x{} window: {}", p.width, p.height, SDL_GetError());
+    Log::Error("cannot open a {}x{} window: {}", rect.width, rect.height, SDL_GetError());
     return false;
   }
-  SDL_SetWindowMinimumSize(window_, WindowPlacement::kMinWidth, WindowPlacement::kMinHeight);
-  last_windowed_ = p;
-  if (!config_.fullscreen) last_windowed_ = WindowPlacement::Of(window_, p);
+  shell_->WindowOpened(*this, window_);
   return true;
-}
-
-WindowPlacement App::placement() const {
-  if (!window_) return last_windowed_;
-  return WindowPlacement::Of(window_, last_windowed_);
 }
 
 void App::UpdateScreenSize() {
@@ -148,7 +135,6 @@ void App::HandleEvent(const SDL_Event& e) {
       return;
     case SDL_KEYDOWN:
       if (e.key.keysym.sym == SDLK_F11 && !e.key.repeat) ToggleFullscreen();
-      if (e.key.keysym.sym == SDLK_F3 && !e.key.repeat) overlay_.Toggle();
       break;
     case SDL_WINDOWEVENT:
       switch (e.window.event) {
@@ -162,11 +148,6 @@ void App::HandleEvent(const SDL_Event& e) {
           break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
           UpdateScreenSize();
-          [[fallthrough]];
-        case SDL_WINDOWEVENT_MOVED:
-          // Fullscreen returns to the last windowed placement: remember it while windowed.
-          if (window_ && !(SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN))
-            last_windowed_ = WindowPlacement::Of(window_, last_windowed_);
           break;
         default:
           break;
@@ -176,7 +157,7 @@ void App::HandleEvent(const SDL_Event& e) {
       break;
   }
   Input::HandleSdlEvent(e);
-  Gamepad::HandleSdlEvent(e);
+  shell_->HandleEvent(*this, e);
 }
 
 void App::SetPaused(bool paused) { world_->Service<GamePause>().Set(paused, GamePause::FOCUS); }
@@ -213,13 +194,16 @@ void App::FinishDeferredDraws() {
 
 void App::Present() {
   FrameProfile& profile = FrameProfile::Main();
-  overlay_.Draw(*renderer_, frame_stats_, rastersAfterStartup(), frames_);
+  shell_->DrawOver(*this, *renderer_);
   // The frame is drawn to the end before the wait, so what the pacer times is the swap alone.
   const double t0 = FrameProfile::NowMs();
   renderer_->Finish();
   const double t1 = FrameProfile::NowMs();
   profile.AddPhase(FrameProfile::FINISH, t1 - t0);
+#ifndef __EMSCRIPTEN__
+  // In a browser the page's animation frames pace the loop: a wait there would stall the tab.
   if (window_ && !config_.headless) pacer_.Wait(!IdleWindow());
+#endif
   const double t2 = FrameProfile::NowMs();
   profile.AddPhase(FrameProfile::WAIT, t2 - t1);
   renderer_->Present();
@@ -271,12 +255,18 @@ bool App::WriteFrameStats(const std::filesystem::path& file) const {
 void App::OpenRasterCache() {
   if (config_.raster_cache_dir.empty() || !renderer_->Draws()) return;
   auto disk = std::make_shared<RasterDiskCache>(config_.raster_cache_dir);
+  if (!disk->usable()) {
+    config_.raster_cache_dir.clear();
+    return;
+  }
   disk->Prune();
   SpriteCache& cache = render().sprites();
   cache.SetDiskCache(disk);
   // What the last run at this size drew comes back from disk on the workers while the first
   // scene runs.
-  std::ifstream in(RasterListFile(renderer_->OutputWidth(), renderer_->OutputHeight()));
+  std::istringstream in(
+      SafeFile::ReadWhole(RasterListFile(renderer_->OutputWidth(), renderer_->OutputHeight()), kMaxRasterListBytes)
+          .value_or(""));
   std::string path;
   int side = 0, grey = 0;
   while (in >> std::quoted(path) >> side >> grey) {
@@ -295,15 +285,10 @@ void App::SaveRasterList(int w, int h) const {
   if (config_.raster_cache_dir.empty() || !renderer_ || !renderer_->Draws() || !world_) return;
   const auto held = const_cast<App*>(this)->render().sprites().HeldRasters();
   const auto file = RasterListFile(w, h);
-  auto tmp = file;
-  tmp += ".tmp";
-  {
-    std::ofstream out(tmp, std::ios::trunc);
-    for (const auto& r : held) out << std::quoted(r.path) << ' ' << r.side << ' ' << (r.grey ? 1 : 0) << '\n';
-    if (!out.flush()) return;
-  }
-  std::error_code ec;
-  std::filesystem::rename(tmp, file, ec);
+  std::ostringstream out;
+  for (const auto& r : held) out << std::quoted(r.path) << ' ' << r.side << ' ' << (r.grey ? 1 : 0) << '\n';
+  std::string error;
+  if (!SafeFile::WriteWhole(file, out.str(), &error)) Log::Error("cannot keep the list of held rasters: {}", error);
 }
 
 void App::Frame() {
@@ -363,7 +348,7 @@ bool App::SaveScreenshot(const std::filesystem::path& png) {
   render().Render();
   Text::SetFrameBudgetMs(budget);
   DrawSplash();
-  overlay_.Draw(*renderer_, frame_stats_, rastersAfterStartup(), frames_);
+  shell_->DrawOver(*this, *renderer_);
   const bool ok = renderer_->SaveFrame(png);
   if (ok) Log::Info("screenshot written to {}", png.string());
   return ok;

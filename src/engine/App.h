@@ -8,10 +8,9 @@
 #include <thread>
 #include <vector>
 
-#include "desktop/FrameOverlay.h"
+#include "engine/AppShell.h"
 #include "engine/FramePacer.h"
 #include "engine/FrameStats.h"
-#include "desktop/WindowPlacement.h"
 #include "engine/World.h"
 
 union SDL_Event;
@@ -42,15 +41,12 @@ class App {
     // the null renderer.
     bool offscreen = false;
     std::string title = "Delvora";
-    // Windowed: where the window opens (none: centred) and the file its placement is saved
-    // to when the App closes (empty: not remembered).
-    std::optional<int> x, y;
-    std::filesystem::path placement_file;
     // Rasters are kept here between runs (none when empty).
     std::filesystem::path raster_cache_dir;
   };
 
-  explicit App(Config config);
+  // The shell's part of the loop (see AppShell), kept alive by the App; none: the game alone.
+  explicit App(Config config, std::shared_ptr<AppShell> shell = nullptr);
   ~App();
   App(const App&) = delete;
   App& operator=(const App&) = delete;
@@ -63,6 +59,7 @@ class App {
   RenderSystem& render();
   SDL_Window* window() const { return window_; }
   const Config& config() const { return config_; }
+  AppShell& shell() { return *shell_; }
 
   // Runs n frames (stops early on a quit request).
   void RunFrames(int n);
@@ -86,9 +83,8 @@ class App {
   void HideSplash();
   bool splashShown() const { return splash_ != nullptr; }
 
-  // Time between presented frames over the whole run, and the overlay (F3) that shows it.
+  // Time between presented frames over the whole run.
   const FrameStats& frameStats() const { return frame_stats_; }
-  FrameOverlay& overlay() { return overlay_; }
   // From the App's creation to the first presented frame; 0 before it.
   double firstFrameMs() const { return first_frame_ms_; }
   // Rasters started since the last scene's first frame was shown.
@@ -105,8 +101,6 @@ class App {
   void SetPaused(bool paused);
   bool paused() const;
   void ToggleFullscreen();
-  // The window's placement now (its windowed size and place while fullscreen).
-  WindowPlacement placement() const;
   // Handles one SDL event (the loop's pump; tests feed events directly).
   void HandleEvent(const SDL_Event& e);
 
@@ -128,6 +122,7 @@ class App {
   void NoteResizeSettled();
 
   Config config_;
+  std::shared_ptr<AppShell> shell_;
   bool sdl_ = false;
   SDL_Window* window_ = nullptr;
   std::shared_ptr<Renderer> renderer_;
@@ -143,7 +138,6 @@ class App {
   bool deferring_frame_ = false;
   std::thread font_preload_;
   FrameStats frame_stats_;
-  FrameOverlay overlay_;
   unsigned long long created_counter_ = 0;
   unsigned long long last_present_ = 0;
   double first_frame_ms_ = 0;
@@ -152,7 +146,6 @@ class App {
   double rss_interactive_mb_ = 0;
   std::vector<double> scene_first_frames_ms_;
   bool first_of_scene_ = false;
-  WindowPlacement last_windowed_;
   int resize_prewarms_seen_ = 0;
   int64_t frames_before_settle_ = 0;  // presented frames when the last resize settled
 };

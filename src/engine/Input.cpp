@@ -25,11 +25,11 @@ struct Source {
 
 struct Event {
   enum class Kind { POINTER_DOWN, POINTER_MOVE, POINTER_UP, POINTER_CANCEL, MOUSE_DOWN, MOUSE_UP, MOUSE_MOVE,
-                    KEY_DOWN, KEY_UP, RELEASE_ALL };
+                    KEY_DOWN, KEY_UP, RELEASE_ALL, WHEEL };
   Kind kind;
   Source source;
   int code = 0;  // mouse button or key
-  Vec2 pos;
+  Vec2 pos;      // WHEEL: the turn in pos.y, notches away from the player positive
 };
 
 struct TouchRecord {
@@ -57,6 +57,8 @@ struct State {
   bool primary = false, primary_down = false, primary_up = false;
   KeySet held, down, up;
   int screen_w = 540, screen_h = 960;
+  float wheel = 0;
+  uint64_t pointer_events = 0;
 
   State() { queue.reserve(64); }
 };
@@ -201,6 +203,9 @@ bool Apply(State& s, const Event& e) {
       return Key(s, e.code, e.kind == K::KEY_DOWN);
     case K::RELEASE_ALL:
       return ReleaseAll(s);
+    case K::WHEEL:
+      s.wheel += e.pos.y;
+      return true;
   }
   return true;
 }
@@ -275,6 +280,25 @@ void Input::HandleSdlEvent(const SDL_Event& e) {
   if (!g_live) return;
   switch (e.type) {
     case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+    case SDL_MOUSEMOTION:
+    case SDL_MOUSEWHEEL:
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP:
+      ++S().pointer_events;
+      break;
+    default:
+      break;
+  }
+  switch (e.type) {
+    case SDL_MOUSEWHEEL: {
+      const float turn = e.wheel.preciseY != 0 ? e.wheel.preciseY : float(e.wheel.y);
+      const float sign = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.f : 1.f;
+      if (turn != 0) Queue({K::WHEEL, {}, 0, {0, sign * turn}});
+      return;
+    }
+    case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
       // SDL mirrors touches as mouse events; the touch events themselves are used instead.
       if (e.button.which == SDL_TOUCH_MOUSEID) return;
@@ -343,6 +367,12 @@ void Input::InjectPointer(bool down, Vec2 position) {
   Queue({down ? Event::Kind::MOUSE_DOWN : Event::Kind::MOUSE_UP, {}, 0, position});
 }
 
+void Input::InjectWheel(float notches) { Queue({Event::Kind::WHEEL, {}, 0, {0, notches}}); }
+
+float Input::mouseWheel() { return S().wheel; }
+
+uint64_t Input::pointerEvents() { return S().pointer_events; }
+
 void Input::InjectKey(int key, bool down) { Queue({down ? Event::Kind::KEY_DOWN : Event::Kind::KEY_UP, {}, key, {}}); }
 
 void Input::BeginFrame() {
@@ -360,6 +390,7 @@ void Input::BeginFrame() {
   s.touch_count = kept;
   const bool was_primary = s.primary;
   for (int b = 0; b < 3; ++b) s.mouse_down[b] = s.mouse_up[b] = false;
+  s.wheel = 0;
   s.down.keys.clear();
   s.up.keys.clear();
 
@@ -382,6 +413,7 @@ void Input::Reset() {
   for (int b = 0; b < 3; ++b) s.mouse_held[b] = s.mouse_down[b] = s.mouse_up[b] = false;
   s.mouse_pos = {};
   s.primary = s.primary_down = s.primary_up = false;
+  s.wheel = 0;
   s.held.keys.clear();
   s.down.keys.clear();
   s.up.keys.clear();

@@ -44,6 +44,12 @@ class Input {
   // The mouse, or the first real finger while one touches.
   static Vec2 mousePosition();
 
+  // The mouse wheel's turn this frame in notches, away from the player (scroll up) positive.
+  static float mouseWheel();
+  // How many mouse or touch events the window has delivered so far (injected ones not counted):
+  // a change tells that the player reached for the pointer.
+  static uint64_t pointerEvents();
+
   // SDL keycodes (SDLK_LEFT, SDLK_a, ...).
   static bool GetKey(int key);
   static bool GetKeyDown(int key);
@@ -65,6 +71,7 @@ class Input {
   static void InjectTouch(int fingerId, TouchPhase phase, Vec2 position);
   static void InjectPointer(bool down, Vec2 position);
   static void InjectKey(int key, bool down);
+  static void InjectWheel(float notches);
 
   // One queued event as it can be kept and queued again (a recorded dig played back).
   struct RecordedEvent {

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <coroutine>
 #include <functional>
 
 #include "engine/Component.h"
+#include "engine/Coroutine.h"
 #include "engine/Node.h"
 #include "engine/Routine.h"
 
@@ -18,8 +18,10 @@ struct RoutineTask {
   Ref<Node> owner;
   Component* by_raw = nullptr;
   Ref<Component> by;
-  std::coroutine_handle<Routine::promise_type> root;
-  std::coroutine_handle<> leaf;
+  coroutine_handle<Routine::promise_type> root;
+  coroutine_handle<> leaf;
+  // Set by a coroutine that hands over (to a routine it awaits, or back to its awaiter).
+  coroutine_handle<> next;
   Kind kind = Kind::NONE;
   double resume_at = 0;
   long long since_frame = 0;
@@ -29,6 +31,10 @@ struct RoutineTask {
 
   ~RoutineTask();
   bool finished() const { return stopped || !root || root.done(); }
+  // Resumes the leaf, then whatever each coroutine hands over to, until one waits.
+  void Resume();
+  // Hands over to h once the running coroutine has suspended (resumes it at once outside a task).
+  static void HandOver(coroutine_handle<> h);
   // The task being resumed right now, so awaiters know whom they belong to.
   static RoutineTask*& Current();
 };

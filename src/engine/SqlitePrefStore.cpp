@@ -1,7 +1,12 @@
 #include "engine/SqlitePrefStore.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <system_error>
@@ -62,26 +67,69 @@ void CollectRows(sqlite3* db, const char* sql, std::map<std::string, std::string
 
 }  // namespace
 
-SqlitePrefStore::SqlitePrefStore(const std::filesystem::path& file, std::chrono::milliseconds busy_timeout)
-    : file_(file) {
+SqlitePrefStore::SqlitePrefStore(const std::filesystem::path& file, std::chrono::milliseconds busy_timeout,
+                                 const char* vfs)
+    : file_(file), vfs_(vfs ? vfs : "") {
+  std::error_code ec;
+  const bool existed = std::filesystem::exists(std::filesystem::symlink_status(file_, ec));
   if (!Open(busy_timeout)) {
     Close();
     values_.clear();
+  }
+  if (state_ != State::WRITABLE && open_error_.empty()) open_error_ = "cannot be opened";
+  // A first start that could not make the store (a full disk) leaves no empty file behind.
+  if (!existed && state_ == State::FAILED && std::filesystem::file_size(file_, ec) == 0 && !ec) {
+    for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(file_.string() + suffix, ec);
   }
 }
 
 SqlitePrefStore::~SqlitePrefStore() { Close(); }
 
 void SqlitePrefStore::Fail(const char* what) {
-  Log::Error("preference store {}: {}: {}", file_.string(), what, db_ ? sqlite3_errmsg(db_) : "no connection");
+  const char* why = db_ ? sqlite3_errmsg(db_) : "no connection";
+  if (state_ != State::WRITABLE) open_error_ = why;
+  Log::Error("preference store {}: {}: {}", file_.string(), what, why);
 }
 
 bool SqlitePrefStore::Exec(const char* sql) {
   char* msg = nullptr;
   if (sqlite3_exec(db_, sql, nullptr, nullptr, &msg) == SQLITE_OK) return true;
+  if (state_ != State::WRITABLE) open_error_ = msg ? msg : "failed";
   Log::Error("preference store {}: {}: {}", file_.string(), sql, msg ? msg : "failed");
   sqlite3_free(msg);
   return false;
+}
+
+// A run that found the save read-only may have left its WAL and shared-memory files without
+// write permission: when the save itself may be written again, they may be too.
+void SqlitePrefStore::MendSideFiles() const {
+  struct stat main {};
+  if (::stat(file_.c_str(), &main) != 0 || (main.st_mode & S_IWUSR) == 0 || main.st_uid != ::geteuid()) return;
+  for (const char* suffix : {"-wal", "-shm"}) {
+    const std::string side = file_.string() + suffix;
+    struct stat st {};
+    if (::lstat(side.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) continue;
+    if ((st.st_mode & (S_IRUSR | S_IWUSR)) == (S_IRUSR | S_IWUSR)) continue;
+    if (::chmod(side.c_str(), S_IRUSR | S_IWUSR) == 0)
+      Log::Info("preference store {}: {} made writable again", file_.string(), side);
+  }
+}
+
+// SQLite counts a store writable by its main file alone; a WAL or shared-memory file it may not
+// write fails every commit later.
+bool SqlitePrefStore::SideFilesWritable() {
+  for (const char* suffix : {"-wal", "-shm"}) {
+    const std::string side = file_.string() + suffix;
+    if (::access(side.c_str(), F_OK) != 0) continue;
+    const int fd = ::open(side.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+      open_error_ = side + ": " + std::strerror(errno);
+      Log::Error("preference store {}: {} cannot be written: {}", file_.string(), side, std::strerror(errno));
+      return false;
+    }
+    ::close(fd);
+  }
+  return true;
 }
 
 bool SqlitePrefStore::Open(std::chrono::milliseconds busy_timeout) {
@@ -92,21 +140,28 @@ bool SqlitePrefStore::Open(std::chrono::milliseconds busy_timeout) {
     Log::Error("preference store {}: not a file", file_.string());
     return false;
   }
+  if (exists) MendSideFiles();
   const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
-  if (sqlite3_open_v2(file_.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
+  if (sqlite3_open_v2(file_.c_str(), &db_, flags, vfs_.empty() ? nullptr : vfs_.c_str()) != SQLITE_OK) {
     Fail("cannot open");
     Close();
     // A file we may not write but may read still gives the player every saved value.
     return exists && OpenReadOnly();
   }
   sqlite3_busy_timeout(db_, static_cast<int>(busy_timeout.count()));
-  if (sqlite3_db_readonly(db_, "main") == 1 || !SetUpWritable()) {
+#ifdef __EMSCRIPTEN__
+  // One tab holds the store (the page takes the browser's lock), and the browser has no shared
+  // memory between files: an exclusive lock keeps the WAL index in this connection's memory.
+  Exec("PRAGMA locking_mode=EXCLUSIVE");
+#endif
+  if (sqlite3_db_readonly(db_, "main") == 1 || !SetUpWritable() || !SideFilesWritable()) {
     Close();
     values_.clear();
     // A file we may not write but may read still gives the player every saved value.
     return exists && OpenReadOnly();
   }
   state_ = State::WRITABLE;
+  open_error_.clear();
   return true;
 }
 
@@ -128,6 +183,10 @@ bool SqlitePrefStore::SetUpWritable() {
   }
   // synchronous is per connection and not stored in the file: set it on every open.
   if (!Exec("PRAGMA journal_mode=WAL") || !Exec("PRAGMA synchronous=FULL")) return false;
+  // Left to SQLite the WAL grows to 4 MB beside a save of tens of KB before it is checkpointed:
+  // space a nearly full disk does not have.
+  sqlite3_wal_autocheckpoint(db_, kCheckpointPages);
+  if (!Exec(("PRAGMA journal_size_limit=" + std::to_string(kWalBytesKept)).c_str())) return false;
   if (!has_table && !Exec("CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY, value TEXT)")) return false;
   if (sqlite3_prepare_v3(db_, "INSERT OR REPLACE INTO prefs (key, value) VALUES (?1, ?2)", -1,
                          SQLITE_PREPARE_PERSISTENT, &upsert_, nullptr) != SQLITE_OK ||
@@ -140,6 +199,13 @@ bool SqlitePrefStore::SetUpWritable() {
 }
 
 bool SqlitePrefStore::OpenReadOnly() {
+  // A full disk fails the writable open before any write (the WAL's shared memory needs room).
+  struct statvfs fs {};
+  const std::filesystem::path dir = file_.has_parent_path() ? file_.parent_path() : std::filesystem::path(".");
+  if (::statvfs(dir.c_str(), &fs) == 0 && uint64_t(fs.f_bavail) * fs.f_frsize < kWalBytesKept) {
+    disk_full_ = true;
+    open_error_ = "the disk is full";
+  }
   for (const bool immutable : {false, true}) {
     db_ = OpenForReading(file_, immutable);
     if (db_ && HasPrefsTable() && QuickCheck() && LoadAll()) {
@@ -214,23 +280,96 @@ std::string SqlitePrefStore::GetString(const std::string& key, const std::string
   return it == values_.end() ? def : it->second;
 }
 
-bool SqlitePrefStore::SetString(const std::string& key, const std::string& value) {
-  if (!ok()) {
-    Log::Error("preference store {}: not writable, {} not saved", file_.string(), key);
-    return false;
+int SqlitePrefStore::TryWriteRows(const Rows& rows) {
+  int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+  for (auto it = rows.begin(); rc == SQLITE_OK && it != rows.end(); ++it) {
+    const auto& [key, value] = *it;
+    sqlite3_stmt* s = value ? upsert_ : remove_;
+    StmtReset reset{s};
+    sqlite3_bind_text(s, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+    if (value) sqlite3_bind_text(s, 2, value->data(), static_cast<int>(value->size()), SQLITE_STATIC);
+    rc = sqlite3_step(s);
+    if (rc == SQLITE_DONE) rc = SQLITE_OK;
   }
+  if (rc == SQLITE_OK) rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) {
+    const int code = sqlite3_extended_errcode(db_);
+    const std::string why = sqlite3_errmsg(db_);
+    // Some errors end the transaction themselves; the others leave it to us.
+    if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    const std::string what = rows.size() == 1 ? rows.begin()->first : std::to_string(rows.size()) + " values";
+    Log::Error("preference store {}: cannot save {}: {} ({})", file_.string(), what, why, code);
+    WriteFailed(why);
+    return code;
+  }
+  return SQLITE_OK;
+}
+
+bool SqlitePrefStore::WriteRows(const Rows& rows) {
   FrameProfile::Scope timing(FrameProfile::STORE_WRITE);
-  StmtReset reset{upsert_};
-  sqlite3_bind_text(upsert_, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
-  sqlite3_bind_text(upsert_, 2, value.data(), static_cast<int>(value.size()), SQLITE_STATIC);
-  // Autocommit: the statement is its own transaction, committed (and synced) when step returns.
-  if (sqlite3_step(upsert_) != SQLITE_DONE) {
-    Fail(("cannot save " + key).c_str());
+  const int rc = TryWriteRows(rows);
+  if (rc == SQLITE_OK) return true;
+  if ((rc & 0xff) != SQLITE_FULL) return false;
+  // The WAL may hold most of the space the disk had: fold it into the save and cut it to
+  // nothing, then try once more.
+  int log = 0, done = 0;
+  const int ck = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, &log, &done);
+  Log::Info("preference store {}: the disk is full; WAL truncated ({}), trying again", file_.string(),
+            ck == SQLITE_OK ? "done" : sqlite3_errmsg(db_));
+  return TryWriteRows(rows) == SQLITE_OK;
+}
+
+bool SqlitePrefStore::Write(const std::string& key, const std::optional<std::string>& value) {
+  if (!ok()) {
+    Log::Error("preference store {}: not writable, {} not {}", file_.string(), key, value ? "saved" : "deleted");
+    if (InTransaction()) FailTransaction();
     return false;
   }
-  values_[key] = value;
+  if (InTransaction()) {
+    if (!before_.count(key)) {
+      const auto it = values_.find(key);
+      before_[key] = it == values_.end() ? std::nullopt : std::optional<std::string>(it->second);
+    }
+    staged_[key] = value;
+  } else if (!WriteRows({{key, value}})) {
+    return false;
+  }
+  if (value)
+    values_[key] = *value;
+  else
+    values_.erase(key);
   Changed();
+  if (!InTransaction()) Committed();
   return true;
+}
+
+bool SqlitePrefStore::SetString(const std::string& key, const std::string& value) { return Write(key, value); }
+
+bool SqlitePrefStore::CommitTransaction() {
+  if (staged_.empty()) {
+    before_.clear();
+    return true;
+  }
+  if (!ok() || !WriteRows(staged_)) {
+    RollbackTransaction();
+    return false;
+  }
+  staged_.clear();
+  before_.clear();
+  Committed();
+  return true;
+}
+
+void SqlitePrefStore::RollbackTransaction() {
+  for (const auto& [key, old] : before_) {
+    if (old)
+      values_[key] = *old;
+    else
+      values_.erase(key);
+  }
+  if (!before_.empty()) Changed();
+  staged_.clear();
+  before_.clear();
 }
 
 int SqlitePrefStore::SyncLevel() const {
@@ -243,7 +382,8 @@ int SqlitePrefStore::SyncLevel() const {
 }
 
 bool SqlitePrefStore::SetStringRelaxed(const std::string& key, const std::string& value) {
-  if (!ok()) return SetString(key, value);
+  // Inside a transaction it lands with the others, synced like them.
+  if (!ok() || InTransaction()) return SetString(key, value);
   // In WAL mode a commit without the sync is still whole or absent after a crash, and the next
   // synced commit syncs it too: only this value can be lost, and only to a power cut.
   if (!Exec("PRAGMA synchronous=NORMAL")) return SetString(key, value);
@@ -258,18 +398,8 @@ bool SqlitePrefStore::SetStringRelaxed(const std::string& key, const std::string
 }
 
 bool SqlitePrefStore::DeleteKey(const std::string& key) {
-  if (!ok()) {
-    Log::Error("preference store {}: not writable, {} not deleted", file_.string(), key);
-    return false;
-  }
-  StmtReset reset{remove_};
-  sqlite3_bind_text(remove_, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
-  if (sqlite3_step(remove_) != SQLITE_DONE) {
-    Fail(("cannot delete " + key).c_str());
-    return false;
-  }
-  Changed();
-  return values_.erase(key) != 0;
+  const bool had = values_.count(key) != 0;
+  return Write(key, std::nullopt) && had;
 }
 
 std::vector<std::string> SqlitePrefStore::Keys() const {
@@ -279,23 +409,17 @@ std::vector<std::string> SqlitePrefStore::Keys() const {
 }
 
 bool SqlitePrefStore::Import(const std::map<std::string, std::string>& rows) {
-  if (!ok() || !Exec("BEGIN IMMEDIATE")) return false;
-  for (const auto& [key, value] : rows) {
-    StmtReset reset{upsert_};
-    sqlite3_bind_text(upsert_, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
-    sqlite3_bind_text(upsert_, 2, value.data(), static_cast<int>(value.size()), SQLITE_STATIC);
-    if (sqlite3_step(upsert_) != SQLITE_DONE) {
-      Fail(("cannot save " + key).c_str());
-      Exec("ROLLBACK");
-      return false;
-    }
+  if (!ok()) return false;
+  Rows all;
+  for (const auto& [key, value] : rows) all.emplace(key, value);
+  if (InTransaction()) {
+    for (const auto& [key, value] : rows) Write(key, value);
+    return true;
   }
-  if (!Exec("COMMIT")) {
-    Exec("ROLLBACK");
-    return false;
-  }
+  if (!WriteRows(all)) return false;
   for (const auto& [key, value] : rows) values_[key] = value;
   Changed();
+  Committed();
   return true;
 }
 

@@ -193,7 +193,7 @@ RoutineHandle World::StartRoutine(Node* owner, Routine r, Component* by) {
   RoutineTask* prev = cur;
   cur = task.get();
   task->running = true;
-  task->leaf.resume();
+  task->Resume();
   task->running = false;
   cur = prev;
   ReportFailure(*task);
@@ -239,7 +239,7 @@ void World::ResumeRoutines(bool end_of_frame) {
     cur = t.get();
     t->running = true;
     t->kind = Kind::NONE;
-    t->leaf.resume();
+    t->Resume();
     t->running = false;
     cur = prev;
     ReportFailure(*t);

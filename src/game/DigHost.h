@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/Math.h"
+#include "game/GameDisplay.h"
 
 namespace engine {
 class Node;
@@ -74,7 +75,7 @@ class DigHost {
   virtual void ShowDollar(engine::Vec3 world_pos) {}
   virtual void SetGameProcessTexts(const std::string& oil, const std::string& weight) {}
   // The panel nodes the driller moves itself; any may be null.
-  virtual engine::Node* PanelNode(const std::string& field) { return nullptr; }
+  virtual engine::Node* PanelNode(GameDisplay::Part part) { return nullptr; }
   virtual engine::Vec3 DirButtonOriginalPos() { return {}; }
   virtual void SetTeachClickable(bool on) {}
   // Parent of the flying icons.

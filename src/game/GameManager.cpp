@@ -1,6 +1,7 @@
 #include "game/GameManager.h"
 
 #include <cstdio>
+#include <limits>
 #include <vector>
 
 #include "data/LoadConfigData.h"
@@ -153,7 +154,10 @@ void GameManager::StartGame() {
   isOnDig = true;
   isOnWheel = false;
   if (PlayerManager::instance) PlayerManager::instance->StartGame();
-  PlayerDataManager::SetNonRateCount(PlayerDataManager::non_rate_count + 1);
+  // Saturated: the count only ever compares against a small threshold, and a saved or replayed
+  // value may sit at the top of its range.
+  const int32_t n = PlayerDataManager::non_rate_count;
+  PlayerDataManager::SetNonRateCount(n < std::numeric_limits<int32_t>::max() ? n + 1 : n);
 }
 
 void GameManager::GameOver() {
@@ -231,7 +235,7 @@ void GameManager::RegisterNewFish() {
       PlayerDataManager::RefreshGoldenPicture(id - 10001, 1);
     else
       PlayerDataManager::RefreshNormalPicture(id - 1001, 1);
-    PlayerDataManager::new_fish_count += 1;
+    if (PlayerDataManager::new_fish_count < std::numeric_limits<int32_t>::max()) PlayerDataManager::new_fish_count += 1;
     TellPanel("CollectionPanel", PanelCode(CollectionPanelMethod::REFRESH), {std::any(id)});
   }
 }

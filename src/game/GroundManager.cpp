@@ -132,8 +132,11 @@ void GroundManager::CG(int min, int max, int hp) {
     row.tile.emplace_back(obj ? obj->GetComponent<TileData>() : nullptr);
   }
   const int p = DepthBands::ProbabilityIndex(current_index, DigHost::Get()->ProbabilityRowCount());
-  for (auto& td : row.tile)
-    if (td) td->Init(p, RowOrder(r), hp);
+  for (auto& td : row.tile) {
+    if (td == nullptr) continue;
+    td->depth_color = [this](int band) { return DepthColor(band); };
+    td->Init(p, RowOrder(r), hp);
+  }
   ground_list.push_back(std::move(row));
 }
 

@@ -32,7 +32,7 @@ class LoadingScene : public engine::Component {
   // First frame: the bar, survival across the switch, the loading routine, then InitGame.
   void Start() override;
 
-  // Tables, words, profile, item lists, templates and icons, once per process.
+  // The one-time data start-up (GameData::Init), once per process.
   static void InitGame();
   engine::Routine LoadScene();
   // Up to 100 sets the fill to value / 100; above 100 leaves it.
@@ -42,8 +42,6 @@ class LoadingScene : public engine::Component {
   static void ResetForTests() { isInit = false; sceneID = SceneID::GAMESCENE; }
 
  private:
-
-  static void LoadItemTemplates();
   // The world sprites of the game scene and of what it spawns, at every camera scale it uses.
   static void PrewarmWorld(engine::RenderSystem& rs);
 };

@@ -58,6 +58,8 @@ void PlayerManager::Start() {
   s_p = node()->Find("s_p");
   const engine::Vec3 at = node()->position();
   orginal = {0, at.y + 0.4f};
+  // It stands where every dig brings it back from the first frame on, not 0.4 down in the grass.
+  node()->SetPosition({orginal.x, orginal.y, at.z});
   player_pos = last_pos = {0, 0};
   ChangeRole();
   auto render = [](const engine::Ref<engine::Node>& n) {
@@ -154,7 +156,7 @@ void PlayerManager::ReadKeys() {
         }
         isDown = true;
         isLeft = isRight = false;
-        if (auto* b = DigHost::Get()->PanelNode("btn_down")) b->SetLocalScale(engine::Vec3::One());
+        if (auto* b = DigHost::Get()->PanelNode(GameDisplay::Part::BTN_DOWN)) b->SetLocalScale(engine::Vec3::One());
         break;
       case 1:
         if (now[i]) OnLeftEnter();
@@ -172,36 +174,36 @@ void PlayerManager::OnDownEnter() {
   if (engine::Input::touchCount() != 1) return;
   isDown = true;
   isLeft = isRight = false;
-  if (auto* b = DigHost::Get()->PanelNode("btn_down")) b->SetLocalScale(engine::Vec3::One());
+  if (auto* b = DigHost::Get()->PanelNode(GameDisplay::Part::BTN_DOWN)) b->SetLocalScale(engine::Vec3::One());
 }
 
 void PlayerManager::OnDownExit() {
   isDown = false;
-  if (auto* b = DigHost::Get()->PanelNode("btn_down")) b->SetLocalScale(orginal12);
+  if (auto* b = DigHost::Get()->PanelNode(GameDisplay::Part::BTN_DOWN)) b->SetLocalScale(orginal12);
 }
 
 void PlayerManager::OnLeftEnter() {
   isDown = false;
   isLeft = true;
   isRight = false;
-  if (auto* b = DigHost::Get()->PanelNode("btn_left")) b->SetLocalScale(engine::Vec3::One());
+  if (auto* b = DigHost::Get()->PanelNode(GameDisplay::Part::BTN_LEFT)) b->SetLocalScale(engine::Vec3::One());
 }
 
 void PlayerManager::OnLeftExit() {
   isLeft = false;
-  if (auto* b = DigHost::Get()->PanelNode("btn_left")) b->SetLocalScale(orginal12);
+  if (auto* b = DigHost::Get()->PanelNode(GameDisplay::Part::BTN_LEFT)) b->SetLocalScale(orginal12);
 }
 
 void PlayerManager::OnRightEnter() {
   isDown = false;
   isLeft = false;
   isRight = true;
-  if (auto* b = DigHost::Get()->PanelNode("btn_right")) b->SetLocalScale(engine::Vec3::One());
+  if (auto* b = DigHost::Get()->PanelNode(GameDisplay::Part::BTN_RIGHT)) b->SetLocalScale(engine::Vec3::One());
 }
 
 void PlayerManager::OnRightExit() {
   isRight = false;
-  if (auto* b = DigHost::Get()->PanelNode("btn_right")) b->SetLocalScale(orginal12);
+  if (auto* b = DigHost::Get()->PanelNode(GameDisplay::Part::BTN_RIGHT)) b->SetLocalScale(orginal12);
 }
 
 // ---- Camera and gauge ----
@@ -217,7 +219,7 @@ void PlayerManager::FollowCamera() {
   if (cam == nullptr) return;
   const engine::Vec3 at = node()->position();
   cam->node()->SetPosition({0, at.y - 2.6f, -5});
-  if (engine::Node* gauge = DigHost::Get()->PanelNode("game_process")) {
+  if (engine::Node* gauge = DigHost::Get()->PanelNode(GameDisplay::Part::GAME_PROCESS)) {
     engine::Vec3 p = gauge->localPosition();
     // In the panel's layout units, which a wide window shrinks onto the canvas.
     p.x = (cam->WorldToScreen(at).x - half_screen_width) * 0.75f / engine::Canvas::LayoutScale();

@@ -253,7 +253,7 @@ engine::Routine PlayerManager::GoldenRush(int y, int32_t item) {
   CURRENT_WEIGHT = l.weight;
   GAME_WEIGHT = l.game_weight;
   rare_process = y + 3;
-  engine::Node* marker = host.PanelNode("rare_process");
+  engine::Node* marker = host.PanelNode(GameDisplay::Part::RARE_PROCESS);
   for (int k = 1; k <= 3; ++k) {
     const engine::Vec3 from = marker ? CanvasToWorld(marker->position().xy()) : node()->position();
     engine::Ref<engine::Node> flyer = MakeEffect("gold_change_1", from, node()->parent());

@@ -48,7 +48,7 @@ void PlayerManager::StartGame() {
 
 void PlayerManager::MovePad(float y_offset, std::function<void()> done) {
   DigHost& host = *DigHost::Get();
-  engine::Node* pad = host.PanelNode("btn_dir");
+  engine::Node* pad = host.PanelNode(GameDisplay::Part::BTN_DIR);
   if (pad == nullptr) {
     if (done) done();
     return;
@@ -67,8 +67,8 @@ void PlayerManager::TeachCheck() {
   }
   if (stage != 0) return;
   isTeach = true;
-  engine::Node* card = host.PanelNode("teach1");
-  engine::Node* close = host.PanelNode("teach1_close");
+  engine::Node* card = host.PanelNode(GameDisplay::Part::TEACH1);
+  engine::Node* close = host.PanelNode(GameDisplay::Part::TEACH1_CLOSE);
   if (card == nullptr) {
     isTeach = false;
     return;
@@ -99,7 +99,7 @@ void PlayerManager::GameOver() {
   if (return1) return1->SetActive(true);
   host.PlayAudio("teleport");
   MovePad(-kPadDrop);
-  if (engine::Node* gauge = host.PanelNode("game_process")) gauge->SetActive(false);
+  if (engine::Node* gauge = host.PanelNode(GameDisplay::Part::GAME_PROCESS)) gauge->SetActive(false);
   if (!body) return;
   Motion::Start(node(), Motion::Scale(body, {1, 0, 1}, 0.2f), [this] {
     player_pos = {0, 0};

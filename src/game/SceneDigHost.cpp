@@ -5,11 +5,10 @@
 #include "data/LoadConfigData.h"
 #include "data/PlayerDataManager.h"
 #include "engine/Log.h"
-#include "engine/ui/Button.h"
-#include "engine/ui/Text.h"
 #include "framework/UICenter.h"
+#include "data/PanelMethods.h"
+#include "game/GameDisplay.h"
 #include "game/GameManager.h"
-#include "screens/GamePanel.h"
 #include "services/MediaManager.h"
 
 void SceneDigHost::Awake() { DigHost::SetDefault(this); }
@@ -112,19 +111,19 @@ float SceneDigHost::ScreenSize() { return GameManager::instance ? GameManager::i
 // ---- In-game screen ----
 
 void SceneDigHost::SetDepthProcess(int row) {
-  if (GamePanel::instance) GamePanel::instance->SetDepthProcess(row);
+  if (GameDisplay* d = GameDisplay::Current()) d->SetDepthProcess(row);
 }
 
 void SceneDigHost::ShowRareProcess() {
-  if (GamePanel::instance) GamePanel::instance->ShowRareProcess();
+  if (GameDisplay* d = GameDisplay::Current()) d->ShowRareProcess();
 }
 
 void SceneDigHost::ShowRevive() {
-  if (GamePanel::instance) GamePanel::instance->ShowRevive();
+  if (GameDisplay* d = GameDisplay::Current()) d->ShowRevive();
 }
 
 void SceneDigHost::ShowBoxPanel() {
-  if (GamePanel::instance) GamePanel::instance->ShowBoxPanel();
+  if (GameDisplay* d = GameDisplay::Current()) d->ShowBoxPanel();
 }
 
 void SceneDigHost::CalcGold(const std::vector<int32_t>& normal_list, const std::vector<int32_t>& rare_list) {
@@ -141,32 +140,21 @@ void SceneDigHost::ShowDollar(engine::Vec3 world_pos) {
 }
 
 void SceneDigHost::SetGameProcessTexts(const std::string& oil, const std::string& weight) {
-  GamePanel* panel = GamePanel::instance;
-  if (panel == nullptr) return;
-  if (panel->game_oil) panel->game_oil->text = oil;
-  if (panel->game_weight) panel->game_weight->text = weight;
+  if (GameDisplay* d = GameDisplay::Current()) d->SetGameProcessTexts(oil, weight);
 }
 
-engine::Node* SceneDigHost::PanelNode(const std::string& field) {
-  GamePanel* panel = GamePanel::instance;
-  if (panel == nullptr) return nullptr;
-  if (field == "game_process") return panel->game_process;
-  if (field == "rare_process") return panel->rare_process;
-  if (field == "btn_dir") return panel->btn_dir;
-  if (field == "btn_down") return panel->btn_down;
-  if (field == "btn_left") return panel->btn_left;
-  if (field == "btn_right") return panel->btn_right;
-  if (field == "teach1") return panel->teach1 ? panel->teach1->node() : nullptr;
-  if (field == "teach1_close") return panel->teach1_close;
-  return nullptr;
+engine::Node* SceneDigHost::PanelNode(GameDisplay::Part part) {
+  GameDisplay* d = GameDisplay::Current();
+  return d ? d->PartNode(part) : nullptr;
 }
 
 engine::Vec3 SceneDigHost::DirButtonOriginalPos() {
-  return GamePanel::instance ? GamePanel::instance->dir_btn_orginal_pos : engine::Vec3{};
+  GameDisplay* d = GameDisplay::Current();
+  return d ? d->DirButtonOriginalPos() : engine::Vec3{};
 }
 
 void SceneDigHost::SetTeachClickable(bool on) {
-  if (GamePanel::instance && GamePanel::instance->teach1) GamePanel::instance->teach1->interactable = on;
+  if (GameDisplay* d = GameDisplay::Current()) d->SetTeachClickable(on);
 }
 
 engine::Node* SceneDigHost::UIRoot() {

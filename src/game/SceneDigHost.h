@@ -4,7 +4,7 @@
 #include "game/DigHost.h"
 
 // The game scene's DigHost: answers from the tables, the profile and the scene's singletons
-// (game controller, in-game screen, navigator, audio manager). Lives on the game controller's
+// (game controller, navigator, audio manager) and the in-game screen (GameDisplay). Lives on the game controller's
 // node and is the default host while it exists; a host set with DigHost::Set still wins.
 class SceneDigHost : public engine::Component, public DigHost {
  public:
@@ -47,7 +47,7 @@ class SceneDigHost : public engine::Component, public DigHost {
   void CalcGold(const std::vector<int32_t>& normal_list, const std::vector<int32_t>& rare_list) override;
   void ShowDollar(engine::Vec3 world_pos) override;
   void SetGameProcessTexts(const std::string& oil, const std::string& weight) override;
-  engine::Node* PanelNode(const std::string& field) override;
+  engine::Node* PanelNode(GameDisplay::Part part) override;
   engine::Vec3 DirButtonOriginalPos() override;
   void SetTeachClickable(bool on) override;
   engine::Node* UIRoot() override;

@@ -10,7 +10,6 @@
 #include "engine/render/SpriteRenderer.h"
 #include "game/DepthBands.h"
 #include "game/DigHost.h"
-#include "game/GroundManager.h"
 #include "game/ObjectPool.h"
 #include "game/PlayerManager.h"
 #include "game/TileContents.h"
@@ -113,7 +112,7 @@ void TileData::CreateGarbage(int index) {
 }
 
 void TileData::ChangeOutlineColor(int index) {
-  if (!item || GroundManager::instance == nullptr) return;
+  if (!item || !depth_color) return;
   // The item's own picture is its outline silhouette on the root; the drawing on the child
   // "item" keeps its colours.
   auto* r = item->GetComponent<engine::SpriteRenderer>();
@@ -121,7 +120,7 @@ void TileData::ChangeOutlineColor(int index) {
     engine::Log::Error("TileData: item {} has no outline picture", item_id);
     return;
   }
-  r->color = GroundManager::instance->DepthColor(DepthBands::OutlineColorIndex(index));
+  r->color = depth_color(DepthBands::OutlineColorIndex(index));
   ShowCues(index);
 }
 

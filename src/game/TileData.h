@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "engine/Component.h"
+#include "engine/Math.h"
 #include "engine/Node.h"
 
 namespace engine {
@@ -16,6 +18,9 @@ class TileData : public engine::Component {
   engine::Ref<engine::Node> item;
   int32_t item_id = 0;
   int32_t hp = 1;
+  // The colour of a depth band (1 to 5) for outlines; given by the ground that placed the tile.
+  // None: items keep their colour.
+  std::function<engine::Color(int band)> depth_color;
 
   // A tile just placed in a new row: drawing order, hardness, and (hardness 1 only) its burial.
   void Init(int index, int order, int tile_hp);

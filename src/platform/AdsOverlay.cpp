@@ -4,6 +4,7 @@
 
 #include "data/ExtraWords.h"
 #include "data/GameLanguage.h"
+#include "engine/Log.h"
 #include "engine/Time.h"
 #include "engine/World.h"
 #include "engine/ui/Text.h"
@@ -29,8 +30,9 @@ AdsOverlay* AdsOverlay::Build(Kind kind, const std::string& scene) {
                                        "art/ui/panel_frame");
   DesktopUi::Label(panel, "title", {0.5f, 1.f}, {0, -120}, {800, 100},
                    GameLanguage::GetWords(kind == Kind::VIDEO ? SPONSORED_VIDEO : SPONSORED_PAGE), 56);
-  DesktopUi::Label(panel, "scene", {0.5f, 1.f}, {0, -220}, {800, 80}, GameLanguage::Format(AD_PLACEMENT, {scene}), 34);
-  // The picture fits between the placement line and the status, which may take two lines.
+  // The placement is for whoever reads the log, not for the player.
+  engine::Log::Info("ads: {} for placement \"{}\"", kind == Kind::VIDEO ? "sponsored video" : "sponsored page", scene);
+  // The picture fits between the title and the status, which may take two lines.
   DesktopUi::Box(panel, "art", {0.5f, 0.5f}, {0, 40}, {440, 440}, engine::Color::White(), "title_logo");
   auto* self = root->AddComponent<AdsOverlay>();
   self->kind = kind;

@@ -10,7 +10,8 @@ Toast* Toast::Show(const std::string& text) {
   engine::Node* root = DesktopUi::NewScreen("HostToast");
   if (root == nullptr) return nullptr;
   root->AddComponent<engine::CanvasGroup>()->blocksRaycasts = false;
-  engine::Node* back = DesktopUi::Box(root, "back", {0.5f, 0.f}, {0, 260}, {760, 110},
+  // Near the top, below a save notice's strip: the direction buttons at the bottom stay clear.
+  engine::Node* back = DesktopUi::Box(root, "back", {0.5f, 1.f}, {0, -kFromTop}, {760, 110},
                                       engine::Color::FromHex("#23284ad8"));
   back->GetComponent<engine::Image>()->raycastTarget = false;
   DesktopUi::Label(back, "Text", {0.5f, 0.5f}, {0, 0}, {720, 100}, text, 40);

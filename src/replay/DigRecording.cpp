@@ -2,6 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <climits>
+#include <cstdio>
+
 #include "engine/Log.h"
 #include "engine/PrefStore.h"
 #include "framework/DataEncryption.h"
@@ -13,6 +16,89 @@ using json = nlohmann::json;
 // Kinds and origins of the input queue (Input.cpp): an edited save must not name others.
 constexpr int kEventKinds = 10;
 constexpr int kOrigins = 3;
+
+// What a real dig can produce, with room to spare: a recording past these is not one.
+constexpr int64_t kMaxFrames = 6ll * 3600 * 60;  // six hours at 60 frames a second
+constexpr size_t kMaxEvents = 1u << 20;
+constexpr size_t kMaxAds = 4096;
+constexpr size_t kMaxItems = 100000;
+constexpr size_t kMaxProfileKeys = 4096;
+constexpr size_t kMaxText = 1u << 20;
+constexpr int64_t kMaxRuntimeValue = 1ll << 30;
+constexpr int64_t kMaxHaul = int64_t{1} << 53;
+constexpr double kMaxCoordinate = 1e6;
+
+[[noreturn]] void Reject(const std::string& what) { throw std::invalid_argument(what); }
+
+// An integer field within [lo, hi]; a float, however round, is not one.
+template <typename T>
+T Int(const json& v, const char* what, int64_t lo, int64_t hi) {
+  int64_t n = 0;
+  if (v.is_number_unsigned()) {
+    const uint64_t u = v.get<uint64_t>();
+    if (u > static_cast<uint64_t>(hi)) Reject(std::string(what) + " out of range");
+    n = static_cast<int64_t>(u);
+  } else if (v.is_number_integer()) {
+    n = v.get<int64_t>();
+  } else {
+    Reject(std::string(what) + " is not a whole number");
+  }
+  if (n < lo || n > hi) Reject(std::string(what) + " out of range");
+  return static_cast<T>(n);
+}
+
+double Real(const json& v, const char* what, double lo, double hi) {
+  if (!v.is_number()) Reject(std::string(what) + " is not a number");
+  const double d = v.get<double>();
+  if (!(d >= lo && d <= hi)) Reject(std::string(what) + " out of range");
+  return d;
+}
+
+std::string Text(const json& v, const char* what, size_t max = kMaxText) {
+  if (!v.is_string()) Reject(std::string(what) + " is not text");
+  const auto& s = v.get_ref<const std::string&>();
+  if (s.size() > max) Reject(std::string(what) + " too long");
+  return s;
+}
+
+const json& Array(const json& v, const char* what, size_t max) {
+  if (!v.is_array()) Reject(std::string(what) + " is not a list");
+  if (v.size() > max) Reject(std::string(what) + " too long");
+  return v;
+}
+
+const json& At(const json& v, size_t i, const char* what) {
+  if (!v.is_array() || i >= v.size()) Reject(std::string(what) + " is too short");
+  return v[i];
+}
+
+const json& Field(const json& j, const char* name) {
+  const auto it = j.find(name);
+  if (it == j.end()) Reject(std::string("no ") + name);
+  return *it;
+}
+
+std::vector<int32_t> Items(const json& v, const char* what) {
+  std::vector<int32_t> out;
+  for (const json& id : Array(v, what, kMaxItems)) out.push_back(Int<int32_t>(id, what, 0, INT32_MAX));
+  return out;
+}
+
+// The reason as one printable line: bytes of the file that are not printable ASCII (invalid
+// UTF-8 among them) are shown as \xNN, never echoed raw.
+std::string Printable(const std::string& s) {
+  std::string out;
+  for (const unsigned char c : s.substr(0, 300)) {
+    if (c >= 0x20 && c < 0x7f) {
+      out += static_cast<char>(c);
+    } else {
+      char hex[5];
+      std::snprintf(hex, sizeof hex, "\\x%02x", c);
+      out += hex;
+    }
+  }
+  return out;
+}
 
 }  // namespace
 
@@ -70,55 +156,68 @@ std::string DigRecording::ToJson() const {
 std::optional<DigRecording> DigRecording::FromJson(const std::string& text, std::string* error) {
   try {
     const json j = json::parse(text);
+    if (!j.is_object()) Reject("not a JSON object");
     DigRecording r;
-    r.version = j.value("version", 1);
-    if (r.version < 1 || r.version > kVersion) throw std::invalid_argument("an unknown version of recording");
-    r.ground_random = j.at("ground_random").get<std::string>();
-    r.start_random = j.at("start_random").get<std::string>();
-    r.start_clock = j.at("start_clock").get<double>();
-    r.profile = j.at("profile").get<std::map<std::string, std::string>>();
-    r.screen_w = j.at("screen").at(0).get<int>();
-    r.screen_h = j.at("screen").at(1).get<int>();
-    for (const json& s : j.at("steps")) {
-      const Steps step{s.at(0).get<float>(), s.at(1).get<int64_t>()};
-      if (!(step.dt > 0 && step.dt < 1) || step.count < 1) throw std::invalid_argument("a step out of range");
+    r.version = j.contains("version") ? Int<int>(j["version"], "the version", 1, kVersion) : 1;
+    r.ground_random = Text(Field(j, "ground_random"), "the ground's random state", 1 << 16);
+    r.start_random = Text(Field(j, "start_random"), "the random state", 1 << 16);
+    // Seconds since 1970, as a double: far past any clock a player has.
+    r.start_clock = Real(Field(j, "start_clock"), "the start time", 0, 1e12);
+    const json& profile = Field(j, "profile");
+    if (!profile.is_object() || profile.size() > kMaxProfileKeys) Reject("the profile is not a set of values");
+    for (const auto& [key, value] : profile.items()) r.profile[key] = Text(value, "a profile value");
+    const json& screen = Field(j, "screen");
+    r.screen_w = Int<int>(At(screen, 0, "the screen"), "the screen's width", 1, 16384);
+    r.screen_h = Int<int>(At(screen, 1, "the screen"), "the screen's height", 1, 16384);
+    int64_t frames = 0;
+    for (const json& s : Array(Field(j, "steps"), "the steps", size_t(kMaxFrames))) {
+      const double dt = Real(At(s, 0, "a step"), "a step", 0, 1);
+      if (!(dt > 0 && dt < 1)) Reject("a step out of range");
+      const Steps step{static_cast<float>(dt), Int<int64_t>(At(s, 1, "a step"), "a step's count", 1, kMaxFrames)};
+      if (!(step.dt > 0) || step.count > kMaxFrames - frames) Reject("more frames than a dig has");
+      frames += step.count;
       r.steps.push_back(step);
     }
-    const int64_t frames = r.FrameCount();
-    for (const json& e : j.at("events")) {
+    for (const json& e : Array(Field(j, "events"), "the events", kMaxEvents)) {
+      if (!e.is_array()) Reject("an event is not a list");
+      const int64_t frame = Int<int64_t>(At(e, 0, "an event"), "an event's frame", 0, frames - 1);
       if (e.size() == 2) {
-        Event click{e.at(0).get<int64_t>(), {}, e.at(1).get<std::string>()};
-        if (click.frame < 0 || click.frame >= frames || click.click.empty())
-          throw std::invalid_argument("a button press out of range");
+        Event click{frame, {}, Text(e[1], "a button press", 4096)};
+        if (click.click.empty()) Reject("a button press out of range");
         r.events.push_back(std::move(click));
         continue;
       }
-      Event ev{e.at(0).get<int64_t>(),
-               {e.at(1).get<int>(), e.at(2).get<int>(), e.at(3).get<int64_t>(), e.at(4).get<int>(),
-                {e.at(5).get<float>(), e.at(6).get<float>()}},
+      if (e.size() != 7) Reject("an input event out of range");
+      Event ev{frame,
+               {Int<int>(e[1], "an event's kind", 0, kEventKinds - 1), Int<int>(e[2], "an event's origin", 0, kOrigins - 1),
+                Int<int64_t>(e[3], "an event's pointer", INT64_MIN, INT64_MAX),
+                Int<int>(e[4], "an event's key", INT32_MIN, INT32_MAX),
+                {static_cast<float>(Real(e[5], "an event's place", -kMaxCoordinate, kMaxCoordinate)),
+                 static_cast<float>(Real(e[6], "an event's place", -kMaxCoordinate, kMaxCoordinate))}},
                {}};
-      if (ev.frame < 0 || ev.frame >= frames || ev.event.kind < 0 || ev.event.kind >= kEventKinds ||
-          ev.event.origin < 0 || ev.event.origin >= kOrigins)
-        throw std::invalid_argument("an input event out of range");
       r.events.push_back(ev);
     }
-    if (j.contains("runtime")) r.runtime = j.at("runtime").get<std::map<std::string, int64_t>>();
-    if (j.contains("ads_mode")) r.ads_mode = j.at("ads_mode").get<std::string>();
+    if (j.contains("runtime")) {
+      const json& runtime = j["runtime"];
+      if (!runtime.is_object() || runtime.size() > 256) Reject("the run-time values are not a set of numbers");
+      for (const auto& [name, value] : runtime.items())
+        r.runtime[name] = Int<int64_t>(value, "a run-time value", -kMaxRuntimeValue, kMaxRuntimeValue);
+    }
+    if (j.contains("ads_mode")) r.ads_mode = Text(j["ads_mode"], "the ads' mode", 64);
     if (j.contains("ads"))
-      for (const json& a : j.at("ads")) {
-        const AdAnswer answer{a.at(0).get<int64_t>(), a.at(1).get<int>() != 0, a.at(2).get<int>() != 0};
-        if (a.size() != 3 || answer.frame < 0 || answer.frame >= frames)
-          throw std::invalid_argument("an ad's answer out of range");
-        r.ads.push_back(answer);
+      for (const json& a : Array(j["ads"], "the ads", kMaxAds)) {
+        if (!a.is_array() || a.size() != 3) Reject("an ad's answer out of range");
+        r.ads.push_back({Int<int64_t>(a[0], "an ad's frame", 0, frames - 1), Int<int>(a[1], "an ad's kind", 0, 1) != 0,
+                         Int<int>(a[2], "an ad's answer", 0, 1) != 0});
       }
-    r.depth = j.at("depth").get<int32_t>();
-    r.normal = j.at("normal").get<std::vector<int32_t>>();
-    r.rare = j.at("rare").get<std::vector<int32_t>>();
-    r.haul = j.at("haul").get<int64_t>();
-    if (r.screen_w < 1 || r.screen_h < 1 || frames == 0) throw std::invalid_argument("no frames or no screen");
+    r.depth = Int<int32_t>(Field(j, "depth"), "the depth", 0, 1000000);
+    r.normal = Items(Field(j, "normal"), "the items found");
+    r.rare = Items(Field(j, "rare"), "the rare items found");
+    r.haul = Int<int64_t>(Field(j, "haul"), "the haul", 0, kMaxHaul);
+    if (frames == 0) Reject("no frames or no screen");
     return r;
   } catch (const std::exception& e) {
-    if (error) *error = e.what();
+    if (error) *error = Printable(e.what());
     return std::nullopt;
   }
 }

@@ -26,7 +26,7 @@ std::string Items(const std::vector<int32_t>& normal, const std::vector<int32_t>
 }  // namespace
 
 ReplayDriver::ReplayDriver(engine::World& world, DigRecording recording, std::FILE* out)
-    : world_(world), rec_(std::move(recording)), out_(out) {
+    : world_(world), rec_(std::move(recording)), out_(out), frames_(rec_.FrameCount()) {
   DigRecorder::SetPlayback([this](int32_t d, const std::vector<int32_t>& n, const std::vector<int32_t>& r, int64_t h) {
     Ended(d, n, r, h);
   });
@@ -102,7 +102,7 @@ float ReplayDriver::NextStep() {
       waited_ = 0;
       [[fallthrough]];
     case Stage::PLAY: {
-      if (frame_ >= rec_.FrameCount()) {
+      if (frame_ >= frames_) {
         if (++waited_ > kOverrunFrames) Finish("the dig did not end with the recording");
         return kStep;
       }
@@ -122,9 +122,16 @@ float ReplayDriver::NextStep() {
         auto* b = n ? n->GetComponent<engine::Button>() : nullptr;
         if (b == nullptr || !b->SimulateClick()) engine::Log::Info("replay: the press of {} did nothing", e.click);
       }
-      const float dt = rec_.StepAt(frame_++);
-      if (frame_ > 1) clock_->Advance(rec_.StepAt(frame_ - 2));
-      return dt;
+      // The clock moves on by the step before, as it does in a live frame.
+      if (frame_ > 0) clock_->Advance(last_dt_);
+      const DigRecording::Steps& run = rec_.steps[step_run_];
+      last_dt_ = run.dt;
+      if (++step_in_run_ >= run.count) {
+        ++step_run_;
+        step_in_run_ = 0;
+      }
+      ++frame_;
+      return last_dt_;
     }
     case Stage::DONE:
       return kStep;
@@ -140,8 +147,7 @@ void ReplayDriver::Ended(int32_t depth, const std::vector<int32_t>& normal, cons
   if (normal != rec_.normal || rare != rec_.rare)
     failure += fmt::format("{}, recorded {}; ", Items(normal, rare), Items(rec_.normal, rec_.rare));
   if (haul != rec_.haul) failure += fmt::format("haul {}, recorded {}; ", haul, rec_.haul);
-  if (frame_ != rec_.FrameCount())
-    failure += fmt::format("ended at frame {} of {}; ", frame_, rec_.FrameCount());
+  if (frame_ != frames_) failure += fmt::format("ended at frame {} of {}; ", frame_, frames_);
   if (!failure.empty()) failure.resize(failure.size() - 2);
   std::fprintf(out_, "replay: depth %dm, %s, haul %lld over %lld frames: %s\n", depth, Items(normal, rare).c_str(),
                static_cast<long long>(haul), static_cast<long long>(frame_),

@@ -72,6 +72,12 @@ class ReplayDriver {
   bool laid_out_ = false;
   bool reported_ = false;
   int64_t frame_ = 0;
+  // The recording's length, and where frame_ is in its run-length steps: each frame costs the
+  // same however many runs there are.
+  int64_t frames_ = 0;
+  size_t step_run_ = 0;
+  int64_t step_in_run_ = 0;
+  float last_dt_ = 0;
   size_t next_event_ = 0;
   size_t next_ad_ = 0;
   std::shared_ptr<engine::FakeClock> clock_;

@@ -23,6 +23,7 @@
 
 #include "desktop/DataDirLock.h"
 #include "engine/Log.h"
+#include "engine/SafeFile.h"
 
 extern char** environ;
 
@@ -71,20 +72,9 @@ bool OurFolderName(const std::string& name) {
 
 std::optional<DigRecording> ReplayLaunch::Read(const std::string& file, std::string* error) {
   if (file.empty()) return DigRecording::Load(error);
-  std::error_code ec;
-  const auto size = std::filesystem::file_size(file, ec);
-  if (ec || size > kMaxFileBytes) {
-    *error = file + ": " + (ec ? ec.message() : "too large for a recording");
-    return std::nullopt;
-  }
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  if (!in) {
-    *error = file + ": cannot be read";
-    return std::nullopt;
-  }
-  auto r = DigRecording::FromJson(text.str(), error);
+  const auto text = engine::SafeFile::ReadWhole(file, kMaxFileBytes, error);
+  if (!text) return std::nullopt;
+  auto r = DigRecording::FromJson(*text, error);
   if (!r) *error = file + ": not a dig recording (" + *error + ")";
   return r;
 }
@@ -101,14 +91,10 @@ bool ReplayLaunch::Spawn(const DigRecording& recording, bool headless, const std
     return false;
   }
   const std::string file = dir + "/dig.json";
-  {
-    std::ofstream out(file, std::ios::binary);
-    out << recording.ToJson();
-    if (!out) {
-      engine::Log::Error("watch again: cannot write {}", file);
-      RemoveFolder(dir);
-      return false;
-    }
+  if (std::string e; !engine::SafeFile::WriteWhole(file, recording.ToJson(), &e)) {
+    engine::Log::Error("watch again: {}", e);
+    RemoveFolder(dir);
+    return false;
   }
   std::string exe = program;
   if (exe.empty()) {

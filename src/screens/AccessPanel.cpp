@@ -63,6 +63,6 @@ void AccessPanel::ShowSwitches() {
 void AccessPanel::Close() {
   engine::Ref<AccessPanel> self(this);
   OverlayTools::Shrink(bg, dim_, [self] {
-    if (self) OverlayTools::Open("StartPanel", Pebblekit::UIAnimType::NONE);
+    if (self) OverlayTools::Open("OptionPanel", Pebblekit::UIAnimType::NONE);
   });
 }

@@ -76,6 +76,8 @@ void CollectionPanel::InitPanel() {
   if (!bound_) InitContent();
   bound_ = true;
   ReturnToOrgin();
+  if (engine::Node* n = node()->Find("progress")) progress = n->GetComponent<engine::Text>();
+  ShowProgress();
 }
 
 void CollectionPanel::BindTabs() {
@@ -115,6 +117,7 @@ void CollectionPanel::ShowNormalPage() {
   SetShown(btn_normal_mask, false);
   SetShown(btn_golden_mask, true);
   ReturnToOrgin();
+  ShowProgress();
 }
 
 void CollectionPanel::ShowGoldenPage() {
@@ -127,6 +130,7 @@ void CollectionPanel::ShowGoldenPage() {
   SetShown(btn_golden_mask, false);
   SetShown(btn_normal_mask, true);
   ReturnToOrgin();
+  ShowProgress();
 }
 
 void CollectionPanel::ReturnToOrgin() {
@@ -140,6 +144,7 @@ void CollectionPanel::ReturnToOrgin() {
 
 void CollectionPanel::OnEnable() {
   if (!isInit) return;
+  ShowProgress();
   for (const Collect& c : rare_collect_list) {
     if (c.left_icon) MarkCard(c.left, true, !c.left_icon->grey);
     if (c.right_icon) MarkCard(c.right, true, !c.right_icon->grey);
@@ -189,6 +194,12 @@ void CollectionPanel::Scroll() {
   if (normal == nullptr) return;
   const engine::Vec2 p = engine::Input::mousePosition();
   const bool held = engine::Input::GetMouseButton(0);
+  // A wheel turned towards the player brings the lower rows up, as a finger pushing the page up.
+  if (const float wheel = engine::Input::mouseWheel(); wheel != 0 && !held) {
+    fling_ = 0;
+    SetGridsY(ScrollY(normal->localPosition().y, -wheel * kWheelStep, normal_orgin.y, normal_max_y));
+    return;
+  }
   const bool in_band = p.y > kDragBottom && p.y < engine::Input::canvasHeight() - kDragTopMargin;
   if (held && in_band) {
     const bool first = last_finger_y == kNoFinger;

@@ -55,6 +55,7 @@ class CollectionPanel : public Pebblekit::PanelBase {
   engine::Node* award_icon = nullptr;
   engine::Button* btn_multiple_get = nullptr;
   engine::Text* allbert_said = nullptr;
+  engine::Text* progress = nullptr;
   float timer = 0;
   int32_t count = 0;
   bool isShowContent = false;
@@ -76,6 +77,8 @@ class CollectionPanel : public Pebblekit::PanelBase {
   static constexpr float kSpeechStep = 0.5f;
   // A press that travels this far is a scroll, not a tap on a card.
   static constexpr float kTapSlop = 24.f;
+  // One notch of the mouse wheel: half a row.
+  static constexpr float kWheelStep = kRowPitch * 0.5f;
 
   // ---- panel contract ----
   void InitPanel() override;
@@ -107,6 +110,8 @@ class CollectionPanel : public Pebblekit::PanelBase {
   void GetCoin(int32_t id);
   // The card of an item id (normal 1001…, rare 10001…); null when there is none.
   engine::Node* CardOf(int32_t id) const;
+  // "Found n / total" under the page on screen.
+  void ShowProgress();
 
   // ---- CollectionPanelContent.cpp ----
   void InitContent();
@@ -128,6 +133,8 @@ class CollectionPanel : public Pebblekit::PanelBase {
   static float AwardIconX(const std::string& award_text) {
     return static_cast<float>(award_text.size()) * 20.f + 30.f;
   }
+  // Entries among an album list's first items found so far (award waiting or collected).
+  static int32_t FoundCount(const std::vector<uint8_t>& states, int32_t items);
   // "." ".." "..." for the speech steps 1, 2, 3, 4…
   static std::string SpeechText(int32_t step);
 

@@ -133,8 +133,11 @@ void CollectionPanel::OnMultipleGetClick() {
           return;
         }
         self->can_get = false;
-        PD::ChangeCoin(award);
-        self->GetCoin(id);
+        // Paid and marked paid in one commit.
+        PD::Commit([&] {
+          PD::ChangeCoin(award);
+          self->GetCoin(id);
+        });
         self->CloseClick();
         self->PaidClose(kPaidCloseSeconds);
       },
@@ -149,8 +152,10 @@ void CollectionPanel::OnGetClick() {
     OpenClick();
     return;
   }
-  PD::ChangeCoin(FirstPrice(*row, current_is_rare));
-  GetCoin(current_item_id);
+  PD::Commit([&] {
+    PD::ChangeCoin(FirstPrice(*row, current_is_rare));
+    GetCoin(current_item_id);
+  });
   can_get = false;
   CloseClick();
   PaidClose(kPaidCloseSeconds);

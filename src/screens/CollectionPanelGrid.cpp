@@ -1,6 +1,8 @@
+#include <algorithm>
 #include <any>
 #include <string>
 
+#include "data/ExtraWords.h"
 #include "data/GameLanguage.h"
 #include "data/LoadConfigData.h"
 #include "data/PlayerDataManager.h"
@@ -153,6 +155,20 @@ void CollectionPanel::ShowNewPicture(const Pebblekit::PanelArgs& data) {
   if (card == nullptr) return;
   ShowFound(card, left ? c.left_icon : c.right_icon, left ? c.left_name : c.right_name, base, rare);
   if (engine::Node* mark = left ? c.left_new : c.right_new) mark->SetActive(true);
+  ShowProgress();
+}
+
+int32_t CollectionPanel::FoundCount(const std::vector<uint8_t>& states, int32_t items) {
+  // A list may be longer than the table (a profile from a build with more items).
+  const auto end = states.begin() + std::clamp<std::ptrdiff_t>(items, 0, std::ptrdiff_t(states.size()));
+  return static_cast<int32_t>(std::count_if(states.begin(), end, [](uint8_t s) { return s > 0; }));
+}
+
+void CollectionPanel::ShowProgress() {
+  if (progress == nullptr) return;
+  const std::vector<uint8_t>& states = golden_shown() ? PD::rare_item_picture : PD::normal_item_picture;
+  progress->text =
+      GameLanguage::Format(ALBUM_FOUND, {std::to_string(FoundCount(states, fish_count)), std::to_string(fish_count)});
 }
 
 void CollectionPanel::GetCoin(int32_t id) {

@@ -55,6 +55,7 @@ void GamePanel::Load(const nlohmann::json& fields, engine::TemplateContext& ctx)
 
 void GamePanel::InitPanel() {
   instance = this;
+  GameDisplay::SetCurrent(this);
   LayOut(node());
   BindHud();
   BindResults();
@@ -65,7 +66,7 @@ void GamePanel::InitPanel() {
   item_gold_drill = root->Find("item_gold_drill");
   item_pos_list.clear();
   for (engine::Node* icon : {item_oil_up, item_weight_up, item_gold_drill})
-    item_pos_list.push_back(icon ? icon->localPosition() : engine::Vec3{});
+    item_pos_list.push_back(icon ? Pebblekit::AnchoredSlot(icon) : engine::Vec3{});
   JudgeTuntable();
   if (turntable) turntable->SetLocalScale({0, 0, 0});
   lottery_rare = root->Find("lottery_rare");
@@ -208,6 +209,7 @@ void GamePanel::LateUpdate() {
 
 void GamePanel::OnDestroy() {
   if (instance == this) instance = nullptr;
+  GameDisplay::Clear(this);
 }
 
 void GamePanel::CallPanelMethod(int method, const Pebblekit::PanelArgs& data) {
@@ -324,7 +326,7 @@ void GamePanel::ShowBoosters() {
     const bool shown = s.count > 0;
     s.icon->SetActive(shown);
     if (!shown) continue;
-    if (next < item_pos_list.size()) s.icon->SetLocalPosition(item_pos_list[next]);
+    if (next < item_pos_list.size()) Pebblekit::PutInSlot(s.icon, item_pos_list[next]);
     ++next;
   }
 }
@@ -386,4 +388,27 @@ void GamePanel::PlayAudio(const std::string& name) {
 
 void GamePanel::OnVibrate(int time) {
   if (MediaManager::intance) MediaManager::intance->OnVibrate(time);
+}
+
+void GamePanel::SetGameProcessTexts(const std::string& oil, const std::string& weight) {
+  if (game_oil) game_oil->text = oil;
+  if (game_weight) game_weight->text = weight;
+}
+
+engine::Node* GamePanel::PartNode(Part part) {
+  switch (part) {
+    case Part::GAME_PROCESS: return game_process;
+    case Part::RARE_PROCESS: return rare_process;
+    case Part::BTN_DIR: return btn_dir;
+    case Part::BTN_DOWN: return btn_down;
+    case Part::BTN_LEFT: return btn_left;
+    case Part::BTN_RIGHT: return btn_right;
+    case Part::TEACH1: return teach1 ? teach1->node() : nullptr;
+    case Part::TEACH1_CLOSE: return teach1_close;
+  }
+  return nullptr;
+}
+
+void GamePanel::SetTeachClickable(bool on) {
+  if (teach1) teach1->interactable = on;
 }

@@ -11,6 +11,7 @@
 #include "engine/Math.h"
 #include "framework/LotteryItem.h"
 #include "framework/PanelBase.h"
+#include "game/GameDisplay.h"
 
 namespace engine {
 class Button;
@@ -25,7 +26,7 @@ class Config_GameLottery;
 // The in-game screen: the dig's heads-up display, the pre-dig wheel, the revive and box
 // pop-ups and the dig results. Its code is split by concern: GamePanel.cpp (binding, show,
 // HUD), GamePanelResults.cpp, GamePanelLottery.cpp, GamePanelPopups.cpp.
-class GamePanel : public Pebblekit::PanelBase {
+class GamePanel : public Pebblekit::PanelBase, public GameDisplay {
  public:
   static inline GamePanel* instance = nullptr;
 
@@ -48,6 +49,7 @@ class GamePanel : public Pebblekit::PanelBase {
   engine::Node* lottery_garbage = nullptr;
   engine::Node* lottery_income = nullptr;
   engine::Node* gold_time = nullptr;
+  // The booster icons' slots, relative to their anchors (the three are anchored alike).
   std::vector<engine::Vec3> item_pos_list;
   engine::Node* item_oil_up = nullptr;
   engine::Node* item_weight_up = nullptr;
@@ -110,8 +112,12 @@ class GamePanel : public Pebblekit::PanelBase {
   void OnDestroy() override;
 
   // ---- heads-up display (GamePanel.cpp) ----
-  void SetDepthProcess(int value);
-  void ShowRareProcess();
+  void SetDepthProcess(int value) override;
+  void ShowRareProcess() override;
+  void SetGameProcessTexts(const std::string& oil, const std::string& weight) override;
+  engine::Node* PartNode(Part part) override;
+  engine::Vec3 DirButtonOriginalPos() override { return dir_btn_orginal_pos; }
+  void SetTeachClickable(bool on) override;
   void ShowCoin(bool isAnime = false, Pebblekit::Callback callback = nullptr);
   void ShowDollar(engine::Vec3 start_pos);
   void OpenGoldTime();
@@ -134,15 +140,17 @@ class GamePanel : public Pebblekit::PanelBase {
 
   // ---- revive and box (GamePanelPopups.cpp) ----
   void InitRevive();
-  void ShowRevive();
+  void ShowRevive() override;
   void HideRevive(bool isRevive = false);
   void InitBoxPanel();
-  void ShowBoxPanel();
+  void ShowBoxPanel() override;
   void HideBoxPanel();
   void GetBoxAward();
   void BoxAnim();
 
   // ---- rules, kept pure for the tests ----
+  // The revive card's title word: out of fuel when the oil is used up, else the cargo is full.
+  static int32_t ReviveTitleWord(int32_t oil, int32_t weight_left);
   // Canvas units of the depth gauge for a row: 6 per row to row 100, then 0.05 per row, at most 698.
   static float DepthGaugeLength(int row);
   // The best-depth marker's drop for a best depth in metres; at most 698.

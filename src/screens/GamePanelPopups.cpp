@@ -1,13 +1,18 @@
+#include "data/GameLanguage.h"
 #include "data/PlayerDataManager.h"
 #include "engine/Log.h"
 #include "engine/Tween.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
 #include "framework/UICenter.h"
 #include "game/PlayerManager.h"
 #include "screens/GamePanel.h"
 #include "services/SDKManager.h"
 
 namespace {
+
+constexpr int32_t kWordOutOfFuel = 238;
+constexpr int32_t kWordCargoFull = 276;
 
 // A rewarded video through the bridge; without one the request fails at once.
 void RequestVideo(const std::string& scene, std::function<void()> success, std::function<void()> failed) {
@@ -51,12 +56,21 @@ void GamePanel::InitRevive() {
     });
 }
 
+int32_t GamePanel::ReviveTitleWord(int32_t oil, int32_t weight_left) {
+  return oil <= 0 || weight_left > 0 ? kWordOutOfFuel : kWordCargoFull;
+}
+
 void GamePanel::ShowRevive() {
   CloseClick();
   if (revive_panel == nullptr) {
     HideRevive(false);
     return;
   }
+  // The card names what ended the step, read from the driller as it stopped.
+  if (engine::Node* title = revive_bg ? revive_bg->Find("title") : nullptr)
+    if (auto* text = title->GetComponent<engine::Text>(); text && PlayerManager::instance)
+      text->text = GameLanguage::GetWords(
+          ReviveTitleWord(PlayerManager::instance->CURRENT_OIL, PlayerManager::instance->CURRENT_WEIGHT));
   revive_panel->SetActive(true);
   revive_decided_ = false;
   if (revive_close) revive_close->SetActive(false);

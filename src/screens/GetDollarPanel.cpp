@@ -64,20 +64,22 @@ void GetDollarPanel::OnBtnCloseClick() {
 
 void GetDollarPanel::OnBtnGetClick() {
   engine::Ref<GetDollarPanel> self(this);
+  // The request says which way the amount came; once it is taken the way is forgotten.
   OverlayTools::Video(
       "dollar",
       [self] {
         if (self) self->OnVideoSuccess();
+        if (GameManager::instance) GameManager::instance->dollar_scene = 0;
       },
       [self] {
         if (self) self->OpenClick();
-      });
+      },
+      GameManager::instance ? GameManager::instance->dollar_scene : 0);
 }
 
 void GetDollarPanel::OnVideoSuccess() {
   if (MediaManager::intance) MediaManager::intance->PlayAudio("gold");
   GameManager* gm = GameManager::instance;
-  // dollar_scene stays: the bridge reads it for its event after this handler.
   if (gm && gm->get_dollar > 0) PD::SaveCurrentDollar(gm->get_dollar);
   if (Pebblekit::UICenter::instance)
     Pebblekit::UICenter::instance->CallPanelMethod("StartPanel", PanelCode(StartPanelMethod::SHOWDOLLAR), {});

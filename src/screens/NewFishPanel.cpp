@@ -221,12 +221,15 @@ void NewFishPanel::GetCoin() {
   // Paid here, the entry counts as collected, so the album does not pay it a second time.
   const bool waiting = index >= 0 && static_cast<size_t>(index) < list.size() && list[static_cast<size_t>(index)] == 1;
   if (waiting) {
-    PD::ChangeCoin(FirstPrice(current_fish_id));
-    if (rare)
-      PD::RefreshGoldenPicture(index, 2);
-    else
-      PD::RefreshNormalPicture(index, 2);
-    if (PD::new_fish_count > 0) PD::new_fish_count -= 1;
+    // Paid and marked paid in one commit, or a kill between pays the entry twice.
+    PD::Commit([&] {
+      PD::ChangeCoin(FirstPrice(current_fish_id));
+      if (rare)
+        PD::RefreshGoldenPicture(index, 2);
+      else
+        PD::RefreshNormalPicture(index, 2);
+      if (PD::new_fish_count > 0) PD::new_fish_count -= 1;
+    });
     if (UICenter::instance)
       UICenter::instance->CallPanelMethod("CollectionPanel", PanelCode(CollectionPanelMethod::COLLECTED), {std::any(current_fish_id)});
   }

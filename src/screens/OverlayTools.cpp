@@ -63,13 +63,14 @@ void OverlayTools::OpenNextAfterCash() {
   ui->OpenPanel("StartPanel", UIAnimType::NONE);
 }
 
-void OverlayTools::Video(const std::string& scene, std::function<void()> success, std::function<void()> failed) {
+void OverlayTools::Video(const std::string& scene, std::function<void()> success, std::function<void()> failed,
+                         int dollar_scene) {
   if (SDKManager::instance == nullptr) {
     engine::Log::Error("OverlayTools: no ads bridge for the video \"{}\"", scene);
     if (failed) failed();
     return;
   }
-  SDKManager::instance->ShowVideoAd(scene, std::move(success), std::move(failed));
+  SDKManager::instance->ShowVideoAd(scene, std::move(success), std::move(failed), dollar_scene);
 }
 
 bool OverlayTools::Page(const std::string& page_scene) {

@@ -36,7 +36,8 @@ class OverlayTools {
   static void OpenNextAfterCash();
 
   // A rewarded video through the bridge; without a bridge the request fails at once.
-  static void Video(const std::string& scene, std::function<void()> success, std::function<void()> failed);
+  static void Video(const std::string& scene, std::function<void()> success, std::function<void()> failed,
+                    int dollar_scene = 0);
   // Maybe an interstitial page; false without a bridge.
   static bool Page(const std::string& page_scene);
 

@@ -18,6 +18,7 @@
 #include "screens/Teach_1.h"
 #include "screens/TreasureChestPanel.h"
 #include "screens/TurntablePanel.h"
+#include "screens/WordText.h"
 
 void RegisterScreenComponents() {
   // Side screens follow the larger-text option each time they show.
@@ -37,5 +38,6 @@ void RegisterScreenComponents() {
   engine::ComponentRegistry::Register<CollectionPanel>("CollectionPanel");
   engine::ComponentRegistry::Register<NewFishPanel>("NewFishPanel");
   engine::ComponentRegistry::Register<TurntablePanel>("TurntablePanel");
+  engine::ComponentRegistry::Register<WordText>("WordText");
   engine::ComponentRegistry::Register<ShopPanel>("ShopPanel");
 }

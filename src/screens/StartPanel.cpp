@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <limits>
+
 #include "data/GameLanguage.h"
 #include "data/PlayerDataManager.h"
 #include "engine/render/Camera.h"
@@ -125,7 +127,7 @@ void StartPanel::BindBoosters() {
   item_golden_drill_count = BindText(root, "item_golden_drill/count/Text");
   item_pos.clear();
   for (engine::Node* icon : {item_oil_up, item_weight_up, item_golden_drill})
-    item_pos.push_back(icon ? icon->localPosition() : engine::Vec3{});
+    item_pos.push_back(icon ? Pebblekit::AnchoredSlot(icon) : engine::Vec3{});
 }
 
 // ---------------------------------------------------------------- show, hide, per frame
@@ -208,7 +210,7 @@ std::optional<std::string> StartPanel::TurntableLabel(int32_t process, int64_t t
 // ---------------------------------------------------------------- dig start
 
 void StartPanel::CountStartForPage() {
-  ++ad_game_count;
+  if (ad_game_count < std::numeric_limits<decltype(ad_game_count)>::max()) ++ad_game_count;
   if (ad_game_count > kStartsPerPage && SDKManager::instance && SDKManager::instance->ShowPage("store"))
     ad_game_count = 0;
 }
@@ -301,7 +303,7 @@ void StartPanel::ShowItem() {
     const bool shown = b.value > 0;
     b.icon->SetActive(shown);
     if (!shown) continue;
-    b.icon->SetLocalPosition(item_pos[slot++]);
+    Pebblekit::PutInSlot(b.icon, item_pos[slot++]);
     if (b.count) b.count->text = std::to_string(b.value);
   }
 }

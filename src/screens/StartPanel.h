@@ -71,7 +71,8 @@ class StartPanel : public Pebblekit::PanelBase {
   engine::Text* item_oil_up_count = nullptr;
   engine::Text* item_weight_up_count = nullptr;
   engine::Text* item_golden_drill_count = nullptr;
-  // Rest positions of the booster icons (oil, cargo, golden drill): the slots.
+  // Rest positions of the booster icons (oil, cargo, golden drill), relative to their anchors
+  // (the three are anchored alike): the slots.
   std::vector<engine::Vec3> item_pos;
 
   // Covers the screen while a show decides its first pop-up.

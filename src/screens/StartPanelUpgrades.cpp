@@ -190,11 +190,21 @@ void StartPanel::RaiseLevel(Track track) {
 
 void StartPanel::CoinUpgrade(Track track) {
   const auto cost = NextCost(track);
-  if (cost && PD::ChangeCoin(-*cost)) {
+  // The price and the level land in one commit: a kill between them must not take the coins.
+  bool paid = false;
+  const bool saved = cost && PD::Commit([&] {
+    paid = PD::ChangeCoin(-*cost);
+    if (paid) RaiseLevel(track);
+  });
+  if (paid && !saved) {
+    // Undone: the labels go back to what is saved.
+    WriteTrackLabels();
+    SetLevelButtonInteractable();
+    ShowCoin();
+  } else if (paid) {
     const TrackNodes t = Nodes(track);
     LevelUpEffect(t.button ? t.button->node() : nullptr);
     PlayAudio("levelup");
-    RaiseLevel(track);
     SetLevelButtonInteractable();
     ShowCoin();
     if (track == Track::LENGTH &&

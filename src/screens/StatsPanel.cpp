@@ -143,6 +143,6 @@ std::string StatsPanel::Figure(const std::string& key) {
 void StatsPanel::Close() {
   engine::Ref<StatsPanel> self(this);
   OverlayTools::Shrink(bg, dim_, [self] {
-    if (self) OverlayTools::Open("StartPanel", Pebblekit::UIAnimType::NONE);
+    if (self) OverlayTools::Open("OptionPanel", Pebblekit::UIAnimType::NONE);
   });
 }

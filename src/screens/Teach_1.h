@@ -7,7 +7,8 @@ class Button;
 }
 
 // The first tutorial hint on the in-game screen. Once the dig start has made its button
-// clickable, any touch anywhere finishes the tutorial step and puts the hint away.
+// clickable, any touch anywhere finishes the tutorial step and puts the hint away; so does
+// Enter, Space or Esc (a gamepad's A and B arrive as Enter and Esc), at the same gate.
 class Teach_1 : public engine::Component {
  public:
   engine::Button* button = nullptr;

@@ -122,8 +122,11 @@ void TreasureChestPanel::OnBtnGetClick() {
 }
 
 void TreasureChestPanel::OnVideoSuccess() {
-  PD::ChangeCoin(temp_coin * multiple);
-  PD::ResetLogoutAwardTime();
+  // The award and its reset in one commit: a kill between must not pay the chest twice.
+  PD::Commit([&] {
+    PD::ChangeCoin(temp_coin * multiple);
+    PD::ResetLogoutAwardTime();
+  });
   TellHome(StartPanelMethod::JUDGELOGOUTAWARD);
   PlayAudio("get_new_fish");
   SetChestOpen(true);

@@ -13,6 +13,7 @@
 #include "engine/Random.h"
 #include "engine/render/Sprite.h"
 #include "engine/Time.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "framework/UICenter.h"
@@ -190,9 +191,19 @@ void TurntablePanel::ShowStage() {
     if (divider_bars[s]) divider_bars[s]->SetActive(s == stage);
   if (btn_get) btn_get->SetActive(stage == 0);
   if (btn_video_get) btn_video_get->SetActive(stage != 0);
+  ShowSpinReady(true);
   for (int i = 0; i < 3; ++i)
     if (stage_dots[i]) stage_dots[i]->grey = i < stage;
   FillSegments(stage);
+}
+
+// From the spin to the prize the gate is shut: the spin buttons say so, greyed and deaf.
+void TurntablePanel::ShowSpinReady(bool ready) {
+  for (engine::Node* n : {btn_get, btn_video_get}) {
+    if (n == nullptr) continue;
+    if (auto* image = n->GetComponent<engine::Image>()) image->grey = !ready;
+    if (auto* button = n->GetComponent<engine::Button>()) button->interactable = ready;
+  }
 }
 
 // Each segment's child "p<i>" shows its prize: the icon and the amount for this profile.
@@ -283,6 +294,7 @@ void TurntablePanel::Spin(int32_t stage, int32_t segment, int32_t prize, float t
     return;
   }
   spinning_ = true;
+  ShowSpinReady(false);
   tick_timer_ = 0;
   ticks_ = 0;
   // From the current angle a in [0, 360) by target + 360 - a: always clockwise, several turns.
@@ -332,18 +344,22 @@ void TurntablePanel::AfterSpin(int32_t stage, int32_t segment, int32_t prize) {
 // ---------------------------------------------------------------- prize, leaving
 
 void TurntablePanel::GetAward(int32_t id) {
-  PD::ChangeTurntableProcess();
   OpenClick();
+  ShowSpinReady(true);
   PlayAudio("get_new_fish");
   engine::Node* icon = nullptr;
-  switch (id) {
-    case OIL_UP: PD::SetOilUpCount(1); icon = oil_icon; break;
-    case GOLD_PACKAGE: PD::ChangeCoin(PrizeCoins(id)); icon = gold_package_icon; break;
-    case COINS: PD::ChangeCoin(PrizeCoins(id)); icon = coin_icon; break;
-    case WEIGHT_UP: PD::SetWeightUpCount(1); icon = weight_icon; break;
-    case GOLDEN_DRILL: PD::SetGoldenDrillCount(1); icon = drill_icon; break;
-    default: break;
-  }
+  // The spin and its prize land in one commit.
+  PD::Commit([&] {
+    PD::ChangeTurntableProcess();
+    switch (id) {
+      case OIL_UP: PD::SetOilUpCount(1); icon = oil_icon; break;
+      case GOLD_PACKAGE: PD::ChangeCoin(PrizeCoins(id)); icon = gold_package_icon; break;
+      case COINS: PD::ChangeCoin(PrizeCoins(id)); icon = coin_icon; break;
+      case WEIGHT_UP: PD::SetWeightUpCount(1); icon = weight_icon; break;
+      case GOLDEN_DRILL: PD::SetGoldenDrillCount(1); icon = drill_icon; break;
+      default: break;
+    }
+  });
   if (icon) {
     icon->SetActive(true);
     if (count_text) count_text->text = PrizeLabel(id);

@@ -104,6 +104,7 @@ class TurntablePanel : public Pebblekit::PanelBase {
   void Spin(int32_t stage, int32_t segment, int32_t prize, float target);
   void AfterSpin(int32_t stage, int32_t segment, int32_t prize);
   void ShowPopup();
+  void ShowSpinReady(bool ready);
   void PlayAudio(const std::string& name);
 
   int32_t last_segment_ = -1;

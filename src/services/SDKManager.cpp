@@ -7,26 +7,31 @@
 #include "engine/Random.h"
 #include "engine/Settings.h"
 #include "engine/Time.h"
-#include "replay/DigRecorder.h"
-#include "game/GameManager.h"
+#include "framework/UICenter.h"
 #include "services/AndroidHost.h"
+#include "services/LoadingAd.h"
 
 namespace {
 
-void ShowOverlay() {
-  if (GameManager::instance) GameManager::instance->OpenLoadad();
-}
-
-void HideOverlay() {
-  if (GameManager::instance) GameManager::instance->CloseLoadAd();
+LoadingAd* Overlay() {
+  Pebblekit::UICenter* ui = Pebblekit::UICenter::instance;
+  engine::Node* n = ui ? ui->node()->Find("loading") : nullptr;
+  return n ? n->GetComponent<LoadingAd>() : nullptr;
 }
 
 }  // namespace
 
+void SDKManager::ShowOverlay() {
+  if (LoadingAd* lad = Overlay()) lad->node()->SetActive(true);
+}
+
+void SDKManager::HideOverlay() {
+  if (LoadingAd* lad = Overlay()) lad->CloseLoading();
+}
+
 void SDKManager::Awake() {
   node()->DontDestroyOnLoad();
   instance = this;
-  DigRecorder::host_busy = [this] { return video_success || video_failed; };
   // The profile's own events ("open_dallor_1") go out through the same client.
   PlayerDataManager::send_event = [](const std::string& name) {
     if (AndroidHost* host = AndroidHost::Current()) host->Analytics().Event(name);
@@ -37,7 +42,6 @@ void SDKManager::OnDestroy() {
   if (instance != this) return;
   instance = nullptr;
   PlayerDataManager::send_event = nullptr;
-  DigRecorder::host_busy = nullptr;
 }
 
 void SDKManager::Start() {
@@ -63,10 +67,11 @@ bool SDKManager::OnMessage(const std::string& method, const std::string& arg) {
   return true;
 }
 
-void SDKManager::ShowVideoAd(const std::string& scene, SCallback success, FCallback failed) {
+void SDKManager::ShowVideoAd(const std::string& scene, SCallback success, FCallback failed, int dollar_scene) {
   ShowOverlay();
   video_failed = std::move(failed);
   current_scene = scene;
+  current_dollar_scene = dollar_scene;
   video_success = std::move(success);
   try {
     CallActivity("CreateRewardVideo", {std::any(scene)});
@@ -101,16 +106,13 @@ void SDKManager::RewardVideoFinish() {
   SCallback success = std::exchange(video_success, nullptr);
   video_failed = nullptr;
   const std::optional<std::string> scene = std::exchange(current_scene, std::nullopt);
+  const int dollar_scene = std::exchange(current_dollar_scene, 0);
   HideOverlay();
   if (!success) return;
   success();
   close_of_finished_ = video_success != nullptr || video_failed != nullptr;
   if (!scene) return;
-  const int dollar_scene = GameManager::instance ? GameManager::instance->dollar_scene : 0;
-  if (auto event = EventOf(*scene, dollar_scene)) {
-    SendEvent(*event);
-    if (*scene == "dollar" && GameManager::instance) GameManager::instance->dollar_scene = 0;
-  }
+  if (auto event = EventOf(*scene, dollar_scene)) SendEvent(*event);
 }
 
 void SDKManager::RewardVideoFailed() {

@@ -23,6 +23,8 @@ class SDKManager : public CallAndroidBase {
   SCallback video_success;
   FCallback video_failed;
   std::optional<std::string> current_scene;
+  // The pending cash video's dollar_scene (which way its amount came), sent with its event.
+  int current_dollar_scene = 0;
 
   // Creation: survives scene loads and becomes the instance.
   void Awake() override;
@@ -31,7 +33,12 @@ class SDKManager : public CallAndroidBase {
   void OnDestroy() override;
   bool OnMessage(const std::string& method, const std::string& arg) override;
 
-  void ShowVideoAd(const std::string& scene, SCallback success = nullptr, FCallback failed = nullptr);
+  // A cash video ("dollar") says with dollar_scene which way its amount came (the event
+  // reports it); other scenes leave it 0.
+  void ShowVideoAd(const std::string& scene, SCallback success = nullptr, FCallback failed = nullptr,
+                   int dollar_scene = 0);
+  // True while a video was asked for and not answered yet.
+  bool HasOpenRequest() const { return video_success || video_failed; }
   bool ShowPage(const std::string& page_scene);
   void LoadPage();
   void ShowBanner();
@@ -52,6 +59,9 @@ class SDKManager : public CallAndroidBase {
 
  private:
   void SendEvent(const std::string& name);
+  // The waiting overlay, "loading" under the UI root; shown while a video is pending.
+  void ShowOverlay();
+  void HideOverlay();
 
   // Set when a finished video's handler asked for the next one: the close that follows belongs
   // to the finished video and must not fail the new request.

@@ -114,7 +114,7 @@ std::vector<std::string> RequiredSprites() {
     names.push_back("fx/dust_mat_" + std::to_string(i));
   }
   for (const char* n : {"panel_frame", "panel_small", "btn_primary", "btn_secondary", "btn_video", "btn_close",
-                        "tab_on", "tab_off", "red_point", "badge_new", "lock", "icon_coin", "icon_cash", "icon_oil",
+                        "tab_on", "tab_off", "red_point", "badge_new", "focus_corner", "lock", "icon_coin", "icon_cash", "icon_oil",
                         "icon_cargo", "icon_golden_drill", "progress_back", "progress_fill", "title_logo",
                         "wheel_lottery", "wheel_turntable", "wheel_pointer", "crane_arm", "crane_left",
                         "crane_right", "card_frame", "card_frame_gold", "chest", "chest_open", "star",

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -667,4 +668,79 @@ TEST(PlayerDataManagerDiskTest, FirstStartInAnEmptyDataDirThenASecondStartOnTheR
   LoadConfigData::ResetForTests();
   engine::Clock::Install(nullptr);
   std::filesystem::remove_all(dir);
+}
+
+// Each change that spends or grants on more than one key, with the second of its writes failing:
+// nothing of it happened, in memory as on the store; without the failure, one commit.
+TEST_F(PlayerDataManagerTest, ChangesOfSeveralKeysAreOneCommit) {
+  struct Case {
+    const char* name;
+    std::function<void()> change;
+  };
+  const Case cases[] = {
+      {"turntable spin and its booster", [] {
+         PDM::ChangeTurntableProcess();
+         PDM::SetOilUpCount(1);
+       }},
+      {"turntable spin and its coins", [] {
+         PDM::ChangeTurntableProcess();
+         PDM::ChangeCoin(300);
+       }},
+      {"chest award and its reset", [] {
+         PDM::ChangeCoin(5000);
+         PDM::ResetLogoutAwardTime();
+       }},
+      {"album entry paid and marked", [] {
+         PDM::ChangeCoin(120);
+         PDM::RefreshNormalPicture(0, 2);
+       }},
+      {"upgrade", [] {
+         if (PDM::ChangeCoin(-47)) PDM::UpgradeLineLength();
+       }},
+  };
+  for (const Case& c : cases) {
+    for (const int fail_at : {0, 2}) {
+      SCOPED_TRACE(std::string(c.name) + (fail_at ? ", second write fails" : ""));
+      store = std::make_shared<engine::MemoryPrefStore>();
+      engine::PrefStore::Install(store);
+      Start();
+      PDM::turntable_process = 2;
+      PDM::logout_award_time = 600;
+      PDM::SaveData("tpp", 2);
+      PDM::SaveData("1205", 600);
+      PDM::normal_item_picture[0] = 1;
+      PDM::SaveData("f01", PDM::PictureText(PDM::normal_item_picture));
+      const auto disk_before = store->Values();
+      const int64_t coin = PDM::coin;
+      const int32_t tpp = PDM::turntable_process, oil = PDM::item_oil_up_count, award = PDM::logout_award_time;
+      const int32_t length = PDM::fish_line_length_level;
+      const auto album = PDM::normal_item_picture;
+      int commits = 0;
+      store->on_commit = [&commits] { ++commits; };
+      store->FailWriteAfter(fail_at);
+      EXPECT_EQ(PDM::Commit(c.change), fail_at == 0);
+      store->FailWriteAfter(0);
+      store->on_commit = nullptr;
+      if (fail_at) {
+        EXPECT_EQ(commits, 0);
+        EXPECT_EQ(store->Values(), disk_before);
+        EXPECT_EQ(PDM::coin, coin);
+        EXPECT_EQ(PDM::turntable_process, tpp);
+        EXPECT_EQ(PDM::item_oil_up_count, oil);
+        EXPECT_EQ(PDM::logout_award_time, award);
+        EXPECT_EQ(PDM::fish_line_length_level, length);
+        EXPECT_EQ(PDM::normal_item_picture, album);
+      } else {
+        EXPECT_EQ(commits, 1);
+        EXPECT_NE(store->Values(), disk_before);
+      }
+      // What is saved is what the next start reads.
+      const int64_t coin_now = PDM::coin;
+      const int32_t length_now = PDM::fish_line_length_level, tpp_now = PDM::turntable_process;
+      Start();
+      EXPECT_EQ(PDM::coin, coin_now);
+      EXPECT_EQ(PDM::fish_line_length_level, length_now);
+      EXPECT_EQ(PDM::turntable_process, tpp_now);
+    }
+  }
 }

@@ -175,11 +175,13 @@ TEST_F(DesktopControlsTest, MSwitchesTheSoundSettingAndHelpCardListsTheKeys) {
     engine::Node* card = boot.h().world().FindNodeByName(DesktopControls::kHelpName);
     ASSERT_NE(card, nullptr);
     int lines = 0;
-    bool lists_pause = false;
-    for (int i = 0; engine::Node* n = card->Find("card/line" + std::to_string(i)); ++i, ++lines)
-      lists_pause = lists_pause || n->GetComponent<engine::Text>()->text.starts_with("P:");
-    EXPECT_EQ(lines, int(DesktopControls::KeyMap().size()) + 1);
-    EXPECT_TRUE(lists_pause);
+    std::string all;
+    for (int i = 0; engine::Node* n = card->Find("card/keys/line" + std::to_string(i)); ++i, ++lines)
+      all += n->GetComponent<engine::Text>()->text + "\n";
+    EXPECT_EQ(lines, int(DesktopControls::KeyMap().size()));
+    for (const char* key : {"\nP:", "\nM:", "F1", "F3", "F11", "Esc", "Enter", "Start"})
+      EXPECT_NE(all.find(key), std::string::npos) << key << " in\n" << all;
+    EXPECT_EQ(controls.focused()->name(), "btn_ok");
     // Enter closes the card and does not reach the title's start behind it.
     Press(SDLK_RETURN);
     EXPECT_FALSE(controls.helpShown());
@@ -187,47 +189,48 @@ TEST_F(DesktopControlsTest, MSwitchesTheSoundSettingAndHelpCardListsTheKeys) {
   }
 }
 
-// The options, a side screen: the arrows show and move a focus frame over its buttons, Enter
-// presses the focused one through its own click path, Esc closes the screen.
-TEST_F(DesktopControlsTest, ArrowsMoveAVisibleFocusOnASideScreen) {
+// The options, over the home screen: the frame is on the close button at once, Down walks it
+// strictly downwards until nothing is lower, Up climbs back, Enter presses the framed switch
+// through its own click path, Esc closes the screen.
+TEST_F(DesktopControlsTest, ArrowsMoveAVisibleFocusOnEveryScreen) {
   ASSERT_TRUE(boot.BootToHome());
-  auto name = [this] { return controls.focused() ? controls.focused()->node()->name() : std::string("none"); };
-  Press(SDLK_DOWN);
-  EXPECT_EQ(name(), "none") << "no focus on the home screen";
+  auto name = [this] { return controls.focused() ? controls.focused()->name() : std::string("none"); };
+  step(2);
+  EXPECT_EQ(controls.focused(), boot.HomeNode("tap_hint/dig_focus")) << "home starts on the dig";
+  EXPECT_TRUE(controls.frameShown());
   boot.TapNode(boot.HomeNode("btn_option"));
   ASSERT_TRUE(boot.StepUntil([] { return UICenter::instance->IsCurrent("OptionPanel"); }, 120));
   step(60);  // the card grows in
-  EXPECT_EQ(boot.h().world().FindNodeByName(DesktopControls::kFocusName), nullptr) << "hidden until an arrow";
-  Press(SDLK_DOWN);
-  EXPECT_EQ(name(), "btn_close") << "the first arrow shows the focus on the main button";
-  // The frame sits on whatever is focused; Down walks strictly downwards until nothing is
-  // lower, Up climbs back to the top. Judged by the screen's own layout, whatever it holds.
-  auto centre_y = [](engine::Button* b) {
-    const engine::Rect r = b->node()->GetComponent<engine::RectTransform>()->WorldRect();
+  EXPECT_EQ(name(), "btn_close") << "a screen's first focus is its main button";
+  auto centre_y = [](engine::Node* b) {
+    const engine::Rect r = b->GetComponent<engine::RectTransform>()->WorldRect();
     return r.y + r.h * 0.5f;  // y down
   };
+  // The frame sits around whatever is focused, judged by the screen's own layout.
   auto framed = [this] {
     engine::Node* frame = boot.h().world().FindNodeByName(DesktopControls::kFocusName);
     if (frame == nullptr || controls.focused() == nullptr) return false;
-    const engine::Rect b = controls.focused()->node()->GetComponent<engine::RectTransform>()->WorldRect();
-    const engine::Rect top = frame->Find("top")->GetComponent<engine::RectTransform>()->WorldRect();
-    return std::fabs(top.y + top.h - b.y) < 1.f && std::fabs(top.x + top.w * 0.5f - (b.x + b.w * 0.5f)) < 1.f;
+    const engine::Rect b = controls.focused()->GetComponent<engine::RectTransform>()->WorldRect();
+    const engine::Rect top = frame->Find("gold0")->GetComponent<engine::RectTransform>()->WorldRect();
+    const engine::Rect left = frame->Find("gold3")->GetComponent<engine::RectTransform>()->WorldRect();
+    return top.y + top.h < b.y && top.y + top.h > b.y - 40 && std::fabs(top.x + top.w * 0.5f - (b.x + b.w * 0.5f)) < 1.f &&
+           left.x + left.w < b.x && left.x + left.w > b.x - 40;
   };
   EXPECT_TRUE(framed());
   engine::Node* panel = boot.h().world().FindNodeByName("OptionPanel");
   ASSERT_NE(panel, nullptr);
-  std::vector<engine::Button*> buttons;
+  std::vector<engine::Node*> buttons;
   for (const char* path : {"bg/btn_audio", "bg/btn_vibrate", "bg/btn_agreement", "bg/btn_privacy", "bg/btn_close"})
-    if (engine::Node* b = panel->Find(path)) buttons.push_back(b->GetComponent<engine::Button>());
+    if (engine::Node* b = panel->Find(path)) buttons.push_back(b);
   ASSERT_EQ(buttons.size(), 5u);
   auto lowest = [&] {
     float y = 0;
-    for (engine::Button* b : buttons) y = std::max(y, centre_y(b));
+    for (engine::Node* b : buttons) y = std::max(y, centre_y(b));
     return y;
   };
   bool passed_audio = false;
   for (int i = 0; i < 12; ++i) {
-    engine::Button* from = controls.focused();
+    engine::Node* from = controls.focused();
     Press(SDLK_DOWN);
     ASSERT_TRUE(framed());
     if (controls.focused() == from) break;
@@ -237,7 +240,7 @@ TEST_F(DesktopControlsTest, ArrowsMoveAVisibleFocusOnASideScreen) {
   EXPECT_TRUE(passed_audio);
   EXPECT_GE(centre_y(controls.focused()), lowest() - 1.f) << "stopped at the bottom: " << name();
   for (int i = 0; i < 12 && name() != "btn_audio"; ++i) {
-    engine::Button* from = controls.focused();
+    engine::Node* from = controls.focused();
     Press(i % 2 ? SDLK_UP : SDLK_w);
     ASSERT_NE(controls.focused(), from) << "stuck below the audio switch";
     EXPECT_LT(centre_y(controls.focused()), centre_y(from)) << name();
@@ -255,8 +258,133 @@ TEST_F(DesktopControlsTest, ArrowsMoveAVisibleFocusOnASideScreen) {
   Press(SDLK_ESCAPE);
   ASSERT_TRUE(boot.StepUntil([] { return UICenter::instance->IsCurrent("StartPanel"); }, 120));
   step(2);
+  EXPECT_EQ(controls.focused(), boot.HomeNode("tap_hint/dig_focus"));
+}
+
+// The mouse takes the frame away as soon as it moves; the next key brings it back where it was.
+TEST_F(DesktopControlsTest, MouseHidesTheFrameUntilTheNextKey) {
+  ASSERT_TRUE(boot.BootToHome());
+  Press(SDLK_RIGHT);
+  engine::Node* at = controls.focused();
+  ASSERT_NE(at, nullptr);
+  ASSERT_TRUE(controls.frameShown());
+  SDL_Event motion{};
+  motion.type = SDL_MOUSEMOTION;
+  motion.motion.x = 100;
+  motion.motion.y = 100;
+  engine::Input::HandleSdlEvent(motion);
+  step(2);
+  EXPECT_FALSE(controls.frameShown());
   EXPECT_EQ(boot.h().world().FindNodeByName(DesktopControls::kFocusName), nullptr);
-  EXPECT_EQ(name(), "none");
+  Press(SDLK_LEFT);
+  EXPECT_TRUE(controls.frameShown());
+  EXPECT_NE(controls.focused(), nullptr);
+}
+
+// The "Upgrade your drill!" tip closes on a tap: Enter at the frame it shows does what a tap
+// there would (nothing while it slides in), never starts a dig behind it nor skips its lesson;
+// once it takes taps, Enter closes it and the lesson goes on, and only the next Enter digs.
+TEST_F(DesktopControlsTest, EnterOnTheUpgradeTipClosesItAndNeverDigs) {
+  ASSERT_TRUE(boot.BootToTitle());
+  PD::teach_process = 1;
+  ASSERT_TRUE(boot.TitleToHome());
+  engine::Node* tip = boot.HomeNode("teach_2");
+  ASSERT_TRUE(Shown(tip));
+  auto* tip_button = tip->GetComponent<engine::Button>();
+  ASSERT_FALSE(tip_button->interactable) << "the tip is still sliding in";
+  for (int key : {SDLK_RETURN, SDLK_SPACE, SDLK_ESCAPE}) {
+    Press(key);
+    EXPECT_EQ(controls.focused(), tip) << "the tip takes the keys alone";
+    EXPECT_TRUE(Current("StartPanel")) << key;
+    EXPECT_FALSE(GameManager::instance->isOnDig);
+    EXPECT_EQ(PD::teach_process, 1) << "the lesson is kept";
+    EXPECT_TRUE(Shown(tip));
+  }
+  ASSERT_TRUE(boot.StepUntil([tip_button] { return tip_button->interactable; }, 60 * 4));
+  Press(SDLK_RETURN);
+  step(10);
+  EXPECT_FALSE(Shown(tip)) << "Enter closed the tip";
+  EXPECT_EQ(PD::teach_process, 2);
+  EXPECT_TRUE(Current("StartPanel")) << "and did not dig";
+  EXPECT_EQ(controls.focused(), boot.HomeNode("tap_hint/dig_focus"));
+  Press(SDLK_RETURN);
+  EXPECT_TRUE(Current("GamePanel"));
+}
+
+// The first dig's tutorial card closes on a touch once it takes one; Esc closes it just so,
+// and does not pause the dig as well.
+TEST_F(DesktopControlsTest, EscClosesTheFirstDigsCardWithoutPausing) {
+  ASSERT_TRUE(boot.BootToTitle());
+  PD::teach_process = 0;
+  ASSERT_TRUE(boot.TitleToHome());
+  ASSERT_TRUE(boot.StepUntil([] { return StartPanel::instance->isClick && !UICenter::instance->mask->activeSelf(); },
+                             600));
+  Press(SDLK_RETURN);
+  ASSERT_TRUE(boot.StepUntil([] { return GameManager::instance->isOnDig; }, 60 * 8));
+  engine::Button* card = GamePanel::instance->teach1;
+  ASSERT_NE(card, nullptr);
+  ASSERT_TRUE(boot.StepUntil([card] { return Shown(card->node()) && card->interactable; }, 60 * 8));
+  Press(SDLK_ESCAPE);
+  step(2);
+  EXPECT_FALSE(Shown(card->node()));
+  EXPECT_EQ(PD::teach_process, 1);
+  EXPECT_FALSE(controls.pauseShown());
+  EXPECT_FALSE(pause().paused());
+}
+
+// In a dig, Esc has nothing to close: it pauses behind the pause card, whose frame starts on
+// Resume; the arrows reach the sound switch, Enter flips it (the label follows), and Resume
+// plays on.
+TEST_F(DesktopControlsTest, EscInADigOpensThePauseCard) {
+  ASSERT_TRUE(boot.BootToTitle());
+  PD::teach_process = 10;  // past the first dig's tutorial card
+  ASSERT_TRUE(boot.TitleToHome());
+  Press(SDLK_SPACE);
+  ASSERT_TRUE(boot.StepUntil([] { return GameManager::instance->isOnDig; }, 60 * 6));
+  step(60);
+  EXPECT_EQ(controls.focused(), nullptr) << "no frame while the arrows steer";
+  EXPECT_FALSE(controls.frameShown());
+  Press(SDLK_ESCAPE);
+  ASSERT_TRUE(controls.pauseShown());
+  EXPECT_TRUE(pause().paused(engine::GamePause::PLAYER));
+  engine::Node* card = boot.h().world().FindNodeByName(DesktopControls::kPauseName);
+  ASSERT_NE(card, nullptr);
+  ASSERT_NE(controls.focused(), nullptr);
+  EXPECT_EQ(controls.focused()->name(), "btn_resume");
+  EXPECT_TRUE(controls.frameShown());
+  auto label = [card] { return card->Find("card/btn_sound/Text")->GetComponent<engine::Text>()->text; };
+  const bool sound = PD::isAudio;
+  Press(SDLK_DOWN);
+  ASSERT_EQ(controls.focused()->name(), "btn_sound");
+  Press(SDLK_RETURN);
+  EXPECT_EQ(PD::isAudio, !sound);
+  EXPECT_EQ(label(), PD::isAudio ? "Sound on" : "Sound off");
+  EXPECT_TRUE(controls.pauseShown()) << "the switch does not play on";
+  Press(SDLK_UP);
+  Press(SDLK_RETURN);
+  EXPECT_FALSE(controls.pauseShown());
+  EXPECT_FALSE(pause().paused());
+  EXPECT_TRUE(GameManager::instance->isOnDig);
+  Press(SDLK_p);
+  EXPECT_TRUE(controls.pauseShown()) << "P pauses a dig too";
+  Press(SDLK_ESCAPE);
+  EXPECT_FALSE(controls.pauseShown());
+}
+
+// A toast shows near the top, clear of the direction buttons it used to cover.
+TEST_F(DesktopControlsTest, ToastsShowNearTheTopClearOfTheDirectionButtons) {
+  ASSERT_TRUE(boot.BootToHome());
+  Press(SDLK_SPACE);
+  ASSERT_TRUE(boot.StepUntil([] { return GameManager::instance->isOnDig; }, 60 * 6));
+  step(60);
+  Press(SDLK_m);
+  engine::Node* toast = boot.h().world().FindNodeByName("HostToast");
+  ASSERT_NE(toast, nullptr);
+  const engine::Rect t = toast->Find("back")->GetComponent<engine::RectTransform>()->WorldRect();
+  const engine::Rect pad = GamePanel::instance->btn_dir->GetComponent<engine::RectTransform>()->WorldRect();
+  EXPECT_LT(t.y + t.h, engine::Input::canvasHeight() * 0.25f) << "in the top quarter";
+  EXPECT_GT(t.y, 0.f);
+  EXPECT_TRUE(t.y + t.h < pad.y || pad.y + pad.h < t.y) << "not over the direction buttons";
 }
 
 // The pad's A is the title's main button and its Start pauses, through SDL's virtual joystick.

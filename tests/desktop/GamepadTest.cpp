@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include "desktop/DesktopShell.h"
 #include "engine/App.h"
 #include "engine/Input.h"
 
@@ -11,15 +12,15 @@ namespace {
 using engine::Gamepad;
 using engine::Input;
 
-// A pad attached through SDL's virtual joystick, read by a headless App whose frames pump
-// SDL's events like a window's.
+// A pad attached through SDL's virtual joystick, read by a headless App in the desktop shell,
+// whose frames pump SDL's events like a window's.
 class GamepadTest : public ::testing::Test {
  protected:
   void SetUp() override {
     Input::Reset();
     engine::App::Config c;
     c.headless = true;
-    app_ = std::make_unique<engine::App>(c);
+    app_ = std::make_unique<engine::App>(c, std::make_shared<DesktopShell>(DesktopShell::Options{}));
     ASSERT_TRUE(app_->Init());
     ASSERT_TRUE(Gamepad::Init());
     Attach();

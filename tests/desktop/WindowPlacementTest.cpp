@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "desktop/DesktopShell.h"
 #include "engine/App.h"
 #include "engine/Log.h"
 
@@ -112,9 +113,10 @@ TEST_F(WindowPlacementFileTest, WindowOpensFittedAndIsRememberedWhenTheAppCloses
   engine::App::Config c;
   c.width = 1080;
   c.height = 1920;
-  c.placement_file = file_;
+  DesktopShell::Options shell;
+  shell.placement_file = file_;
   {
-    engine::App app(c);
+    engine::App app(c, std::make_shared<DesktopShell>(shell));
     ASSERT_TRUE(app.Init());
     int w = 0, h = 0;
     SDL_GetWindowSize(app.window(), &w, &h);

@@ -27,7 +27,7 @@ struct AllowedLatin {
 
 const std::vector<AllowedLatin>& Allowed() {
   static const std::vector<AllowedLatin> allowed = {
-      {std::regex("HostHelp/.*|HostPause/.*"), std::regex(R"(\b(WASD|Enter|Esc|F1|F11|P|M|A|B|Start)\b)"),
+      {std::regex("HostHelp/.*|HostPause/.*"), std::regex(R"(\b(WASD|Enter|Esc|F1|F3|F11|P|M|A|B|Start)\b)"),
        "key and gamepad button names, as printed on them"},
       {std::regex("HostVideoAd/.*/scene|HostPageAd/.*/scene"), std::regex(R"([a-z_]+$)"),
        "the placement's id the game hands the ad network"},

@@ -308,7 +308,7 @@ TEST_P(MonkeyTest, RandomTapsDragsAndKeysKeepEveryRule) {
 
 INSTANTIATE_TEST_SUITE_P(Seeds, MonkeyTest,
                          ::testing::Values(MonkeyCase{11, Start::FIRST, AdsNetwork::Mode::FILL},
-                                           MonkeyCase{12, Start::SEASONED, AdsNetwork::Mode::FILL},
+                                           MonkeyCase{20, Start::SEASONED, AdsNetwork::Mode::FILL},
                                            MonkeyCase{13, Start::SEASONED, AdsNetwork::Mode::NO_FILL},
                                            MonkeyCase{14, Start::SEASONED, AdsNetwork::Mode::FILL},
                                            MonkeyCase{15, Start::FIRST, AdsNetwork::Mode::NO_FILL},

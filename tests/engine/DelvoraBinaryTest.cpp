@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <string>
 
 namespace {
@@ -74,6 +75,30 @@ TEST_F(DelvoraBinaryTest, HelpAndVersionExitCleanly) {
   const RunResult version = Delvora("--version");
   EXPECT_EQ(version.code, 0);
   EXPECT_NE(version.output.find("delvora " DELVORA_VERSION), std::string::npos) << version.output;
+}
+
+// The manual page lists every flag --help does, in its synopsis and with an entry of its own.
+TEST_F(DelvoraBinaryTest, ManPageNamesEveryFlagOfTheHelp) {
+  const RunResult help = Delvora("--help");
+  ASSERT_EQ(help.code, 0);
+  std::ifstream in(fs::path(DELVORA_TEST_FIXTURES) / ".." / ".." / "packaging" / "delvora.6");
+  ASSERT_TRUE(in) << "no manual page";
+  std::string page((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  for (size_t at; (at = page.find("\\-")) != std::string::npos;) page.replace(at, 2, "-");
+  const size_t synopsis = page.find(".SH SYNOPSIS"), options = page.find(".SH OPTIONS"), keys = page.find(".SH KEYS");
+  ASSERT_TRUE(synopsis < options && options < keys);
+  const std::string head = page.substr(synopsis, options - synopsis), body = page.substr(options, keys - options);
+  int flags = 0;
+  const std::regex flag(R"(--[a-z][a-z-]*)");
+  for (auto it = std::sregex_iterator(help.output.begin(), help.output.end(), flag); it != std::sregex_iterator(); ++it) {
+    const std::string f = it->str();
+    ++flags;
+    // A whole word: "--replay-last" is not "--replay-last-dig".
+    const std::regex word("(^|[^a-z-])" + f + "([^a-z-]|$)");
+    EXPECT_TRUE(std::regex_search(head, word)) << f << " is not in the synopsis";
+    EXPECT_TRUE(std::regex_search(body, std::regex("\\n\\.BI? " + f + "([^a-z-]|$)"))) << f << " has no entry";
+  }
+  EXPECT_GE(flags, 20) << help.output;
 }
 
 TEST_F(DelvoraBinaryTest, DataDirThatCannotBeCreatedIsAStartUpError) {

@@ -79,7 +79,7 @@ TEST_F(PlayerManagerTest, StepIntoATileAndIntoAnEmptyCell) {
   const engine::Vec3 at = w.player_node->position();
   EXPECT_NEAR(w.camera->node()->position().y, at.y - 2.6f, 1e-4);
   EXPECT_EQ(w.camera->node()->position().z, -5);
-  EXPECT_NEAR(w.host.panel_nodes["game_process"]->localPosition().x,
+  EXPECT_NEAR(w.host.panel_nodes[GameDisplay::Part::GAME_PROCESS]->localPosition().x,
               (w.camera->WorldToScreen(at).x - 540) * 0.75f, 1e-3);
   // 0.2 s drilling, 0.2 s up to the tile, 0.1 s into the cell.
   const int solid = 18 + UntilIdle();
@@ -271,7 +271,7 @@ TEST_F(PlayerManagerTest, HeldButtonsAndKeys) {
   w.StartDig();
   UntilIdle();
   p().OnLeftEnter();
-  EXPECT_EQ(w.host.panel_nodes["btn_left"]->localScale(), engine::Vec3::One());
+  EXPECT_EQ(w.host.panel_nodes[GameDisplay::Part::BTN_LEFT]->localScale(), engine::Vec3::One());
   UntilIdle();
   w.h.Step(2);
   EXPECT_EQ(p().player_pos, Coordinates(-1, 1));
@@ -279,7 +279,7 @@ TEST_F(PlayerManagerTest, HeldButtonsAndKeys) {
   w.h.Step(2);
   EXPECT_FALSE(p().isLeft) << "the edge of reach clears the hold";
   p().OnLeftExit();
-  EXPECT_EQ(w.host.panel_nodes["btn_left"]->localScale(), p().orginal12);
+  EXPECT_EQ(w.host.panel_nodes[GameDisplay::Part::BTN_LEFT]->localScale(), p().orginal12);
 
   engine::Input::InjectKey(SDLK_s, true);
   w.h.Step(2);

@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "engine/Log.h"
+#include "engine/Node.h"
 #include "engine/Random.h"
+#include "engine/ui/Text.h"
 #include "engine/Time.h"
 #include "platform/AdsOverlay.h"
 #include "platform/DesktopHost.h"
@@ -109,6 +113,27 @@ TEST(AdsNetworkTest, InteractiveVideoPausesTheGameAndRewardsOnlyAWatchedVideo) {
     EXPECT_EQ(AdsOverlay::Current(), nullptr);
     EXPECT_FALSE(GameManager::instance->lad->node()->activeSelf());
   }
+}
+
+// The placement names the ad for whoever reads the log; the player sees no debug line.
+TEST(AdsNetworkTest, PlacementGoesToTheLogNotTheScreen) {
+  support::GameBoot boot(Mode::INTERACTIVE);
+  ASSERT_TRUE(boot.Boot());
+  engine::Log::ClearCaptured();
+  Outcome o;
+  Ask(o, "character");
+  ASSERT_NE(AdsOverlay::Current(), nullptr);
+  boot.h().Step();
+  std::vector<engine::Text*> texts;
+  std::function<void(engine::Node*)> walk = [&](engine::Node* n) {
+    if (auto* t = n->GetComponent<engine::Text>(); t && n->activeInHierarchy()) texts.push_back(t);
+    for (int i = 0; i < n->ChildCount(); ++i) walk(n->GetChild(i));
+  };
+  walk(AdsOverlay::Current()->node());
+  EXPECT_GE(texts.size(), 2u) << "the title and the countdown";
+  for (engine::Text* t : texts) EXPECT_EQ(t->text.find("character"), std::string::npos) << t->text;
+  EXPECT_TRUE(engine::Log::HasCaptured("placement \"character\"", engine::Log::Level::INFO));
+  AdsOverlay::Current()->Close();
 }
 
 TEST(AdsNetworkTest, PagesPauseGameTimeWhileOpen) {

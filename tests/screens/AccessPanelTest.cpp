@@ -93,7 +93,11 @@ TEST_F(AccessPanelTest, SwitchesFlipAreStoredAndShowTheirState) {
   }
   EXPECT_TRUE(engine::Tween::calm());
   EXPECT_FALSE(s->Shot("access_panel.png").empty());
+  // Back to the options it was opened from, and from there home.
   ASSERT_TRUE(s->Tap("AccessPanel", "bg/btn_close"));
+  EXPECT_TRUE(s->StepUntil([this] { return s->Current() == "OptionPanel"; }, 60));
+  s->Seconds(0.25f);
+  ASSERT_TRUE(s->Tap("OptionPanel", "bg/btn_close"));
   EXPECT_TRUE(s->StepUntil([this] { return s->Current() == "StartPanel"; }, 60));
 }
 
@@ -410,9 +414,10 @@ TEST_F(AccessPanelTest, LargerTextGrowsSideScreenLabelsThatFit) {
   EXPECT_FLOAT_EQ(size("StatsPanel", "bg/depth_chart/title"), std::round(32 * LargeText::kSmallGrowth));
   EXPECT_FLOAT_EQ(size("StatsPanel", "bg/figures/digs/label"), std::round(30 * LargeText::kSmallGrowth));
   ASSERT_TRUE(s->Tap("StatsPanel", "bg/btn_close"));
-  ASSERT_TRUE(s->StepUntil([this] { return s->Current() == "StartPanel"; }, 60));
+  ASSERT_TRUE(s->StepUntil([this] { return s->Current() == "OptionPanel"; }, 60));
+  s->Seconds(0.25f);
   // Off again, from the accessibility card: it shrinks back at once.
-  OpenAccess();
+  Open("AccessPanel", "OptionPanel", "bg/btn_access");
   EXPECT_FLOAT_EQ(size("AccessPanel", "bg/ribbon/Text"), std::round(56 * LargeText::kGrowth));
   Press("bg/btn_text");
   EXPECT_FALSE(PlayerOptions::largeText);

@@ -1,5 +1,6 @@
 #include "screens/CollectionPanel.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -346,6 +347,34 @@ TEST_F(CollectionPanelTest, FingerScrollsBothPagesInsideItsBandAndWithinTheRange
   EXPECT_FALSE(panel->normal->GetChild(0)->activeSelf());
 }
 
+// The wheel as a window delivers it: towards the player brings the lower rows up, a notch at
+// a time, and neither end is passed.
+TEST_F(CollectionPanelTest, MouseWheelScrollsThePageWithinTheRange) {
+  Open(SomeFinds);
+  const float top = panel->normal_orgin.y;
+  auto wheel = [this](int notches) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEWHEEL;
+    e.wheel.y = notches;
+    e.wheel.preciseY = float(notches);
+    e.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+    engine::Input::HandleSdlEvent(e);
+    Step();
+  };
+  wheel(1);
+  EXPECT_FLOAT_EQ(GridY(), top) << "already at the top";
+  wheel(-1);
+  EXPECT_FLOAT_EQ(GridY(), top + CollectionPanel::kWheelStep);
+  EXPECT_FLOAT_EQ(panel->golden->localPosition().y, top + CollectionPanel::kWheelStep);
+  wheel(-2);
+  EXPECT_FLOAT_EQ(GridY(), top + 3 * CollectionPanel::kWheelStep);
+  wheel(1);
+  EXPECT_FLOAT_EQ(GridY(), top + 2 * CollectionPanel::kWheelStep);
+  for (int i = 0; i < 40; ++i) wheel(-1);
+  EXPECT_FLOAT_EQ(GridY(), panel->normal_max_y);
+  EXPECT_TRUE(panel->normal->GetChild(17)->activeSelf()) << "the last rows are shown";
+}
+
 TEST_F(CollectionPanelTest, ReleasedDragGlidesToAStopAndIsNoTap) {
   Open(SomeFinds);
   const float top = panel->normal_orgin.y;
@@ -467,6 +496,31 @@ TEST_F(CollectionPanelTest, CloseReturnsHomeFromTheTop) {
 }
 
 // Drawn in the software renderer: the album page and the detail card.
+// Each page counts its own finds, a new find and a tab switch included, in both languages.
+TEST_F(CollectionPanelTest, EachPageCountsItsFinds) {
+  Open(SomeFinds);
+  const std::string total = std::to_string(panel->fish_count);
+  auto progress = [this] { return TextAt(panel->node(), "progress"); };
+  EXPECT_EQ(progress(), "Found 2 / " + total);
+  Tap(panel->node()->Find("btn_golden"));
+  EXPECT_EQ(progress(), "Found 1 / " + total);
+  GameManager::instance->JudgeIsNew(10036);
+  GameManager::instance->RegisterNewFish();
+  EXPECT_EQ(progress(), "Found 2 / " + total);
+  Tap(panel->node()->Find("btn_normal"));
+  EXPECT_EQ(progress(), "Found 2 / " + total) << "the normal page's own count";
+  GameLanguage::ChangeLanguage(GameLanguage::ch);
+  UICenter::instance->OpenPanel("StartPanel", Pebblekit::UIAnimType::NONE);
+  Step(2);
+  UICenter::instance->OpenPanel("CollectionPanel", Pebblekit::UIAnimType::NONE);
+  Step(2);
+  EXPECT_EQ(progress(), "\u5df2\u53d1\u73b0 2 / " + total);
+  GameLanguage::ChangeLanguage(GameLanguage::en);
+  // A list longer than the table counts only the table's items.
+  EXPECT_EQ(CollectionPanel::FoundCount({1, 0, 2, 1}, 3), 2);
+  EXPECT_EQ(CollectionPanel::FoundCount({1}, 3), 1);
+}
+
 TEST_F(CollectionPanelTest, LooksFinished) {
   Open(SomeFinds);
   std::shared_ptr<engine::SdlRenderer> renderer = engine::SdlRenderer::CreateOffscreen(540, 960);

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "data/GameLanguage.h"
 #include "data/PlayerDataManager.h"
 #include "engine/Node.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
 #include "framework/UICenter.h"
 #include "game/GameManager.h"
 #include "game/PlayerManager.h"
@@ -98,6 +100,38 @@ TEST_P(PopupsTest, BoxOpenedByVideoGivesAFragmentThenTheResults) {
   EXPECT_TRUE(ResultsStarted());
   EXPECT_FALSE(p->get_box->Find("box/top_open")->activeSelf());
   EXPECT_EQ(p->box_award_icon->node()->localPosition(), p->box_award_icon_pos);
+}
+
+// The card comes up at the end of a real step and names what ended it, in the game's language.
+TEST(ReviveTitleTest, NamesTheOilOrTheFullCargo) {
+  struct Case {
+    int32_t oil, weight_left;
+    GameLanguage::Language language;
+    const char* title;
+  } cases[] = {{17, 0, GameLanguage::en, "Cargo full!"},
+               {17, 0, GameLanguage::ch, "\u8f7d\u91cd\u5df2\u6ee1\uff01"},
+               {0, 3, GameLanguage::en, "Out of fuel!"},
+               {0, 0, GameLanguage::ch, "\u71c3\u6cb9\u8017\u5c3d\uff01"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    support::DigScreens s;
+    ASSERT_TRUE(s.ToHome());
+    PlayerDataManager::teach_process = 10;
+    PlayerDataManager::fish_line_length_level = 5;
+    GameLanguage::ChangeLanguage(c.language);
+    GamePanel* p = s.OpenGamePanel();
+    ASSERT_NE(p, nullptr);
+    ASSERT_TRUE(s.StepUntil([] { return GameManager::instance->isOnDig && PlayerManager::instance->isMove; }, 60 * 9));
+    PlayerManager& pm = *PlayerManager::instance;
+    // One more unit of each, spent by the step itself (a step costs oil, a find cargo).
+    pm.CURRENT_OIL = c.oil + 1;
+    pm.CURRENT_WEIGHT = c.weight_left;
+    pm.MoveToDown();
+    ASSERT_TRUE(s.StepUntil([p] { return p->revive_panel->activeSelf(); }, 60 * 3));
+    EXPECT_EQ(pm.CURRENT_OIL, c.oil);
+    EXPECT_EQ(s.Find("revive/bg/title")->GetComponent<engine::Text>()->text, c.title);
+    GameLanguage::ChangeLanguage(GameLanguage::en);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Ads, PopupsTest, ::testing::Values(AdsNetwork::Mode::FILL, AdsNetwork::Mode::NO_FILL),

@@ -24,6 +24,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "framework/NodeTools.h"
 #include "framework/UICenter.h"
 #include "game/GameManager.h"
 #include "game/PlayerManager.h"
@@ -102,7 +103,7 @@ TEST_F(GamePanelTest, BoostersArePackedIntoTheSlotsLeftToRight) {
         {p->item_oil_up, c.oil_slot}, {p->item_weight_up, c.cargo_slot}, {p->item_gold_drill, c.drill_slot}};
     for (auto [icon, slot] : icons) {
       EXPECT_EQ(icon->activeSelf(), slot >= 0) << icon->name() << " " << c.oil << c.cargo << c.drill;
-      if (slot >= 0) EXPECT_EQ(icon->localPosition(), p->item_pos_list[slot]) << icon->name();
+      if (slot >= 0) EXPECT_EQ(Pebblekit::AnchoredSlot(icon), p->item_pos_list[slot]) << icon->name();
     }
   }
 }

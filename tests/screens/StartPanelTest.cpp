@@ -12,6 +12,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "framework/NodeTools.h"
 #include "framework/UICenter.h"
 #include "game/GameManager.h"
 #include "game/PlayerManager.h"
@@ -349,7 +350,7 @@ TEST_F(StartPanelTest, BoostersPackIntoTheSlots) {
     for (auto [icon, count, value, slot] : icons) {
       EXPECT_EQ(icon->activeSelf(), slot >= 0);
       if (slot < 0) continue;
-      EXPECT_EQ(icon->localPosition(), home->item_pos[slot]);
+      EXPECT_EQ(Pebblekit::AnchoredSlot(icon), home->item_pos[slot]);
       EXPECT_EQ(count->text, std::to_string(value));
     }
   }

@@ -8,6 +8,8 @@
 #include "data/LoadConfigData.h"
 #include "data/PlayerDataManager.h"
 #include "engine/Audio.h"
+#include "engine/PrefStore.h"
+#include "framework/DataEncryption.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
@@ -146,6 +148,48 @@ TEST_F(StartPanelUpgradesTest, PurchaseWithExactlyThePriceLeavesNoCoins) {
     EXPECT_EQ(card->Find("LevelUp"), nullptr);  // back in the pool
     EXPECT_FALSE(card->GetComponent<engine::Button>()->interactable);
     EXPECT_TRUE(home->isClick);
+  }
+}
+
+// The price and the level are one commit: the second of its writes failing (a kill or a full
+// disk between them) leaves the coins and the level as they were, on the disk and on screen.
+TEST_F(StartPanelUpgradesTest, AnUpgradeIsOneCommit) {
+  Home();
+  engine::MemoryPrefStore& store = boot->h().prefs();
+  auto saved = [&store](const char* key) { return Pebblekit::DataEncryption::Decipher(store.GetString(key, "")); };
+  const struct {
+    const char* path;
+    const char* key;
+    int32_t* level;
+    int fail_at;
+  } cases[] = {{"Level/fish_line_length", "1202", &PD::fish_line_length_level, 0},
+               {"Level/fish_line_length", "1202", &PD::fish_line_length_level, 2},
+               {"Level/fish_line_strength", "1201", &PD::fish_line_strength_level, 2},
+               {"Level/offline_income", "1203", &PD::offline_income_level, 3},
+               {"Level/offline_income", "1203", &PD::offline_income_level, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.path) + ", failing write " + std::to_string(c.fail_at));
+    SetCoin(327154);
+    home->ShowCoin();
+    const int32_t level = *c.level;
+    PD::SaveData(c.key, level);
+    int commits = 0;
+    store.on_commit = [&commits] { ++commits; };
+    store.FailWriteAfter(c.fail_at);
+    engine::Node* card = boot->HomeNode(c.path);
+    boot->TapNode(card);
+    boot->h().StepSeconds(0.2f);
+    store.FailWriteAfter(0);
+    store.on_commit = nullptr;
+    const bool works = c.fail_at == 0;
+    const int64_t coins = works ? 327154 - Price(level) : 327154;
+    EXPECT_EQ(PD::coin, coins);
+    EXPECT_EQ(*c.level, works ? level + 1 : level);
+    EXPECT_EQ(saved("1101"), std::to_string(coins));
+    EXPECT_EQ(saved(c.key), std::to_string(*c.level));
+    EXPECT_EQ(commits, works ? 1 : 0);
+    EXPECT_EQ(card->Find("lv")->GetComponent<engine::Text>()->text, "Lv." + std::to_string(*c.level));
+    boot->h().StepSeconds(0.6f);
   }
 }
 

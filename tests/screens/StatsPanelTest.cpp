@@ -87,14 +87,14 @@ TEST_F(StatsPanelTest, ShowsTheFiguresAndABarPerRecentDig) {
   const std::string shot = s->Shot("stats_panel.png");
   EXPECT_FALSE(shot.empty());
 
-  // Closing goes home; the next show writes the figures afresh.
+  // Closing goes back to the options it was opened from, over the home screen; the next show
+  // writes the figures afresh.
   ASSERT_TRUE(s->Tap("StatsPanel", "bg/btn_close"));
-  ASSERT_TRUE(s->StepUntil([this] { return s->Current() == "StartPanel" && !OverlayBoot::Shown(panel->node()); }, 60));
+  ASSERT_TRUE(s->StepUntil([this] { return s->Current() == "OptionPanel" && !OverlayBoot::Shown(panel->node()); }, 60));
+  EXPECT_TRUE(OverlayBoot::Shown(s->Find("StartPanel", "")));
+  s->Seconds(0.25f);
   LS::digs = 1235;
   LS::recent.push_back({400, 1});  // a 31st: the chart shows the last thirty
-  ASSERT_TRUE(s->Tap("StartPanel", "btn_option"));
-  ASSERT_TRUE(s->StepUntil([this] { return s->Current() == "OptionPanel"; }, 30));
-  s->Seconds(0.25f);
   ASSERT_TRUE(s->Tap("OptionPanel", "bg/btn_stats"));
   ASSERT_TRUE(s->StepUntil([this] { return s->Current() == "StatsPanel"; }, 30));
   EXPECT_EQ(Value("digs"), "1,235");

@@ -234,6 +234,13 @@ TEST_F(TurntablePanelTest, FreeSpinLandsOnTheDrawnSegmentAndGrantsItsPrize) {
   Step(8);
   ASSERT_TRUE(panel->spinning());
   const float target = panel->last_target();
+  // The spin button looks as shut as the gate is: greyed and not interactable until the prize.
+  auto spin_ready = [this] {
+    return !panel->btn_get->GetComponent<engine::Image>()->grey &&
+           panel->btn_get->GetComponent<engine::Button>()->interactable;
+  };
+  EXPECT_FALSE(spin_ready());
+  EXPECT_TRUE(panel->btn_get->GetComponent<engine::Image>()->grey);
   // The gate stays closed while the wheel turns: neither leaving nor a second spin.
   Click(panel->btn_close);
   Seconds(1.f);
@@ -254,7 +261,9 @@ TEST_F(TurntablePanelTest, FreeSpinLandsOnTheDrawnSegmentAndGrantsItsPrize) {
   ASSERT_TRUE(Shown(panel->tlit_1->node()));
   EXPECT_FLOAT_EQ(panel->tlit_1->node()->localEulerAngles().z, 72.f - 72.f * seg);
   EXPECT_EQ(PD::turntable_process, 0);
+  EXPECT_FALSE(spin_ready()) << "still shut while the segment blinks";
   Seconds(TP::kBlinkSeconds * TP::kBlinkSteps + 0.05f);
+  EXPECT_TRUE(spin_ready());
   EXPECT_NEAR(panel->tlit_1->color.a, 0.f, 1e-4);
   EXPECT_EQ(PD::turntable_process, 1);
   EXPECT_EQ(PlayedCount("get_new_fish"), 1);

@@ -88,8 +88,8 @@ class SDKManagerTest : public ::testing::Test {
     PlayerDataManager::ResetForTests();
     Pebblekit::LoadingScene::ResetForTests();
   }
-  void Ask(const std::string& scene) {
-    sdk->ShowVideoAd(scene, [this] { ++success; }, [this] { ++failed; });
+  void Ask(const std::string& scene, int dollar_scene = 0) {
+    sdk->ShowVideoAd(scene, [this] { ++success; }, [this] { ++failed; }, dollar_scene);
   }
   // Host callbacks arrive as messages, delivered on the next frame.
   void Answer(std::initializer_list<const char*> methods) {
@@ -160,17 +160,24 @@ TEST_F(SDKManagerTest, FinishedVideoSendsTheEventOfItsScene) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.scene);
     host->analytics.events.clear();
-    gm->dollar_scene = c.dollar_scene;
-    Ask(c.scene);
+    Ask(c.scene, c.dollar_scene);
     Answer({"RewardVideoFinish"});
     if (c.event)
       EXPECT_EQ(host->analytics.events, std::vector<std::string>{c.event});
     else
       EXPECT_TRUE(host->analytics.events.empty());
-    // Only a cash video resets the cash scene.
-    EXPECT_EQ(gm->dollar_scene, std::string(c.scene) == "dollar" ? 0 : c.dollar_scene);
     EXPECT_FALSE(sdk->current_scene.has_value());
+    EXPECT_EQ(sdk->current_dollar_scene, 0);
   }
+}
+
+// The way a cash amount came travels with its request: a handler that asks for the next cash
+// video at once does not change the event of the one that finished.
+TEST_F(SDKManagerTest, ACashVideosEventIsTheOneItsRequestCarried) {
+  sdk->ShowVideoAd("dollar", [this] { sdk->ShowVideoAd("dollar", nullptr, nullptr, 1); }, nullptr, 2);
+  Answer({"RewardVideoFinish"});
+  EXPECT_EQ(host->analytics.events, std::vector<std::string>{"dollar_share"});
+  EXPECT_EQ(sdk->current_dollar_scene, 1) << "the next request keeps its own";
 }
 
 // A handler may ask for the next video at once (a retry after a failure, a second offer after

@@ -62,7 +62,7 @@ class DigTestHost : public DigHost {
   std::vector<int32_t> calc_normal, calc_rare;
   std::vector<engine::Vec3> dollars;
   std::string oil_text, weight_text;
-  std::map<std::string, engine::Node*> panel_nodes;
+  std::map<GameDisplay::Part, engine::Node*> panel_nodes;
   engine::Vec3 dir_btn_orginal_pos;
   bool teach_clickable = false;
   engine::Node* ui_root = nullptr;
@@ -143,8 +143,8 @@ class DigTestHost : public DigHost {
     oil_text = o;
     weight_text = w;
   }
-  engine::Node* PanelNode(const std::string& field) override {
-    auto it = panel_nodes.find(field);
+  engine::Node* PanelNode(GameDisplay::Part part) override {
+    auto it = panel_nodes.find(part);
     return it == panel_nodes.end() ? nullptr : it->second;
   }
   engine::Vec3 DirButtonOriginalPos() override { return dir_btn_orginal_pos; }

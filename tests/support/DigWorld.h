@@ -57,10 +57,13 @@ class DigWorld {
     }
     player = player_node->AddComponent<PlayerManager>();
     pad = ui->CreateChild("btn_dir");
-    for (const char* name : {"btn_down", "btn_left", "btn_right"}) host.panel_nodes[name] = pad->CreateChild(name);
-    host.panel_nodes["btn_dir"] = pad;
-    host.panel_nodes["game_process"] = ui->CreateChild("hook_process");
-    host.panel_nodes["rare_process"] = ui->CreateChild("gold_process");
+    using Part = GameDisplay::Part;
+    const std::pair<Part, const char*> buttons[] = {
+        {Part::BTN_DOWN, "btn_down"}, {Part::BTN_LEFT, "btn_left"}, {Part::BTN_RIGHT, "btn_right"}};
+    for (const auto& [part, name] : buttons) host.panel_nodes[part] = pad->CreateChild(name);
+    host.panel_nodes[GameDisplay::Part::BTN_DIR] = pad;
+    host.panel_nodes[GameDisplay::Part::GAME_PROCESS] = ui->CreateChild("hook_process");
+    host.panel_nodes[GameDisplay::Part::RARE_PROCESS] = ui->CreateChild("gold_process");
     pad->SetLocalPosition({0, -570, 0});
     host.dir_btn_orginal_pos = {0, 0, 0};
   }

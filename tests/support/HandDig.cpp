@@ -18,8 +18,12 @@ bool Shown(const engine::Node* n) { return n && n->activeInHierarchy(); }
 bool DigToResults(HomeBoot& boot, const std::function<void()>& on_revive) {
   boot.Tap(kHomeFreeArea);
   if (!Pebblekit::UICenter::instance->IsCurrent("GamePanel")) return false;
-  GamePanel* p = GamePanel::instance;
   if (!boot.StepUntil([] { return GameManager::instance->isOnDig; }, 60 * 6)) return false;
+  return SteerToResults(boot, on_revive);
+}
+
+bool SteerToResults(HomeBoot& boot, const std::function<void()>& on_revive) {
+  GamePanel* p = GamePanel::instance;
   engine::Input::InjectKey(SDLK_DOWN, true);
   for (int i = 0; i < 60 * 300 && (GameManager::instance->isOnDig || Shown(p->revive_panel)); ++i) {
     if (Shown(p->revive_panel) && on_revive) on_revive();

@@ -23,6 +23,8 @@ bool Shown(const engine::Node* n);
 // offer is on screen, on_revive runs first; without one, the offer is declined by a tap on its
 // close button. True once the results' count-up has started.
 bool DigToResults(HomeBoot& boot, const std::function<void()>& on_revive = nullptr);
+// The same from a dig already under way.
+bool SteerToResults(HomeBoot& boot, const std::function<void()>& on_revive = nullptr);
 
 // Waits for the final collect offer, taps the plain collect and waits until the home screen
 // is back and takes taps.

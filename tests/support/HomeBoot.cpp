@@ -26,6 +26,7 @@
 #include "screens/ScreenComponents.h"
 #include "screens/StartPanel.h"
 #include "services/AndroidHost.h"
+#include "start/StartUp.h"
 #include "services/ServiceComponents.h"
 #include "support/BootCommon.h"
 
@@ -56,9 +57,7 @@ HomeBoot::HomeBoot(Options options) : h_(HarnessOptions(options)) {
       DesktopHost::Options{options.ads, std::move(options.install_source), data_dir_, nullptr});
   AndroidHost::Install(host_);
   // As the program wires them: ad answers are recorded and played back.
-  DigRecorder::ads_mode = AdsNetwork::ModeName(options.ads);
-  AdsOverlay::on_answer = &DigRecorder::OnAdAnswer;
-  ReplayDriver::answer_ad = &AdsOverlay::Answer;
+  StartUp::WireHost(AdsNetwork::ModeName(options.ads));
 }
 
 HomeBoot::~HomeBoot() {
@@ -68,9 +67,7 @@ HomeBoot::~HomeBoot() {
   engine::Time::SetTimeScale(1);
   engine::Input::Reset();
   AndroidHost::Install(nullptr);
-  AdsOverlay::on_answer = nullptr;
-  ReplayDriver::answer_ad = nullptr;
-  DigRecorder::ads_mode.clear();
+  StartUp::UnwireHost();
   ResetGameState();
   std::error_code ec;
   std::filesystem::remove_all(data_dir_, ec);

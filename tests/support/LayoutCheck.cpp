@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 #include "engine/Node.h"
 #include "engine/render/RenderSystem.h"
@@ -32,6 +33,14 @@ constexpr float kCoverAlpha = 0.5f;
 // that only touch or graze are not an overlap a player sees.
 constexpr float kOverlapSlack = 4.f;
 constexpr float kEdgeSlack = 2.f;
+// The layer of the keys' focus frame.
+constexpr const char* kFocusFrame = "HostFocus/";
+
+Rect Union(const Rect& a, const Rect& b) {
+  const float x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+  const float x1 = std::max(a.x + a.w, b.x + b.w), y1 = std::max(a.y + a.h, b.y + b.h);
+  return {x0, y0, x1 - x0, y1 - y0};
+}
 
 // A local rectangle of a node as a quad on the canvas (origin top-left, y down).
 void ToCanvas(const Rect& local, const engine::UiTransform& xf, Vec2 canvas, Vec2 (&out)[4]) {
@@ -324,10 +333,26 @@ std::vector<std::string> CheckLayout(const std::vector<LayoutItem>& items, Vec2 
       faults.push_back("too small: " + Describe(a) + px);
     }
   }
+  // The keys' focus frame rings one control: it may lie over what it rings, and nothing else.
+  auto in_frame = [](const LayoutItem& x) { return x.path.rfind(kFocusFrame, 0) == 0; };
+  std::optional<Rect> ring;
+  for (const LayoutItem& x : items)
+    if (in_frame(x)) ring = ring ? Union(*ring, x.rect) : x.rect;
+  auto ringed = [&ring](const LayoutItem& x) {
+    return ring && x.rect.x >= ring->x - 1 && x.rect.y >= ring->y - 1 && x.rect.x + x.rect.w <= ring->x + ring->w + 1 &&
+           x.rect.y + x.rect.h <= ring->y + ring->h + 1;
+  };
+  if (ring && (ring->x < -kEdgeSlack || ring->y < -kEdgeSlack || ring->x + ring->w > canvas.x + kEdgeSlack ||
+               ring->y + ring->h > canvas.y + kEdgeSlack)) {
+    char box[96];
+    std::snprintf(box, sizeof box, " [%.0f,%.0f %.0fx%.0f]", ring->x, ring->y, ring->w, ring->h);
+    faults.push_back(std::string("cut by the screen's edge: the focus frame") + box);
+  }
   for (size_t i = 0; i < items.size(); ++i)
     for (size_t j = i + 1; j < items.size(); ++j) {
       const LayoutItem &a = items[i], &b = items[j];
       if (!Overlap(a, b) || !Clash(a, b) || Allowed(rules, a, b)) continue;
+      if (in_frame(a) != in_frame(b) && ringed(in_frame(a) ? b : a)) continue;
       faults.push_back("overlap: " + Describe(a) + " and " + Describe(b));
     }
   return faults;

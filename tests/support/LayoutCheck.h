@@ -81,7 +81,8 @@ std::vector<LayoutItem> CollectLayout(Harness& h, int width, int height, const s
 // - a label's background, or a picture hiding most of a text, drawn over it in the same panel;
 // - a text or button cut by the screen's edge (one wholly outside is parked, not shown);
 // - a text below the legible size.
-// A text or button inside a button (its label, a badge on it) may overlap that button.
+// A text or button inside a button (its label, a badge on it) may overlap that button; the keys'
+// focus frame may lie over what it rings, and must not be cut by the edge.
 std::vector<std::string> CheckLayout(const std::vector<LayoutItem>& items, engine::Vec2 canvas_size,
                                      const LayoutRules& rules = DefaultLayoutRules());
 

@@ -317,6 +317,20 @@ std::vector<ScreenVisit> MakeTour() {
     return SaveCard(s, {{SAVE_READ_ONLY, {"/home/player/.local/share/Pebblekit/Delvora/prefs.db"}}},
                     SaveNotice::Kind::STRIP);
   }));
+  tour.push_back(Visit("save_write_failed", Veteran, [](OverlayBoot& s) {
+    if (!Home(s)) return false;
+    SaveNotice::FollowWrites("database or disk is full");
+    s.Step(2);
+    return SaveNotice::WriteStrip() != nullptr;
+  }));
+  tour.push_back(Visit("save_disk_full", Veteran, [](OverlayBoot& s) {
+    return SaveCard(s, {{SAVE_DISK_FULL, {"/home/player/.local/share/Pebblekit/Delvora/prefs.db"}}},
+                    SaveNotice::Kind::STRIP);
+  }));
+  tour.push_back(Visit("save_empty_restored", Veteran, [](OverlayBoot& s) {
+    return SaveCard(s, {{SAVE_EMPTY_RESTORED, {"26", "prefs-s0000000012-20261224-203000-456.db"}}},
+                    SaveNotice::Kind::CARD);
+  }));
   tour.push_back(Visit("save_repaired", Veteran, [](OverlayBoot& s) {
     return SaveCard(s,
                     {{SAVE_DAMAGED_AND_BACKUP, {"prefs.db.damaged-20261225-041500-123", "27", "4",

@@ -1,17 +1,19 @@
 #include "engine/render/RasterDiskCache.h"
 
 #include <SDL.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <functional>
-#include <thread>
 #include <vector>
 
 #include "engine/Log.h"
+#include "engine/SafeFile.h"
 
 namespace engine {
 namespace {
@@ -43,13 +45,33 @@ uint64_t Checksum(const SDL_Surface* s) {
   return h;
 }
 
+int64_t FreeBytes(const std::filesystem::path& dir) {
+  struct statvfs fs {};
+  if (::statvfs(dir.c_str(), &fs) != 0) return -1;
+  return static_cast<int64_t>(fs.f_bavail) * static_cast<int64_t>(fs.f_frsize);
+}
+
+// The largest entry a raster can make (a 16384-pixel square is far past any sprite).
+constexpr uintmax_t kMaxEntryBytes = sizeof(Header) + (uintmax_t{1} << 30);
+
 }  // namespace
 
-RasterDiskCache::RasterDiskCache(std::filesystem::path dir, int64_t max_bytes)
-    : dir_(std::move(dir)), max_bytes_(max_bytes) {
+RasterDiskCache::RasterDiskCache(std::filesystem::path dir, int64_t max_bytes, FreeSpace free_space)
+    : dir_(std::move(dir)), max_bytes_(max_bytes), free_space_(free_space ? std::move(free_space) : FreeBytes) {
   std::error_code ec;
   std::filesystem::create_directories(dir_, ec);
-  if (ec) Log::Error("raster cache {} cannot be created: {}", dir_.string(), ec.message());
+  struct stat st {};
+  if (ec) {
+    Log::Error("raster cache {} cannot be created ({}); playing on without it", dir_.string(), ec.message());
+  } else if (::stat(dir_.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    Log::Error("raster cache {} is not a folder; playing on without it", dir_.string());
+  } else if (st.st_uid != ::geteuid() || (st.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+    // Whoever else may write there could put links or forged entries in it.
+    Log::Error("raster cache {} is not the player's alone (owner {}, mode {:o}); playing on without it",
+               dir_.string(), st.st_uid, st.st_mode & 07777);
+  } else {
+    usable_ = true;
+  }
 }
 
 std::filesystem::path RasterDiskCache::DefaultDir() {
@@ -69,10 +91,18 @@ std::filesystem::path RasterDiskCache::EntryPath(uint64_t content_hash, int w, i
 }
 
 SDL_Surface* RasterDiskCache::Load(uint64_t content_hash, int w, int h, bool grey) const {
-  std::ifstream in(EntryPath(content_hash, w, h, grey), std::ios::binary);
-  if (!in) return nullptr;
+  if (!usable_ || w <= 0 || h <= 0) return nullptr;
+  uintmax_t size = 0;
+  const int fd = SafeFile::OpenForReading(EntryPath(content_hash, w, h, grey), kMaxEntryBytes, &size);
+  if (fd < 0) return nullptr;
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  // Trailing bytes mean the entry is not what it claims either.
+  if (size != sizeof(Header) + uintmax_t(w) * uintmax_t(h) * 4) return nullptr;
   Header hd{};
-  if (!in.read(reinterpret_cast<char*>(&hd), sizeof hd)) return nullptr;
+  if (!SafeFile::ReadFully(fd, &hd, sizeof hd)) return nullptr;
   if (std::memcmp(hd.magic, kMagic, 4) != 0 || hd.w != uint32_t(w) || hd.h != uint32_t(h) ||
       hd.grey != uint32_t(grey) || hd.content_hash != content_hash)
     return nullptr;
@@ -80,9 +110,7 @@ SDL_Surface* RasterDiskCache::Load(uint64_t content_hash, int w, int h, bool gre
   if (s == nullptr) return nullptr;
   bool ok = true;
   for (int y = 0; ok && y < h; ++y)
-    ok = bool(in.read(static_cast<char*>(s->pixels) + size_t(y) * s->pitch, std::streamsize(w) * 4));
-  // Trailing bytes mean the entry is not what it claims either.
-  if (ok && in.peek() != std::char_traits<char>::eof()) ok = false;
+    ok = SafeFile::ReadFully(fd, static_cast<char*>(s->pixels) + size_t(y) * s->pitch, size_t(w) * 4);
   if (!ok || Checksum(s) != hd.checksum) {
     SDL_FreeSurface(s);
     return nullptr;
@@ -94,7 +122,16 @@ SDL_Surface* RasterDiskCache::Load(uint64_t content_hash, int w, int h, bool gre
 }
 
 bool RasterDiskCache::Store(uint64_t content_hash, bool grey, SDL_Surface* argb) {
-  if (argb == nullptr || argb->format->format != SDL_PIXELFORMAT_ARGB8888) return false;
+  if (!usable_ || argb == nullptr || argb->format->format != SDL_PIXELFORMAT_ARGB8888) return false;
+  const int64_t bytes = int64_t(sizeof(Header)) + int64_t(argb->w) * argb->h * 4;
+  if (const int64_t free = free_space_(dir_); free >= 0 && free - bytes < kFreeReserve) {
+    if (!told_low_.exchange(true))
+      Log::Error("raster cache {}: less than {} MB free on its disk; it stops growing and gives space back",
+                 dir_.string(), kFreeReserve >> 20);
+    std::lock_guard lock(mutex_);
+    GiveBack(kFreeReserve - (free - bytes));
+    return false;
+  }
   const auto path = EntryPath(content_hash, argb->w, argb->h, grey);
   Header hd{};
   std::memcpy(hd.magic, kMagic, 4);
@@ -103,32 +140,19 @@ bool RasterDiskCache::Store(uint64_t content_hash, bool grey, SDL_Surface* argb)
   hd.grey = grey;
   hd.content_hash = content_hash;
   hd.checksum = Checksum(argb);
-  // A name of its own per writer thread, then one rename: readers see the old file or the new.
-  auto tmp = path;
-  tmp += ".tmp" + std::to_string(std::hash<std::thread::id>()(std::this_thread::get_id()));
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out.write(reinterpret_cast<const char*>(&hd), sizeof hd);
-    for (int y = 0; y < argb->h; ++y)
-      out.write(static_cast<const char*>(argb->pixels) + size_t(y) * argb->pitch, std::streamsize(argb->w) * 4);
-    if (!out.flush()) {
-      out.close();
-      std::error_code ec;
-      std::filesystem::remove(tmp, ec);
-      return false;
-    }
-  }
-  std::error_code ec;
-  std::filesystem::rename(tmp, path, ec);
-  if (ec) {
-    std::filesystem::remove(tmp, ec);
+  // Readers see the old file or the new, never a half-written one.
+  SafeFile out(path);
+  out.Write(&hd, sizeof hd);
+  for (int y = 0; y < argb->h; ++y)
+    out.Write(static_cast<const char*>(argb->pixels) + size_t(y) * argb->pitch, size_t(argb->w) * 4);
+  if (!out.Commit()) {
+    if (!told_low_.exchange(true)) Log::Error("raster cache: {}; entries are not kept", out.error());
     return false;
   }
   bool prune = false;
   {
     std::lock_guard lock(mutex_);
-    written_since_prune_ += int64_t(sizeof hd) + int64_t(argb->w) * argb->h * 4;
+    written_since_prune_ += bytes;
     prune = written_since_prune_ > max_bytes_ / 8;
   }
   if (prune) Prune();
@@ -136,8 +160,10 @@ bool RasterDiskCache::Store(uint64_t content_hash, bool grey, SDL_Surface* argb)
 }
 
 void RasterDiskCache::Prune() {
+  if (!usable_) return;
   std::lock_guard lock(mutex_);
   written_since_prune_ = 0;
+  if (const int64_t free = free_space_(dir_); free >= 0 && free < kFreeReserve) GiveBack(kFreeReserve - free);
   struct File {
     std::filesystem::path path;
     std::filesystem::file_time_type time;
@@ -148,7 +174,15 @@ void RasterDiskCache::Prune() {
   std::error_code ec;
   for (auto it = std::filesystem::directory_iterator(dir_, ec); !ec && it != std::filesystem::directory_iterator();
        it.increment(ec)) {
-    if (!it->is_regular_file(ec) || it->path().extension() != ".px") continue;
+    if (!it->is_regular_file(ec)) continue;
+    const std::string name = it->path().filename().string();
+    // A temp file a killed writer left (an old one: another run may be writing its own).
+    if (name.find(".tmp") != std::string::npos &&
+        it->last_write_time(ec) < std::filesystem::file_time_type::clock::now() - std::chrono::minutes(10)) {
+      std::filesystem::remove(it->path(), ec);
+      continue;
+    }
+    if (it->path().extension() != ".px") continue;
     const int64_t bytes = int64_t(it->file_size(ec));
     files.push_back({it->path(), it->last_write_time(ec), bytes});
     total += bytes;
@@ -158,6 +192,26 @@ void RasterDiskCache::Prune() {
   for (const File& f : files) {
     if (total <= max_bytes_) break;
     if (std::filesystem::remove(f.path, ec)) total -= f.bytes;
+  }
+}
+
+void RasterDiskCache::GiveBack(int64_t bytes) {
+  struct File {
+    std::filesystem::path path;
+    std::filesystem::file_time_type time;
+    int64_t bytes;
+  };
+  std::vector<File> files;
+  std::error_code ec;
+  for (auto it = std::filesystem::directory_iterator(dir_, ec); !ec && it != std::filesystem::directory_iterator();
+       it.increment(ec)) {
+    if (!it->is_regular_file(ec) || it->path().extension() != ".px") continue;
+    files.push_back({it->path(), it->last_write_time(ec), int64_t(it->file_size(ec))});
+  }
+  std::sort(files.begin(), files.end(), [](const File& a, const File& b) { return a.time < b.time; });
+  for (const File& f : files) {
+    if (bytes <= 0) break;
+    if (std::filesystem::remove(f.path, ec)) bytes -= f.bytes;
   }
 }
 

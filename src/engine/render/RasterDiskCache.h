@@ -1,7 +1,9 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <string>
 
@@ -12,12 +14,21 @@ namespace engine {
 // Rasters kept on disk between runs, so a second start decodes no SVG. An entry is keyed by
 // the document's content hash, the raster size and greying, and holds the ARGB pixels with a
 // checksum: an entry that is short, stale or damaged reads as a miss and is written again.
-// The folder is kept under a byte budget, oldest entries first. Safe on any thread.
+// The folder is kept under a byte budget, oldest entries first, and it yields to the save:
+// with less than kFreeReserve free on its disk it writes nothing more and gives back its oldest
+// entries. A folder that is not the player's alone is not used. Safe on any thread.
 class RasterDiskCache {
  public:
   static constexpr int64_t kDefaultBudget = 256ll << 20;
+  static constexpr int64_t kFreeReserve = 64ll << 20;
+  // Free bytes on the disk of a folder; -1 when unknown.
+  using FreeSpace = std::function<int64_t(const std::filesystem::path&)>;
 
-  explicit RasterDiskCache(std::filesystem::path dir, int64_t max_bytes = kDefaultBudget);
+  explicit RasterDiskCache(std::filesystem::path dir, int64_t max_bytes = kDefaultBudget, FreeSpace free_space = {});
+
+  // False (after one log line) when the folder could not be made, is not a folder, or is not
+  // the player's alone (another owner, or others may write in it): nothing is read or written.
+  bool usable() const { return usable_; }
 
   // The per-user cache folder: $XDG_CACHE_HOME/delvora/rasters, else ~/.cache/delvora/rasters;
   // empty when neither is known.
@@ -34,8 +45,14 @@ class RasterDiskCache {
   std::filesystem::path EntryPath(uint64_t content_hash, int w, int h, bool grey) const;
 
  private:
+  // Called with the lock held: deletes the oldest entries until `bytes` are given back.
+  void GiveBack(int64_t bytes);
+
   std::filesystem::path dir_;
   int64_t max_bytes_;
+  FreeSpace free_space_;
+  bool usable_ = false;
+  std::atomic<bool> told_low_{false};
   mutable std::mutex mutex_;
   int64_t written_since_prune_ = 0;
 };

@@ -19,6 +19,7 @@
 
 #include "engine/FrameProfile.h"
 #include "engine/Log.h"
+#include "engine/Threads.h"
 #include "engine/render/RasterDiskCache.h"
 
 namespace engine {
@@ -51,7 +52,7 @@ class RasterPool {
  public:
   RasterPool() {
     const unsigned hw = std::max(1u, std::thread::hardware_concurrency());
-    const unsigned n = std::clamp(hw - 1, 1u, 4u);
+    const unsigned n = engine::kThreads ? std::clamp(hw - 1, 1u, 4u) : 0u;
     for (unsigned i = 0; i < n; ++i) threads_.emplace_back([this] { Work(); });
   }
   ~RasterPool() {
@@ -64,6 +65,8 @@ class RasterPool {
   }
   // An urgent job (a frame is drawing it) goes before the prewarms queued.
   void Submit(std::function<void()> job, bool urgent) {
+    // With no workers the job runs now: it owns all it reads.
+    if (threads_.empty()) return job();
     {
       std::lock_guard lock(mutex_);
       if (urgent) jobs_.push_front(std::move(job));

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "start/StartUp.h"
+
+// The desktop program's command line, parsed and checked before anything starts.
+struct CommandLine {
+  StartUp::Options start;
+  std::string data_dir, assets;
+  // --window, when given.
+  std::optional<int> width, height;
+  bool fullscreen = false;
+  std::optional<int> frames;
+  std::optional<double> seconds;
+  std::string raster_cache;
+
+  // The options, or the exit code to stop with (0 after --help or --version, 2 with a message
+  // on stderr for a bad argument).
+  struct Parsed;
+  static Parsed Parse(int argc, char** argv);
+};
+
+struct CommandLine::Parsed {
+  std::optional<CommandLine> line;
+  int exit_code = 0;
+};
