@@ -13,13 +13,13 @@
   const MODULE = staged ? BUILD.modules[variant] : { name: 'delvora', sizes: { 'delvora.wasm': 0, 'delvora.data': 0 } };
   const GAME = MODULE.name;
 
-  // The options a page can pass, as the browser shell's parser takes them (a bad value is
-  // refused there, with the desktop's message); paths, windows and the headless mode mean
-  // nothing in a page. A flag would be given as ?name alone.
+  // The options that mean something in a page, parsed by the desktop's own parser (a bad value
+  // is refused there, with the desktop's message); paths, windows and the headless mode do not.
+  // A flag is given as ?name alone.
   const OPTIONS = {
     'ads': 'value', 'install-source': 'value', 'seed': 'value', 'frames': 'value',
     'seconds': 'value', 'auto-digs': 'value', 'language': 'value', 'scene': 'value',
-    'frame-stats': 'value',
+    'frame-stats': 'value', 'replay-last': 'flag',
   };
 
   function argumentsFrom(search) {
@@ -133,13 +133,6 @@
   };
   for (const type of ['touchend', 'pointerup', 'mousedown', 'keydown'])
     window.addEventListener(type, resume, { capture: true, passive: true });
-
-  // Chrome logs an error for each vibration before the page's first gesture (an automatic dig
-  // buzzes with nobody there): such calls are dropped here, as the browser would drop them.
-  if (typeof navigator.vibrate === 'function' && navigator.userActivation) {
-    const vibrate = navigator.vibrate.bind(navigator);
-    navigator.vibrate = (pattern) => (navigator.userActivation.hasBeenActive ? vibrate(pattern) : false);
-  }
 
   async function download(name, onFraction) {
     const expected = MODULE.sizes[name];
