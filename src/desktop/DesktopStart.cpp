@@ -11,6 +11,7 @@
 
 #include "desktop/DataDirLock.h"
 #include "desktop/DesktopControls.h"
+#include "desktop/DesktopVolume.h"
 #include "desktop/DesktopSave.h"
 #include "desktop/DesktopShell.h"
 #include "desktop/PlaybackFolders.h"
@@ -70,6 +71,7 @@ void RememberWindow(engine::App::Config& config, DesktopShell::Options& shell, b
   shell.x = saved->x;
   shell.y = saved->y;
   config.fullscreen = config.fullscreen || saved->fullscreen;
+  DesktopVolume::Restore(*saved);
 }
 
 void RunFor(engine::App& app, const CommandLine& line) {
@@ -141,7 +143,11 @@ int RunDesktop(CommandLine line) {
   start.MarkInteractive(app);
 
   std::unique_ptr<DesktopControls> controls;
-  if (!headless) controls = std::make_unique<DesktopControls>(app.world());
+  std::unique_ptr<DesktopVolume> volume;
+  if (!headless) {
+    controls = std::make_unique<DesktopControls>(app.world());
+    volume = std::make_unique<DesktopVolume>(app.world());
+  }
 
   StartUp::Drive drive;
   drive.shell_popups = [] {

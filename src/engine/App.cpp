@@ -62,6 +62,7 @@ App::~App() {
 }
 
 bool App::Init() {
+  ProcessMemory::ReturnLargeBlocks();
   // fontconfig's first use costs milliseconds: let it run while SDL and the scene start.
   if ((!config_.headless || config_.offscreen) && !font_preload_.joinable())
     font_preload_ = std::thread([] { Font::Preload(); });
@@ -257,6 +258,13 @@ bool App::WriteFrameStats(const std::filesystem::path& file) const {
     const SpriteCache& cache = const_cast<App*>(this)->render().sprites();
     extra.rasters_mb = double(cache.pixels()) * 4 / (1024.0 * 1024.0);
     extra.rasters_held = cache.size();
+    // Sprites by the kind their sets were last used as; the rest as the renderer counted them.
+    constexpr double kMb = 1024.0 * 1024.0;
+    for (TextureKind kind : {TextureKind::WORLD_SPRITE, TextureKind::UI_SPRITE, TextureKind::TEXT, TextureKind::OTHER}) {
+      const bool sprite = kind == TextureKind::WORLD_SPRITE || kind == TextureKind::UI_SPRITE;
+      const int64_t bytes = sprite ? cache.TextureBytes(kind) : renderer_->TextureBytes(kind);
+      extra.texture_mb.emplace_back(TextureKindName(kind), double(bytes) / kMb);
+    }
   }
   extra.slowest_frames_json = FrameProfile::Main().SlowestJson();
   return FrameStats::WriteJson(file, frame_stats_.Summarise(), first_frame_ms_, rastersAfterStartup(),
@@ -371,7 +379,7 @@ bool App::ShowSplash(const std::filesystem::path& image) {
     Log::Error("cannot load the splash image {}: {}", image.string(), IMG_GetError());
     return false;
   }
-  splash_ = renderer_->CreateTexture(s);
+  splash_ = renderer_->Upload(s, TextureKind::OTHER);
   SDL_FreeSurface(s);
   if (!splash_) return false;
   // Shown at once: the first frame may be a while coming.

@@ -333,4 +333,17 @@ void PlayerManager::ChangeParticle() {
 
 void PlayerManager::ShowGameProcess() {
   DigHost::Get()->SetGameProcessTexts(std::to_string(CURRENT_OIL), DrillerRules::WeightText(CURRENT_WEIGHT, GAME_WEIGHT));
+  CheckLowOil();
+}
+
+void PlayerManager::CheckLowOil() {
+  const bool low = DrillerRules::OilLow(CURRENT_OIL, GAME_OIL);
+  if (low == low_oil_shown_) return;
+  low_oil_shown_ = low;
+  DigHost& host = *DigHost::Get();
+  host.ShowLowOil(low);
+  if (low && !low_oil_warned_) {
+    low_oil_warned_ = true;
+    host.PlayAudio("oil_low");
+  }
 }

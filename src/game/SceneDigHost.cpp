@@ -143,6 +143,10 @@ void SceneDigHost::SetGameProcessTexts(const std::string& oil, const std::string
   if (GameDisplay* d = GameDisplay::Current()) d->SetGameProcessTexts(oil, weight);
 }
 
+void SceneDigHost::ShowLowOil(bool on) {
+  if (GameDisplay* d = GameDisplay::Current()) d->ShowLowOil(on);
+}
+
 engine::Node* SceneDigHost::PanelNode(GameDisplay::Part part) {
   GameDisplay* d = GameDisplay::Current();
   return d ? d->PartNode(part) : nullptr;

@@ -292,6 +292,19 @@ void GamePanel::ShowRareProcess() {
     rare_process_list[i]->SetActive(i < PlayerDataManager::rare_item_process);
 }
 
+void GamePanel::ShowLowOil(bool on) {
+  engine::Node* counter = game_oil ? game_oil->node()->parent() : nullptr;
+  if (counter == nullptr) return;
+  engine::tw::Kill(counter);
+  counter->SetLocalScale(engine::Vec3::One());
+  if (!low_oil_colour_) low_oil_colour_ = game_oil->color;
+  game_oil->color = on ? engine::Color::FromHex("#ff5a4a") : *low_oil_colour_;
+  if (on)
+    engine::tw::Scale(counter, engine::Vec3{kLowOilPulseScale, kLowOilPulseScale, 1}, kLowOilPulseSeconds)
+        ->SetEase(engine::Ease::IN_OUT_SINE)
+        ->SetLoops(-1, engine::LoopType::YOYO);
+}
+
 void GamePanel::ShowCoin(bool isAnime, Pebblekit::Callback callback) {
   if (coin_icon) coin_icon->SetLocalPosition({CoinIconX(PlayerDataManager::coin), -1, coin_icon->localPosition().z});
   if (coin_text == nullptr) {

@@ -125,6 +125,10 @@ class GamePanel : public Pebblekit::PanelBase, public GameDisplay {
   void OpenBigTime();
   // The booster icons packed into the slots, left to right.
   void ShowBoosters();
+  // The oil counter pulses (still with reduced motion) and turns red while on.
+  void ShowLowOil(bool on) override;
+  static constexpr float kLowOilPulseScale = 1.18f;
+  static constexpr float kLowOilPulseSeconds = 0.35f;
 
   // ---- results (GamePanelResults.cpp) ----
   engine::Routine ClacGold(std::vector<int32_t> normal_list, std::vector<int32_t> rare_list);
@@ -217,6 +221,8 @@ class GamePanel : public Pebblekit::PanelBase, public GameDisplay {
   bool first_coin_home_ = false;
   // Set by the dig's one collect (plain or by video); the results of the next dig clear it.
   bool collected_ = false;
+  // The oil counter's own colour, kept while the low-oil warning shows.
+  std::optional<engine::Color> low_oil_colour_;
   // Set once the revive offer on screen has its answer.
   bool revive_decided_ = false;
   float tick_timer_ = 0;

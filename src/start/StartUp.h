@@ -54,9 +54,11 @@ class StartUp {
   // start-up (broken tables stop here with their file named), then the first scene. False
   // (and an error line) when the game cannot start.
   bool StartGame(engine::App& app, const std::filesystem::path& data_dir);
-  // The seams between the host stand-ins, the ads bridge and the replay module, for an ads
-  // network in this mode (a name of AdsNetwork::Mode): the player's ad answers are recorded
-  // and played back, and a recording starts at a frame with no request open. Unwire undoes it.
+  // The seams between the game, the host stand-ins, the ads bridge and the replay module, for
+  // an ads network in this mode (a name of AdsNetwork::Mode): digs are recorded through the
+  // game's DigReplay, the player's ad answers are recorded and played back, and a recording
+  // starts at a frame with no request open. Unwire undoes the host's part (the replay module
+  // stays: a scene still running may end after it).
   static void WireHost(const std::string& ads_mode);
   static void UnwireHost();
   // Times start-up to the first frame whose title takes a tap (for --frame-stats).
