@@ -51,6 +51,8 @@ engine::Routine ShakeWindow(SDL_Window* window, float seconds) {
 
 void DesktopTools::Shake(int ms) {
   ++shakes_;
+  // A buzz in the hands is no motion on screen: reduced motion keeps it.
+  if (rumble_ && ms > 0) rumble_(ms);
   SDL_Window* window = app_ ? app_->window() : nullptr;
   // The desktop's stand-in for the phone's buzz moves the window: reduced motion keeps it still.
   if (window == nullptr || ms <= 0 || engine::Tween::calm()) return;
