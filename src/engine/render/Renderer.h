@@ -33,6 +33,9 @@ class Renderer {
   // Copies the surface's pixels; the caller keeps the surface.
   virtual std::shared_ptr<Texture> CreateTexture(SDL_Surface* surface) = 0;
   virtual void Clear(Color c) = 0;
+  // What Clear fills the bars around a boxed picture with, scaled to cover the output (null:
+  // black). Kept until replaced.
+  virtual void SetBars(std::shared_ptr<Texture> picture) {}
   // Draws src (whole texture when null) into dst, rotated by angle_deg clockwise on screen
   // about pivot (relative to dst's top-left), tinted and faded by tint.
   virtual void DrawTexture(const Texture& tex, const Rect* src, const Rect& dst, float angle_deg, Vec2 pivot,
