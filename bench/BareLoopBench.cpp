@@ -12,6 +12,7 @@
 
 #include "engine/FramePacer.h"
 #include "engine/FrameStats.h"
+#include "engine/ProcessMemory.h"
 
 int main(int argc, char** argv) {
   if (argc != 5) {
@@ -68,7 +69,11 @@ int main(int argc, char** argv) {
     else stats.Add(double(now - last) * 1000.0 / freq);
     last = now;
   }
-  const bool ok = engine::FrameStats::WriteJson(argv[4], stats.Summarise(), first_ms, 0);
+  // The memory baseline: what a window on this renderer holds with nothing of the game in it.
+  engine::FrameStats::Extra extra;
+  extra.rss_exit_mb = engine::ProcessMemory::RssMb();
+  extra.rss_peak_mb = engine::ProcessMemory::PeakRssMb();
+  const bool ok = engine::FrameStats::WriteJson(argv[4], stats.Summarise(), first_ms, 0, {}, extra);
   for (SDL_Texture* t : tex) SDL_DestroyTexture(t);
   SDL_DestroyRenderer(r);
   SDL_DestroyWindow(win);

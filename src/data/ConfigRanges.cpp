@@ -7,6 +7,7 @@
 #include <string>
 
 #include "data/LoadConfigData.h"
+#include "engine/CharConv.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ template <typename Manager>
 
 std::string Shown(double v) {
   char buf[32];
-  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
+  const auto [end, ec] = engine::ToChars(buf, buf + sizeof buf, v);
   return ec == std::errc() ? std::string(buf, end) : "?";
 }
 

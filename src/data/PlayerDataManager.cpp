@@ -187,6 +187,10 @@ struct ProfileCopy {
 }  // namespace
 
 bool PlayerDataManager::Commit(const std::function<void()>& change) {
+  if (!engine::PrefStore::Current().Writable()) {
+    change();
+    return true;
+  }
   const ProfileCopy before;
   engine::PrefStore::Transaction transaction;
   change();
@@ -415,7 +419,7 @@ void PlayerDataManager::OpenDollar() {
   if (engine::PrefStore::Current().HasKey("9526")) return;
   // Announced only once the marker is saved, or it would open again at the next start; its
   // first values (end time, flags) land with it.
-  const bool saved = Commit([] {
+  const bool saved = engine::PrefStore::Current().Writable() && Commit([] {
     SaveData("9526", "1");
     isDollar = true;
     GetCurrentDollar();

@@ -106,7 +106,8 @@ class PlayerDataManager : public Pebblekit::ArchivingBase {
 
   // A change that writes several keys at once (a price and what it buys, a prize and the spin
   // that won it) saved in one commit. When that commit fails nothing of it happened: every value
-  // here and in the lifetime figures is put back as it was, as on the disk. False then.
+  // here and in the lifetime figures is put back as it was, as on the disk. False then. On a store
+  // that cannot be written at all (read-only) the change stands in memory, as every change does.
   static bool Commit(const std::function<void()>& change);
 
   // ---- progression ----

@@ -42,6 +42,18 @@ engine::WindowPlacement DesktopShell::placement() const {
   return engine::WindowPlacement::Of(window_, last_windowed_);
 }
 
+bool DesktopShell::WindowedRect(engine::WindowRect& rect, bool& placed) const {
+  if (!window_) return false;
+  rect.width = last_windowed_.width;
+  rect.height = last_windowed_.height;
+  placed = last_windowed_.x && last_windowed_.y;
+  if (placed) {
+    rect.x = *last_windowed_.x;
+    rect.y = *last_windowed_.y;
+  }
+  return true;
+}
+
 void DesktopShell::HandleEvent(engine::App& app, const SDL_Event& e) {
   if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F3 && !e.key.repeat) overlay_.Toggle();
   // Fullscreen returns to the last windowed placement: remember it while windowed.

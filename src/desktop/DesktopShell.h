@@ -24,6 +24,7 @@ class DesktopShell : public engine::AppShell {
   void Started(engine::App& app) override;
   void PlaceWindow(engine::WindowRect& rect) override;
   void WindowOpened(engine::App& app, SDL_Window* window) override;
+  bool WindowedRect(engine::WindowRect& rect, bool& placed) const override;
   void HandleEvent(engine::App& app, const SDL_Event& e) override;
   void DrawOver(engine::App& app, engine::Renderer& r) override;
   void Closing(engine::App& app) override;

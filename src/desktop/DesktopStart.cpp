@@ -15,6 +15,7 @@
 #include "desktop/DesktopSave.h"
 #include "desktop/DesktopShell.h"
 #include "desktop/Gamepad.h"
+#include "desktop/PlaybackFolders.h"
 #include "desktop/SaveNotice.h"
 #include "engine/App.h"
 #include "engine/AssetRoots.h"
@@ -159,7 +160,7 @@ int RunDesktop(CommandLine line) {
   drive.linger_frames = headless ? 0 : 180;
   if (!start.replay()) {
     std::error_code ec;
-    if (const auto temp = std::filesystem::temp_directory_path(ec); !ec) ReplayLaunch::RemoveStale(temp);
+    if (const auto temp = std::filesystem::temp_directory_path(ec); !ec) PlaybackFolders::RemoveStale(temp);
   }
   start.StartDrivers(app, std::move(drive));
 

@@ -5,7 +5,9 @@
 
 #include "engine/World.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Text.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "platform/DesktopUi.h"
@@ -18,6 +20,22 @@ constexpr float kCorner = 24;
 constexpr float kInk = 14, kGold = 7;
 const engine::Color kInkColour = engine::Color::FromHex("#23284a");
 const engine::Color kGoldColour = engine::Color::FromHex("#ffd23f");
+
+// The control as drawn: its rectangle and those of the pictures and labels hung on it (the
+// tag under a home screen button), not those of another control inside it.
+void Bounds(engine::Node* n, bool top, engine::Rect& r) {
+  if (!n->activeInHierarchy() || (!top && n->GetComponent<engine::Button>())) return;
+  auto* rt = n->GetComponent<engine::RectTransform>();
+  if (rt && (top || n->GetComponent<engine::Image>() || n->GetComponent<engine::Text>())) {
+    const engine::Rect b = rt->WorldRect();
+    if (b.w > 0 && b.h > 0) {
+      const float x0 = std::min(r.x, b.x), y0 = std::min(r.y, b.y);
+      const float x1 = std::max(r.x + r.w, b.x + b.w), y1 = std::max(r.y + r.h, b.y + b.h);
+      r = {x0, y0, x1 - x0, y1 - y0};
+    }
+  }
+  for (int i = 0; i < n->ChildCount(); ++i) Bounds(n->GetChild(i), false, r);
+}
 
 // Places a child by its centre, in the root's units from its top-left, y down.
 void Place(engine::Node* n, float cx, float cy, float w, float h) {
@@ -66,7 +84,8 @@ void FocusFrame::Show(engine::Node* around) {
   if (engine::World* w = root_->world(); w && w->roots().back().get() != root_.get()) w->RaiseRoot(root_.get());
   // The node's rectangle is in canvas units; the frame's root is laid out in layout units.
   const float k = engine::Canvas::LayoutScale();
-  const engine::Rect r = rt->WorldRect();
+  engine::Rect r = rt->WorldRect();
+  Bounds(around, true, r);
   const float m = kMargin / k;
   const float x0 = r.x / k - m - kInk, y0 = r.y / k - m - kInk;
   const float x1 = (r.x + r.w) / k + m + kInk, y1 = (r.y + r.h) / k + m + kInk;

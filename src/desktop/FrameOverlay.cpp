@@ -36,7 +36,7 @@ void FrameOverlay::Draw(Renderer& r, const FrameStats& stats, long long rasters,
       TTF_Font* font = Font::Get(false, px);
       SDL_Surface* s = font ? TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), SDL_Color{255, 255, 255, 255}, 0) : nullptr;
       if (s) {
-        texture_ = r.CreateTexture(s);
+        texture_ = r.Upload(s, engine::TextureKind::OTHER);
         SDL_FreeSurface(s);
       }
     }

@@ -62,6 +62,7 @@ App::~App() {
 }
 
 bool App::Init() {
+  ProcessMemory::ReturnLargeBlocks();
   // fontconfig's first use costs milliseconds: let it run while SDL and the scene start.
   if ((!config_.headless || config_.offscreen) && !font_preload_.joinable())
     font_preload_ = std::thread([] { Font::Preload(); });
@@ -165,8 +166,20 @@ bool App::paused() const { return world_->Service<GamePause>().paused(); }
 void App::ToggleFullscreen() {
   if (!window_) return;
   const bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+  WindowRect windowed{};
+  bool placed = false;
+  const bool known = shell_->WindowedRect(windowed, placed);
   SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  if (full && known) {
+    // Leaving fullscreen, X11 can report the fullscreen size back to SDL, which then draws at
+    // that scale until the next resize: the windowed size is asked for again.
+    SDL_SetWindowSize(window_, windowed.width, windowed.height);
+    if (placed) SDL_SetWindowPosition(window_, windowed.x, windowed.y);
+  }
   UpdateScreenSize();
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window_, &w, &h);
+  Log::Info("fullscreen {}: window {}x{}", full ? "off" : "on", w, h);
 }
 
 void App::BeginFrameDraws() {
@@ -199,7 +212,10 @@ void App::Present() {
   renderer_->Finish();
   const double t1 = FrameProfile::NowMs();
   profile.AddPhase(FrameProfile::FINISH, t1 - t0);
+#ifndef __EMSCRIPTEN__
+  // In a browser the page's animation frames pace the loop: a wait there would stall the tab.
   if (window_ && !config_.headless) pacer_.Wait(!IdleWindow());
+#endif
   const double t2 = FrameProfile::NowMs();
   profile.AddPhase(FrameProfile::WAIT, t2 - t1);
   renderer_->Present();
@@ -242,6 +258,13 @@ bool App::WriteFrameStats(const std::filesystem::path& file) const {
     const SpriteCache& cache = const_cast<App*>(this)->render().sprites();
     extra.rasters_mb = double(cache.pixels()) * 4 / (1024.0 * 1024.0);
     extra.rasters_held = cache.size();
+    // Sprites by the kind their sets were last used as; the rest as the renderer counted them.
+    constexpr double kMb = 1024.0 * 1024.0;
+    for (TextureKind kind : {TextureKind::WORLD_SPRITE, TextureKind::UI_SPRITE, TextureKind::TEXT, TextureKind::OTHER}) {
+      const bool sprite = kind == TextureKind::WORLD_SPRITE || kind == TextureKind::UI_SPRITE;
+      const int64_t bytes = sprite ? cache.TextureBytes(kind) : renderer_->TextureBytes(kind);
+      extra.texture_mb.emplace_back(TextureKindName(kind), double(bytes) / kMb);
+    }
   }
   extra.slowest_frames_json = FrameProfile::Main().SlowestJson();
   return FrameStats::WriteJson(file, frame_stats_.Summarise(), first_frame_ms_, rastersAfterStartup(),
@@ -356,7 +379,7 @@ bool App::ShowSplash(const std::filesystem::path& image) {
     Log::Error("cannot load the splash image {}: {}", image.string(), IMG_GetError());
     return false;
   }
-  splash_ = renderer_->CreateTexture(s);
+  splash_ = renderer_->Upload(s, TextureKind::OTHER);
   SDL_FreeSurface(s);
   if (!splash_) return false;
   // Shown at once: the first frame may be a while coming.

@@ -25,6 +25,9 @@ class AppShell {
   virtual void PlaceWindow(WindowRect& rect) {}
   // Init, right after the window opened.
   virtual void WindowOpened(App& app, SDL_Window* window) {}
+  // Leaving fullscreen: the windowed size (and place, if known) to go back to; false when the
+  // shell keeps none and the window manager's is taken.
+  virtual bool WindowedRect(WindowRect& rect, bool& placed) const { return false; }
   // Every event the loop pumps (or a test feeds), after the App and the input took it.
   virtual void HandleEvent(App& app, const SDL_Event& e) {}
   // Over each finished frame just before it is presented, and over a screenshot.

@@ -120,6 +120,11 @@ std::string FrameStats::ToJson(const Summary& s, double first_frame_ms, int64_t 
     j["rasters_held_mb"] = ms(extra.rasters_mb);
     j["rasters_held"] = extra.rasters_held;
   }
+  if (!extra.texture_mb.empty()) {
+    nlohmann::json kinds = nlohmann::json::object();
+    for (const auto& [kind, mb] : extra.texture_mb) kinds[kind] = ms(mb);
+    j["texture_mb"] = std::move(kinds);
+  }
   if (!extra.slowest_frames_json.empty()) j["slowest_frames"] = nlohmann::json::parse(extra.slowest_frames_json);
   return j.dump(2);
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -16,6 +17,9 @@ struct FrameStatsExtra {
   // What the sprite rasters held at the end take as 32-bit pixels, and how many there are.
   double rasters_mb = 0;
   int rasters_held = 0;
+  // Megabytes of live textures by what they are for ("world_sprites", "ui_sprites", "text",
+  // "other"), at the end.
+  std::vector<std::pair<std::string, double>> texture_mb;
   std::string slowest_frames_json;
 };
 

@@ -1,6 +1,9 @@
 #include "engine/ProcessMemory.h"
 
 #include <cstdlib>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -24,6 +27,12 @@ double ProcessMemory::StatusFieldMb(const char* status, const char* name) {
     if (line) ++line;
   }
   return 0;
+}
+
+void ProcessMemory::ReturnLargeBlocks() {
+#ifdef __GLIBC__
+  mallopt(M_MMAP_THRESHOLD, kLargeBlock);
+#endif
 }
 
 double ProcessMemory::RssMb() { return Field("VmRSS"); }

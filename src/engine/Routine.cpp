@@ -15,10 +15,25 @@ RoutineTask::~RoutineTask() {
   if (root) root.destroy();
 }
 
-std::coroutine_handle<> Routine::promise_type::FinalAwaiter::await_suspend(
-    std::coroutine_handle<promise_type> h) noexcept {
-  if (auto c = h.promise().continuation) return c;
-  return std::noop_coroutine();
+void RoutineTask::Resume() {
+  coroutine_handle<> h = leaf;
+  while (h) {
+    next = {};
+    h.resume();
+    h = std::exchange(next, {});
+  }
+}
+
+// Never inlined into a coroutine: there clang would make the resume below a tail call.
+[[gnu::noinline]] void RoutineTask::HandOver(coroutine_handle<> h) {
+  if (RoutineTask* t = Current())
+    t->next = h;
+  else
+    h.resume();
+}
+
+void Routine::promise_type::FinalAwaiter::await_suspend(coroutine_handle<promise_type> h) noexcept {
+  if (auto c = h.promise().continuation) RoutineTask::HandOver(c);
 }
 
 void Routine::promise_type::unhandled_exception() { error = std::current_exception(); }
@@ -35,9 +50,9 @@ Routine::~Routine() {
   if (handle_) handle_.destroy();
 }
 
-std::coroutine_handle<> Routine::await_suspend(std::coroutine_handle<> parent) noexcept {
+void Routine::await_suspend(coroutine_handle<> parent) noexcept {
   handle_.promise().continuation = parent;
-  return handle_;
+  RoutineTask::HandOver(handle_);
 }
 
 bool RoutineHandle::running() const {
@@ -50,7 +65,7 @@ void RoutineHandle::Stop() {
 }
 
 namespace {
-RoutineTask* Awaiting(std::coroutine_handle<> h) {
+RoutineTask* Awaiting(coroutine_handle<> h) {
   RoutineTask* t = RoutineTask::Current();
   if (t == nullptr) {
     Log::Error("a routine awaited outside the scheduler; it will never resume");
@@ -62,19 +77,19 @@ RoutineTask* Awaiting(std::coroutine_handle<> h) {
 }
 }  // namespace
 
-void WaitAwaiter::await_suspend(std::coroutine_handle<> h) {
+void WaitAwaiter::await_suspend(coroutine_handle<> h) {
   if (RoutineTask* t = Awaiting(h)) {
     t->kind = realtime ? RoutineTask::Kind::WAIT_REALTIME : RoutineTask::Kind::WAIT;
     t->resume_at = (realtime ? t->world->time().unscaledTime : t->world->time().time) + seconds;
   }
 }
 
-void FrameAwaiter::await_suspend(std::coroutine_handle<> h) {
+void FrameAwaiter::await_suspend(coroutine_handle<> h) {
   if (RoutineTask* t = Awaiting(h))
     t->kind = end_of_frame ? RoutineTask::Kind::END_OF_FRAME : RoutineTask::Kind::NEXT_FRAME;
 }
 
-void UntilAwaiter::await_suspend(std::coroutine_handle<> h) {
+void UntilAwaiter::await_suspend(coroutine_handle<> h) {
   if (RoutineTask* t = Awaiting(h)) {
     t->kind = RoutineTask::Kind::UNTIL;
     t->until = std::move(predicate);

@@ -1,11 +1,12 @@
 #pragma once
 
-#include <coroutine>
 #include <exception>
 #include <functional>
 #include <memory>
 #include <type_traits>
 #include <utility>
+
+#include "engine/Coroutine.h"
 
 namespace engine {
 
@@ -18,13 +19,13 @@ struct RoutineTask;
 class [[nodiscard]] Routine {
  public:
   struct promise_type {
-    std::coroutine_handle<> continuation;
+    coroutine_handle<> continuation;
     std::exception_ptr error;
-    Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
-    std::suspend_always initial_suspend() noexcept { return {}; }
+    Routine get_return_object() { return Routine(coroutine_handle<promise_type>::from_promise(*this)); }
+    suspend_always initial_suspend() noexcept { return {}; }
     struct FinalAwaiter {
       bool await_ready() noexcept { return false; }
-      std::coroutine_handle<> await_suspend(std::coroutine_handle<promise_type> h) noexcept;
+      void await_suspend(coroutine_handle<promise_type> h) noexcept;
       void await_resume() noexcept {}
     };
     FinalAwaiter final_suspend() noexcept { return {}; }
@@ -33,24 +34,26 @@ class [[nodiscard]] Routine {
   };
 
   Routine() = default;
-  explicit Routine(std::coroutine_handle<promise_type> h) : handle_(h) {}
+  explicit Routine(coroutine_handle<promise_type> h) : handle_(h) {}
   Routine(Routine&& o) noexcept : handle_(std::exchange(o.handle_, {})) {}
   Routine& operator=(Routine&& o) noexcept;
   ~Routine();
 
   bool done() const { return !handle_ || handle_.done(); }
-  std::coroutine_handle<promise_type> release() { return std::exchange(handle_, {}); }
+  coroutine_handle<promise_type> release() { return std::exchange(handle_, {}); }
 
-  // Awaiting a routine from another runs it inside the same task.
+  // Awaiting a routine from another runs it inside the same task. Neither this nor the final
+  // awaiter transfers control by returning a handle: that needs tail calls, which some
+  // WebAssembly engines refuse; the task's loop resumes the next coroutine instead.
   bool await_ready() const noexcept { return done(); }
-  std::coroutine_handle<> await_suspend(std::coroutine_handle<> parent) noexcept;
+  void await_suspend(coroutine_handle<> parent) noexcept;
   // A failure inside the awaited routine surfaces in the one that awaited it.
   void await_resume() const {
     if (handle_ && handle_.promise().error) std::rethrow_exception(handle_.promise().error);
   }
 
  private:
-  std::coroutine_handle<promise_type> handle_;
+  coroutine_handle<promise_type> handle_;
 };
 
 // Weak: stopping or asking a finished routine is harmless.
@@ -70,19 +73,19 @@ struct WaitAwaiter {
   float seconds;
   bool realtime;
   bool await_ready() const noexcept { return false; }
-  void await_suspend(std::coroutine_handle<> h);
+  void await_suspend(coroutine_handle<> h);
   void await_resume() const noexcept {}
 };
 struct FrameAwaiter {
   bool end_of_frame;
   bool await_ready() const noexcept { return false; }
-  void await_suspend(std::coroutine_handle<> h);
+  void await_suspend(coroutine_handle<> h);
   void await_resume() const noexcept {}
 };
 struct UntilAwaiter {
   std::function<bool()> predicate;
   bool await_ready() const { return predicate(); }
-  void await_suspend(std::coroutine_handle<> h);
+  void await_suspend(coroutine_handle<> h);
   void await_resume() const noexcept {}
 };
 

@@ -3,6 +3,7 @@
 #include <limits>
 #include <stdexcept>
 
+#include "engine/CharConv.h"
 #include "engine/Log.h"
 #include "engine/PrefStore.h"
 #include "framework/DataEncryption.h"
@@ -25,7 +26,7 @@ N Parse(const std::string& text, const char* kind) {
   N value{};
   const bool has_digit = !s.empty() && s[0] != '+';
   if (has_digit) {
-    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
+    const auto [end, ec] = engine::FromChars(s.data(), s.data() + s.size(), value);
     if (ec == std::errc() && end == s.data() + s.size()) return value;
     if (ec == std::errc::result_out_of_range) {
       throw std::out_of_range("Value was either too large or too small for " + std::string(kind) + ".");
@@ -38,7 +39,7 @@ N Parse(const std::string& text, const char* kind) {
 
 std::string ArchivingBase::ValueText(float value) {
   char buf[32];
-  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
+  const auto [end, ec] = engine::ToChars(buf, buf + sizeof buf, value);
   return std::string(buf, end);
 }
 

@@ -1,7 +1,6 @@
 #include "framework/FrameworkComponents.h"
 
 #include "engine/ComponentRegistry.h"
-#include "game/LoadingScene.h"
 #include "framework/PanelBase.h"
 #include "framework/UICenter.h"
 
@@ -9,7 +8,6 @@ namespace Pebblekit {
 
 void RegisterFrameworkComponents() {
   using engine::ComponentRegistry;
-  ComponentRegistry::Register<LoadingScene>("LoadingScene");
   ComponentRegistry::Register<UICenter>("UICenter");
   ComponentRegistry::Register<PanelBase>("PanelBase");
 }

@@ -2,8 +2,8 @@
 
 namespace Pebblekit {
 
-// Registers the framework's component types for templates (the loading controller, the
-// navigator and the plain panel). Idempotent.
+// Registers the framework's component types for templates (the navigator and the plain
+// panel). Idempotent.
 void RegisterFrameworkComponents();
 
 }  // namespace Pebblekit

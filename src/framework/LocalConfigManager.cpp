@@ -7,6 +7,7 @@
 #include <memory>
 #include <pugixml.hpp>
 
+#include "engine/CharConv.h"
 #include "engine/Log.h"
 
 namespace Pebblekit {
@@ -77,7 +78,7 @@ bool LocalConfigManager::ParseFloat(std::string_view text, float& out) {
   std::string_view s = StripPlus(Trim(text));
   if (s.empty()) return false;
   float value = 0;
-  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
+  const auto [end, ec] = engine::FromChars(s.data(), s.data() + s.size(), value);
   if (ec != std::errc() || end != s.data() + s.size()) return false;
   out = value;
   return true;

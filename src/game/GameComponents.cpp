@@ -2,5 +2,9 @@
 
 #include "engine/ComponentRegistry.h"
 #include "game/GameManager.h"
+#include "game/LoadingScene.h"
 
-void RegisterGameComponents() { engine::ComponentRegistry::Register<GameManager>("GameManager"); }
+void RegisterGameComponents() {
+  engine::ComponentRegistry::Register<Pebblekit::LoadingScene>("LoadingScene");
+  engine::ComponentRegistry::Register<GameManager>("GameManager");
+}

@@ -1,4 +1,4 @@
 #pragma once
 
-// Registers the game controller's component type for templates. Idempotent.
+// Registers the gate's loading controller and the game controller for templates. Idempotent.
 void RegisterGameComponents();

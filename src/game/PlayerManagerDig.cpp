@@ -97,9 +97,8 @@ void PlayerManager::Collect(TileData* td, Pickup how) {
     drop();
     return;
   }
-  // The haul never exceeds the capacity: with no room left, as when a blast took the last of it
-  // earlier in the same step, the find goes with the tile.
-  if (how != Pickup::SPRINT && CURRENT_WEIGHT <= 0) return;
+  // No check of the room here: a find the drill met is the player's even when a blast took the
+  // last room earlier in the same step (the hold then shows one over); the step's end ends the dig.
   if (id <= 1000) {
     if (how == Pickup::BLAST) return;  // garbage goes with the tile, uncollected
     FlyIcon(at, id, "+ 0");

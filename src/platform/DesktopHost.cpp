@@ -1,6 +1,9 @@
 #include "platform/DesktopHost.h"
 
 #include <SDL.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #include <stdexcept>
 
@@ -11,6 +14,28 @@
 #include "platform/DesktopTools.h"
 #include "platform/Toast.h"
 #include "services/SDKManager.h"
+
+#ifdef __EMSCRIPTEN__
+namespace {
+// clang-format off
+// The browser's share sheet where there is one (true), else the text onto the clipboard.
+EM_JS(int, BrowserShare, (const char* text_c, const char* title_c), {
+  const text = UTF8ToString(text_c);
+  const title = UTF8ToString(title_c);
+  if (navigator.share) {
+    navigator.share({ title: title, text: text }).catch(() => {});
+    return 1;
+  }
+  if (navigator.clipboard && navigator.clipboard.writeText) navigator.clipboard.writeText(text).catch(() => {});
+  return 0;
+});
+// Sponsored and outside pages open in a tab of their own, with no hold on this one.
+EM_JS(void, BrowserOpen, (const char* url_c), {
+  window.open(UTF8ToString(url_c), '_blank', 'noopener,noreferrer');
+});
+// clang-format on
+}  // namespace
+#endif
 
 DesktopHost::DesktopHost(Options options)
     : options_(std::move(options)),
@@ -27,6 +52,11 @@ std::shared_ptr<Pebblekit::HostObject> DesktopHost::NewPluginObject(const std::s
 
 void DesktopHost::StartChooser(const std::string& text, const std::string& title) {
   last_shared_ = text;
+#ifdef __EMSCRIPTEN__
+  engine::Log::Info("{}: {}", title, text);
+  if (window() != nullptr && !BrowserShare(text.c_str(), title.c_str())) Toast::Show(GameLanguage::GetWords(SHARE_COPIED));
+  return;
+#endif
   if (window() != nullptr && SDL_SetClipboardText(text.c_str()) != 0)
     throw std::runtime_error(std::string("clipboard: ") + SDL_GetError());
   engine::Log::Info("{}: {}", title, text);
@@ -39,5 +69,9 @@ void DesktopHost::OpenURL(const std::string& url) {
     engine::Log::Info("headless: not opening {}", url);
     return;
   }
+#ifdef __EMSCRIPTEN__
+  BrowserOpen(url.c_str());
+  return;
+#endif
   if (SDL_OpenURL(url.c_str()) != 0) throw std::runtime_error(std::string("SDL_OpenURL: ") + SDL_GetError());
 }

@@ -1,6 +1,9 @@
 #include "platform/DesktopTools.h"
 
 #include <SDL.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #include <stdexcept>
 
@@ -54,6 +57,16 @@ void DesktopTools::Shake(int ms) {
   // A buzz in the hands is no motion on screen: reduced motion keeps it.
   if (rumble_ && ms > 0) rumble_(ms);
   SDL_Window* window = app_ ? app_->window() : nullptr;
+#ifdef __EMSCRIPTEN__
+  // A phone's browser buzzes for real; elsewhere nothing moves (a page has no window to shake).
+  // Before the player's first tap the browser refuses (and says so in the console).
+  if (window != nullptr && ms > 0)
+    EM_ASM({
+      const ua = navigator.userActivation;
+      if (navigator.vibrate && (!ua || ua.hasBeenActive)) navigator.vibrate($0);
+    }, ms);
+  return;
+#endif
   // The desktop's stand-in for the phone's buzz moves the window: reduced motion keeps it still.
   if (window == nullptr || ms <= 0 || engine::Tween::calm()) return;
   if ((SDL_GetWindowFlags(window) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP)) != 0) return;

@@ -19,6 +19,7 @@
 #include "engine/Time.h"
 #include "engine/World.h"
 #include "engine/ui/Button.h"
+#include "framework/UICenter.h"
 #include "game/GroundManager.h"
 
 namespace {
@@ -49,6 +50,12 @@ struct Lead {
   std::bitset<kMaxTracked> live;
   // Nothing was open at its start: no host request waiting, game time running.
   bool quiet = true;
+  // What was on screen: the panel on top (an index into State::panels, -1 none) and the offline
+  // award waiting.
+  int top = -1;
+  int64_t offline_award = 0;
+  // How many pop-ups had been closed back to the home screen (State::closed).
+  size_t closed = 0;
 };
 
 // The last frames before a dig, oldest first, in slots that are reused: a frame costs no
@@ -113,8 +120,15 @@ struct State {
   std::optional<DigRecording> current;
   int64_t base = 0;
   DigRecorder::EndHandler playback;
+  // A playback's hold on the ground's next layout.
+  std::function<void()> layout;
   // Slots keep their place once taken, so a lead's values stay where they were kept.
   std::vector<Tracked> tracked;
+  // The panel names met on top, so that a lead keeps an index, not a copy; the one on top at
+  // the last look; the pop-ups closed back to the home screen so far, each once.
+  std::vector<std::string> panels;
+  int top = -1;
+  std::vector<std::string> closed;
 };
 
 State& S() {
@@ -143,9 +157,32 @@ std::string Text(const std::mt19937_64& r) {
   return os.str();
 }
 
+// The screens of the game itself; any other panel over or instead of the home screen is one of
+// its pop-ups or side screens.
+bool OwnScreen(const std::string& name) { return name == "LogoPanel" || name == "StartPanel" || name == "GamePanel"; }
+
+// Follows the navigator's top panel and notes each pop-up that closes back to the home screen.
+void WatchPanels(State& s) {
+  const auto* ui = Pebblekit::UICenter::instance;
+  const std::string* now = ui && ui->current_panel ? &*ui->current_panel : nullptr;
+  if (now == nullptr) {
+    s.top = -1;
+    return;
+  }
+  if (s.top >= 0 && s.panels[s.top] == *now) return;
+  const std::string* was = s.top >= 0 ? &s.panels[s.top] : nullptr;
+  if (was && *now == "StartPanel" && !OwnScreen(*was) &&
+      std::find(s.closed.begin(), s.closed.end(), *was) == s.closed.end())
+    s.closed.push_back(*was);
+  auto it = std::find(s.panels.begin(), s.panels.end(), *now);
+  if (it == s.panels.end()) it = s.panels.insert(s.panels.end(), *now);
+  s.top = static_cast<int>(it - s.panels.begin());
+}
+
 void BeginFrame(engine::World& w) {
   State& s = S();
   const float dt = w.time().unscaledDeltaTime;
+  if (!s.playback) WatchPanels(s);
   if (s.current) {
     s.current->AddStep(dt);
     return;
@@ -159,6 +196,9 @@ void BeginFrame(engine::World& w) {
   lead.clock = engine::Clock::Now();
   lead.live.reset();
   lead.quiet = engine::Time::timeScale() == 1.f && !(DigRecorder::host_busy && DigRecorder::host_busy());
+  lead.top = s.top;
+  lead.offline_award = PlayerDataManager::logout_award_time;
+  lead.closed = s.closed.size();
   for (size_t i = 0; i < s.tracked.size(); ++i)
     if (s.tracked[i].get) {
       lead.values[i] = s.tracked[i].get();
@@ -215,19 +255,25 @@ void DigRecorder::Install(engine::World& world) {
   TrackValue("isFirstShare", PD::isFirstShare);
   TrackValue("isFirstRate", PD::isFirstRate);
   TrackValue("non_rate_count", PD::non_rate_count);
-  GroundManager::before_layout = [] {
-    State& st = S();
-    if (st.playback) return;
-    st.ground_random = RandomState();
-  };
 }
+
+void DigRecorder::BeforeLayout() {
+  State& s = S();
+  if (s.layout) {
+    s.layout();
+    return;
+  }
+  if (s.world == nullptr || s.playback) return;
+  s.ground_random = RandomState();
+}
+
+void DigRecorder::SetLayoutHandler(std::function<void()> handler) { S().layout = std::move(handler); }
 
 void DigRecorder::Uninstall() {
   State& s = S();
   if (s.world) s.world->RemoveHook(s.hook);
   engine::Input::SetRecorder(nullptr);
   engine::Button::SetClickRecorder(nullptr);
-  if (!s.playback) GroundManager::before_layout = nullptr;
   s.world = nullptr;
   s.leads.clear();
   s.pending.clear();
@@ -235,6 +281,8 @@ void DigRecorder::Uninstall() {
   s.current.reset();
   s.seen_store = nullptr;
   s.profile.reset();
+  s.top = -1;
+  s.closed.clear();
 }
 
 bool DigRecorder::recording() { return S().current.has_value(); }
@@ -250,6 +298,9 @@ void DigRecorder::OnDigStart() {
   r.profile = *first.profile;
   for (size_t i = 0; i < s.tracked.size(); ++i)
     if (first.live.test(i) && s.tracked[i].get) r.runtime[s.tracked[i].name] = first.values[i];
+  r.before.top = first.top >= 0 ? s.panels[first.top] : "";
+  r.before.closed.assign(s.closed.begin(), s.closed.begin() + static_cast<std::ptrdiff_t>(first.closed));
+  r.before.offline_award = first.offline_award;
   r.ads_mode = DigRecorder::ads_mode;
   r.screen_w = 1080;
   r.screen_h = static_cast<int>(engine::Input::canvasHeight() + 0.5f);

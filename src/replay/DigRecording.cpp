@@ -135,21 +135,23 @@ std::string DigRecording::ToJson() const {
   }
   json ad = json::array();
   for (const AdAnswer& a : ads) ad.push_back({a.frame, a.video ? 1 : 0, a.watched ? 1 : 0});
-  const json j = {{"version", version},
-                  {"ground_random", ground_random},
-                  {"start_random", start_random},
-                  {"start_clock", start_clock},
-                  {"profile", profile},
-                  {"runtime", runtime},
-                  {"screen", {screen_w, screen_h}},
-                  {"steps", st},
-                  {"events", ev},
-                  {"ads_mode", ads_mode},
-                  {"ads", ad},
-                  {"depth", depth},
-                  {"normal", normal},
-                  {"rare", rare},
-                  {"haul", haul}};
+  json j = {{"version", version},
+            {"ground_random", ground_random},
+            {"start_random", start_random},
+            {"start_clock", start_clock},
+            {"profile", profile},
+            {"runtime", runtime},
+            {"screen", {screen_w, screen_h}},
+            {"steps", st},
+            {"events", ev},
+            {"ads_mode", ads_mode},
+            {"ads", ad},
+            {"depth", depth},
+            {"normal", normal},
+            {"rare", rare},
+            {"haul", haul}};
+  if (version >= 3)
+    j["before"] = {{"top", before.top}, {"closed", before.closed}, {"offline_award", before.offline_award}};
   return j.dump();
 }
 
@@ -210,6 +212,14 @@ std::optional<DigRecording> DigRecording::FromJson(const std::string& text, std:
         r.ads.push_back({Int<int64_t>(a[0], "an ad's frame", 0, frames - 1), Int<int>(a[1], "an ad's kind", 0, 1) != 0,
                          Int<int>(a[2], "an ad's answer", 0, 1) != 0});
       }
+    if (r.version >= 3) {
+      const json& b = Field(j, "before");
+      if (!b.is_object()) Reject("what was on screen before the dig is not a set");
+      r.before.top = Text(Field(b, "top"), "the screen before the dig", 64);
+      for (const json& c : Array(Field(b, "closed"), "the pop-ups closed before the dig", 64))
+        r.before.closed.push_back(Text(c, "a pop-up closed before the dig", 64));
+      r.before.offline_award = Int<int64_t>(Field(b, "offline_award"), "an offline award", -1, kMaxHaul);
+    }
     r.depth = Int<int32_t>(Field(j, "depth"), "the depth", 0, 1000000);
     r.normal = Items(Field(j, "normal"), "the items found");
     r.rare = Items(Field(j, "rare"), "the rare items found");

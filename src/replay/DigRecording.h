@@ -17,8 +17,9 @@
 class DigRecording : public Pebblekit::ArchivingBase {
  public:
   static constexpr const char* kKey = "lastdig";
-  // Recordings without a version field are 1: they have no run-time values and no ads.
-  static constexpr int kVersion = 2;
+  // Recordings without a version field are 1: they have no run-time values and no ads; those of
+  // 2 do not say what was on screen before the dig.
+  static constexpr int kVersion = 3;
 
   struct Steps {
     float dt = 0;
@@ -57,6 +58,19 @@ class DigRecording : public Pebblekit::ArchivingBase {
   // The ads network's mode the dig was played with; empty when not recorded.
   std::string ads_mode;
   std::vector<AdAnswer> ads;
+
+  // What the player had on screen where the recording starts, for a playback to start from the
+  // same: the home screen after the pop-ups it opened were dealt with, or one of them still up.
+  struct Before {
+    // The panel on top; empty when not recorded (the home screen).
+    std::string top;
+    // The pop-ups closed back to the home screen before it, each once, in the order first
+    // closed; those the playback's home screen opens again are closed again (a declined chest).
+    std::vector<std::string> closed;
+    // The offline award waiting then, in seconds (the chest and its button); -1: not recorded.
+    int64_t offline_award = -1;
+  };
+  Before before;
 
   int32_t depth = 0;
   std::vector<int32_t> normal, rare;

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 #include "engine/App.h"
 #include "engine/Clock.h"
 #include "engine/Input.h"
@@ -12,6 +14,7 @@
 #include "framework/UICenter.h"
 #include "replay/DigRecorder.h"
 #include "game/GroundManager.h"
+#include "data/PlayerDataManager.h"
 #include "screens/GamePanel.h"
 #include "screens/StartPanel.h"
 
@@ -34,7 +37,7 @@ ReplayDriver::ReplayDriver(engine::World& world, DigRecording recording, std::FI
 
 ReplayDriver::~ReplayDriver() {
   DigRecorder::SetPlayback(nullptr);
-  GroundManager::before_layout = nullptr;
+  DigRecorder::SetLayoutHandler(nullptr);
   if (clock_) engine::Clock::Install(nullptr);
 }
 
@@ -52,7 +55,20 @@ void ReplayDriver::PressTowardsHome() {
   engine::Node* panel = name ? ui->node()->Find(*name) : nullptr;
   auto* base = panel ? panel->GetComponent<Pebblekit::PanelBase>() : nullptr;
   if (base == nullptr || !base->isClick) return;
-  // The title's start, or the close button of a pop-up the home screen opened on showing.
+  const bool title = *name == "LogoPanel";
+  if (!title && *name == rec_.before.top) return;
+  // The home screen opens its pop-ups from what the player had, as the player's did: one it
+  // opens that the player had not closed before the dig means another home screen.
+  const auto& closed = rec_.before.closed;
+  if (!title && rec_.version >= 3 && std::find(closed.begin(), closed.end(), *name) == closed.end()) {
+    Finish(fmt::format("the home screen opened {}, which the player had not closed before the dig", *name));
+    return;
+  }
+  // The offline award the player had waiting (not the one a later start works out): the home
+  // screen opens the chest from it and shows its button.
+  if (title && rec_.before.offline_award >= 0)
+    PlayerDataManager::logout_award_time = static_cast<int32_t>(rec_.before.offline_award);
+  // The title's start, or the close button of a pop-up the player closed.
   for (const char* path : {"btn_start", "btn_close", "bg/btn_close"}) {
     engine::Node* n = panel->Find(path);
     auto* b = n && n->activeInHierarchy() ? n->GetComponent<engine::Button>() : nullptr;
@@ -60,11 +76,22 @@ void ReplayDriver::PressTowardsHome() {
   }
 }
 
-bool ReplayDriver::HomeReady() const {
-  const StartPanel* home = StartPanel::instance;
+int ReplayDriver::OnTop() const {
   UICenter* ui = UICenter::instance;
-  return home && ui && ui->IsCurrent("StartPanel") && home->isClick && !(ui->mask && ui->mask->activeSelf()) &&
-         GroundManager::instance && !GroundManager::instance->isRefresh &&
+  const StartPanel* home = StartPanel::instance;
+  if (ui == nullptr || home == nullptr || (ui->mask && ui->mask->activeSelf()) || !ui->current_panel) return 0;
+  if (home->mark && home->mark->activeSelf()) return 0;
+  const std::string& now = *ui->current_panel;
+  const bool top = !rec_.before.top.empty() && now == rec_.before.top;
+  if (!top && now != "StartPanel") return 0;
+  engine::Node* panel = ui->node()->Find(now);
+  auto* base = panel ? panel->GetComponent<Pebblekit::PanelBase>() : nullptr;
+  if (base == nullptr || !base->isClick) return 0;
+  return top ? 2 : 1;
+}
+
+bool ReplayDriver::HomeReady() const {
+  return settled_ >= kSettleFrames && GroundManager::instance && !GroundManager::instance->isRefresh &&
          !(GamePanel::instance && GamePanel::instance->node()->activeInHierarchy());
 }
 
@@ -76,21 +103,30 @@ float ReplayDriver::NextStep() {
         Finish("the home screen never came up");
         return kStep;
       }
+      // Ready once what the recording starts on has stayed on top for longer than the home
+      // screen waits before opening a pop-up. A pop-up it does not open by itself (new finds of
+      // an earlier dig) is not waited for: the recording's input meets the home screen then.
+      if (const int on = OnTop(); on == settled_on_) {
+        settled_ += on != 0;
+      } else {
+        settled_on_ = on;
+        settled_ = on != 0;
+      }
       if (!HomeReady()) {
         PressTowardsHome();
         return kStep;
       }
       // The same ground as the dig had: laid out again from the state it was laid out from.
-      GroundManager::before_layout = [this] {
+      DigRecorder::SetLayoutHandler([this] {
         laid_out_ = rec_.ground_random.empty() || DigRecorder::SetRandomState(rec_.ground_random);
         if (!laid_out_) Finish("the recording's ground state cannot be read");
-      };
+      });
       GroundManager::instance->OnRefreshGround();
       stage_ = Stage::LAYOUT;
       return kStep;
     case Stage::LAYOUT:
       if (!laid_out_ || GroundManager::instance == nullptr || GroundManager::instance->isRefresh) return kStep;
-      GroundManager::before_layout = nullptr;
+      DigRecorder::SetLayoutHandler(nullptr);
       if (!DigRecorder::SetRandomState(rec_.start_random)) {
         Finish("the recording's random state cannot be read");
         return kStep;

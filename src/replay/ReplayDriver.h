@@ -61,8 +61,17 @@ class ReplayDriver {
   enum class Stage { BOOT, LAYOUT, PLAY, DONE };
   void Ended(int32_t depth, const std::vector<int32_t>& normal, const std::vector<int32_t>& rare, int64_t haul);
   void Finish(std::string failure);
+  // What is on top, taking taps: 1 the home screen with nothing to decide, 2 the pop-up the
+  // recording starts on, 0 anything else.
+  int OnTop() const;
   bool HomeReady() const;
   void PressTowardsHome();
+  // Longer than the home screen waits before it opens a pop-up (StartPanel::kOpenerDelay), and
+  // than a pop-up takes to grow in.
+  static constexpr int kSettleFrames = 30;
+  // Frames the same OnTop() has held.
+  int settled_ = 0;
+  int settled_on_ = 0;
 
   engine::World& world_;
   DigRecording rec_;

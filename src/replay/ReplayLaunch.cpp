@@ -21,7 +21,6 @@
 #include <thread>
 #include <vector>
 
-#include "desktop/DataDirLock.h"
 #include "engine/Log.h"
 #include "engine/SafeFile.h"
 
@@ -60,15 +59,15 @@ void WaitThenRemove(pid_t pid, std::filesystem::path dir) {
   RemoveFolder(dir);
 }
 
+}  // namespace
+
 // What mkdtemp makes of our pattern: the prefix and six letters or digits.
-bool OurFolderName(const std::string& name) {
+bool ReplayLaunch::IsFolderName(const std::string& name) {
   const std::string prefix = ReplayLaunch::kFolderPrefix;
   if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) return false;
   return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(),
                      [](unsigned char c) { return std::isalnum(c) != 0; });
 }
-
-}  // namespace
 
 std::optional<DigRecording> ReplayLaunch::Read(const std::string& file, std::string* error) {
   if (file.empty()) return DigRecording::Load(error);
@@ -135,27 +134,4 @@ void ReplayLaunch::WaitForPlaybacks() {
     threads.swap(w.threads);
   }
   for (std::thread& t : threads) t.join();
-}
-
-int ReplayLaunch::RemoveStale(const std::filesystem::path& temp_dir, std::chrono::seconds min_age) {
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  int removed = 0;
-  const auto now = fs::file_time_type::clock::now();
-  for (const fs::directory_entry& e : fs::directory_iterator(temp_dir, ec)) {
-    const fs::path& dir = e.path();
-    // A link is never followed: only real folders of ours, made by this user.
-    if (!OurFolderName(dir.filename().string()) || !e.is_directory(ec) || e.is_symlink(ec)) continue;
-    struct stat st {};
-    if (::lstat(dir.c_str(), &st) != 0 || st.st_uid != ::geteuid()) continue;
-    const auto written = fs::last_write_time(dir, ec);
-    if (ec || now - written < min_age) continue;
-    // A playback still running holds its folder's lock.
-    engine::DataDirLock lock;
-    if (lock.Acquire(dir) != engine::DataDirLock::Result::LOCKED) continue;
-    fs::remove_all(dir, ec);
-    if (!ec) ++removed;
-  }
-  if (removed > 0) engine::Log::Info("watch again: removed {} folder(s) left by an earlier run", removed);
-  return removed;
 }

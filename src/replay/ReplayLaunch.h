@@ -23,10 +23,7 @@ class ReplayLaunch {
   static bool Spawn(const DigRecording& recording, bool headless, const std::string& program = {});
   // Waits until every playback started has ended and its folder is gone.
   static void WaitForPlaybacks();
-  // Removes the playback folders a crashed or killed run left in a temp dir: only folders of
-  // exactly our name pattern, owned by this user, untouched for min_age and whose playback
-  // does not hold them any more. Returns how many went.
-  static int RemoveStale(const std::filesystem::path& temp_dir,
-                         std::chrono::seconds min_age = std::chrono::seconds(60));
+  // A playback folder's name: the prefix and six letters or digits.
+  static bool IsFolderName(const std::string& name);
   static constexpr const char* kFolderPrefix = "delvora-replay-";
 };

@@ -2,7 +2,6 @@
 #include <string>
 
 #include "data/Config_Resources.h"
-#include "replay/DigRecording.h"
 #include "data/ExtraWords.h"
 #include "data/GameLanguage.h"
 #include "data/LifetimeStats.h"
@@ -18,13 +17,12 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "framework/UICenter.h"
-#include "replay/DigRecorder.h"
+#include "game/DigReplay.h"
 #include "game/GameManager.h"
 #include "game/GroundManager.h"
 #include "game/ObjectPool.h"
 #include "screens/ItemCues.h"
 #include "screens/GamePanel.h"
-#include "replay/ReplayDriver.h"
 #include "services/SDKManager.h"
 
 namespace {
@@ -103,8 +101,8 @@ engine::Routine GamePanel::ClacGold(std::vector<int32_t> normal_list, std::vecto
   PlayerDataManager::ChangeCoin(temp_coin_count * coin_multiple);
   LifetimeStats::EndDig(depth, temp_coin_count, static_cast<int64_t>(normal_list.size()),
                         static_cast<int64_t>(rare_list.size()), engine::Time::unscaledTime());
-  const bool recorded = DigRecorder::OnDigEnd(depth, normal_list, rare_list, temp_coin_count);
-  if (btn_watch_again) btn_watch_again->node()->SetActive(recorded && ReplayDriver::watch_again);
+  const bool recorded = DigReplay::Get().DigEnded(depth, normal_list, rare_list, temp_coin_count);
+  if (btn_watch_again) btn_watch_again->node()->SetActive(recorded && DigReplay::Get().CanWatchAgain());
   if (PlayerDataManager::SetBestCoin(temp_coin_count)) {
     PlayAudio("zhang");
     if (depth_rainbow) depth_rainbow->SetActive(true);
@@ -174,10 +172,7 @@ void GamePanel::BadgePop(engine::Node* badge) {
 void GamePanel::BindWatchAgain(engine::Node* get) {
   btn_watch_again = BindButton(
       get, "btn_watch_again",
-      [] {
-        const auto rec = DigRecording::Load();
-        if (rec && ReplayDriver::watch_again) ReplayDriver::watch_again(*rec);
-      },
+      [] { DigReplay::Get().WatchAgain(); },
       true, true);
 }
 

@@ -92,11 +92,8 @@ void OptionPanel::OpenAddress(const char* setting_key) {
   OverlayTools::OpenAddress(setting_key);
 }
 
+// The home screen comes back at once; hiding the panel puts its content back to nothing.
 void OptionPanel::Close() {
   OverlayTools::Page("store");
-  // The content pops out before the home screen takes over, like every other overlay.
-  engine::Ref<OptionPanel> self(this);
-  OverlayTools::Shrink(bg, dim_, [self] {
-    if (self) OverlayTools::Open("StartPanel", Pebblekit::UIAnimType::NONE);
-  });
+  OverlayTools::Open("StartPanel", Pebblekit::UIAnimType::NONE);
 }

@@ -87,14 +87,10 @@ void ShopPanel::CraneStep(int step) {
   }
 }
 
+// The body row stays where it is: it and the crane each show a robot of their own.
 void ShopPanel::CraneDone() {
   crane_step_ = 0;
   current_role = crane_to_;
   ShowData();
-  // Keep the row on the robot the crane shows, so the details always match what stands there.
-  if (row_center_ != current_role) {
-    OnRoleButtonClick(current_role);
-    return;
-  }
   OpenClick();
 }

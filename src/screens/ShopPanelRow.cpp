@@ -110,18 +110,11 @@ void ShopPanel::RowArrived() {
   RowDone();
 }
 
+// The crane stays where it is: it and the row each show a robot of their own.
 void ShopPanel::RowDone() {
   row_steps_ = 0;
   current_role = row_to_;
   ShowData();
   if (engine::Node* n = RowButton(row_to_)) n->GetComponent<engine::Button>()->interactable = false;
-  // The crane brings the robot the row turned to, unless it stands there already.
-  if (shown_role_ != current_role) {
-    if (row_left_)
-      ChangeRightRole(current_role);
-    else
-      ChangeLeftRole(current_role);
-    return;
-  }
   OpenClick();
 }

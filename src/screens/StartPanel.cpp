@@ -20,7 +20,7 @@
 #include "framework/TimeTools.h"
 #include "framework/Tools.h"
 #include "framework/UICenter.h"
-#include "replay/DigRecorder.h"
+#include "game/DigReplay.h"
 #include "game/GameManager.h"
 #include "game/PlayerManager.h"
 #include "services/SDKManager.h"
@@ -52,8 +52,8 @@ void StartPanel::Load(const nlohmann::json& fields, engine::TemplateContext& ctx
 void StartPanel::OnDestroy() {
   if (instance != this) return;
   instance = nullptr;
-  DigRecorder::Untrack("ad_game_count");
-  DigRecorder::Untrack("non_coin_count");
+  DigReplay::Get().Untrack("ad_game_count");
+  DigReplay::Get().Untrack("non_coin_count");
 }
 
 // ---------------------------------------------------------------- binding
@@ -61,8 +61,8 @@ void StartPanel::OnDestroy() {
 void StartPanel::InitPanel() {
   instance = this;
   // Counted over the run's digs: the next dig's interstitial and upgrade offer depend on them.
-  DigRecorder::TrackValue("ad_game_count", ad_game_count);
-  DigRecorder::TrackValue("non_coin_count", non_coin_count);
+  DigReplay::Get().TrackValue("ad_game_count", ad_game_count);
+  DigReplay::Get().TrackValue("non_coin_count", non_coin_count);
   engine::Node* root = node();
   coin_text = BindText(root, "coin/coin");
   if (coin_text) coin_width = coin_text->node()->GetComponent<engine::RectTransform>();
@@ -216,7 +216,7 @@ void StartPanel::CountStartForPage() {
 }
 
 void StartPanel::StartDig(bool automatic) {
-  DigRecorder::OnDigStart();
+  DigReplay::Get().DigStarted();
   isStart = false;
   if (PlayerManager::instance) PlayerManager::instance->isAuto = automatic;
   engine::Camera* cam = engine::Camera::main();

@@ -26,6 +26,7 @@
 #include "platform/DesktopHost.h"
 #include "replay/DigRecorder.h"
 #include "replay/ReplayDriver.h"
+#include "replay/ReplayHooks.h"
 #include "replay/ReplayLaunch.h"
 #include "screens/LogoPanel.h"
 #include "screens/ScreenComponents.h"
@@ -107,6 +108,7 @@ void StartUp::WireHost(const std::string& ads_mode) {
   AdsOverlay::on_answer = &DigRecorder::OnAdAnswer;
   ReplayDriver::answer_ad = &AdsOverlay::Answer;
   DigRecorder::host_busy = [] { return SDKManager::instance && SDKManager::instance->HasOpenRequest(); };
+  DigReplay::Wire(&ReplayHooks::Module());
 }
 
 void StartUp::UnwireHost() {

@@ -57,9 +57,11 @@ class StartUp {
   bool StartGame(engine::App& app, const std::filesystem::path& data_dir);
   // The shell's gamepad rumble, which the host's vibration drives too; none by default.
   void UseRumble(std::function<void(int ms)> rumble) { rumble_ = std::move(rumble); }
-  // The seams between the host stand-ins, the ads bridge and the replay module, for an ads
-  // network in this mode (a name of AdsNetwork::Mode): the player's ad answers are recorded
-  // and played back, and a recording starts at a frame with no request open. Unwire undoes it.
+  // The seams between the game, the host stand-ins, the ads bridge and the replay module, for
+  // an ads network in this mode (a name of AdsNetwork::Mode): digs are recorded through the
+  // game's DigReplay, the player's ad answers are recorded and played back, and a recording
+  // starts at a frame with no request open. Unwire undoes the host's part (the replay module
+  // stays: a scene still running may end after it).
   static void WireHost(const std::string& ads_mode);
   static void UnwireHost();
   // Times start-up to the first frame whose title takes a tap (for --frame-stats).

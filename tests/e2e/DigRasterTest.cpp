@@ -14,12 +14,12 @@
 
 namespace {
 
-// A dig at a phone's resolution on the software renderer from a fresh start (no disk cache),
-// streaming as a window does once its first frame is shown: after the dig's first frame no
+// A dig at a phone's resolution from a fresh start (no disk cache), streaming as a window does
+// once its first frame is shown, on a renderer that rasterises and uploads but blits nothing: after the dig's first frame no
 // raster is made at all, on the main thread or a worker, whatever the dig brings into view
 // (rows dug up, pick-ups, the side drill, effects, the zoom, the pop-ups and the results).
 TEST(DigRasterTest, ADigAt1080x1920MakesNoRasterAfterItsFirstFrame) {
-  support::HomeBoot boot({.backend = support::Harness::Backend::OFFSCREEN, .width = 1080, .height = 1920});
+  support::HomeBoot boot({.backend = support::Harness::Backend::BLIND, .width = 1080, .height = 1920});
   engine::SpriteCache& cache = boot.h().render().sprites();
   struct Call {
     std::string sprite;
@@ -58,6 +58,8 @@ TEST(DigRasterTest, ADigAt1080x1920MakesNoRasterAfterItsFirstFrame) {
   ASSERT_TRUE(driver.passed()) << driver.failure();
   ASSERT_TRUE(after_first) << "the dig never started";
   cache.FinishPending();
+  // The renderer draws nothing, but everything shown went through the rasteriser.
+  EXPECT_GT(calls.size(), 50u);
   std::string after;
   for (const Call& c : calls)
     if (c.after_first)

@@ -16,6 +16,7 @@
 #include "engine/World.h"
 #include "engine/ui/Canvas.h"
 #include "engine/Input.h"
+#include "framework/PanelBase.h"
 #include "framework/UICenter.h"
 #include "replay/DigRecorder.h"
 #include "game/GameManager.h"
@@ -64,6 +65,8 @@ struct DigScript {
   uint64_t seed = 1;
   uint32_t script_seed = 1;
   AdsNetwork::Mode ads = AdsNetwork::Mode::FILL;
+  // Once the profile is loaded, before the title hands over to the home screen.
+  std::function<void(HomeBoot&)> before_home;
   // Right before the last second on the home screen that the recording starts in.
   std::function<void(HomeBoot&)> before_dig;
   // Every frame of the dig before the script's own moves; true when it took the frame.
@@ -81,6 +84,7 @@ std::optional<DigRecording> PlayOneDig(const DigScript& d) {
   if (!boot.BootToTitle()) return std::nullopt;
   // Past the tutorial, and saved so: the recording takes the profile from the store.
   while (PD::teach_process < 10) PD::FinishATeach();
+  if (d.before_home) d.before_home(boot);
   if (!boot.TitleToHome()) return std::nullopt;
   if (d.before_dig) d.before_dig(boot);
   // Longer than the frames a recording keeps before the dig.
@@ -143,15 +147,17 @@ std::unique_ptr<ReplayDriver> PlayBack(HomeBoot& boot, const DigRecording& rec,
 }
 
 // Plays the dig, then plays its recording back in a fresh boot of the same ads mode on another
-// seed: the playback must end as recorded and move the driller the same way every frame.
-// after_playback looks at the playback's game before it goes.
-void ExpectSamePlayback(DigScript d, DigRecording* out = nullptr, const std::function<void()>& after_playback = {}) {
+// seed (its clock `later` seconds on): the playback must end as recorded and move the driller the
+// same way every frame. after_playback looks at the playback's game before it goes.
+void ExpectSamePlayback(DigScript d, DigRecording* out = nullptr, const std::function<void()>& after_playback = {},
+                        double later = 0) {
   std::vector<FrameMark> played, replayed;
   d.trace = &played;
   const auto rec = PlayOneDig(d);
   ASSERT_TRUE(rec) << "the dig was not recorded";
   if (out) *out = *rec;
-  HomeBoot boot(HomeBoot::Options{.ads = d.ads, .seed = d.seed * 1000 + 17});
+  HomeBoot boot(HomeBoot::Options{
+      .ads = d.ads, .seed = d.seed * 1000 + 17, .clock_start = support::Harness::Options{}.clock_start + later});
   auto driver = PlayBack(boot, *rec, &replayed);
   ASSERT_TRUE(driver && driver->done());
   EXPECT_TRUE(driver->passed()) << driver->failure();
@@ -329,6 +335,102 @@ TEST(DigReplayTest, AnAutomaticDigPaidWithAVideoJustBeforePlaysBackFrameForFrame
   EXPECT_GT(rec.FrameCount(), 300) << "the recording does not reach back to the video's request";
 }
 
+bool ChestUp() {
+  auto* ui = Pebblekit::UICenter::instance;
+  engine::Node* chest = ui ? ui->node()->Find("TreasureChestPanel") : nullptr;
+  auto* base = chest ? chest->GetComponent<Pebblekit::PanelBase>() : nullptr;
+  return ui->IsCurrent("TreasureChestPanel") && base && base->isClick;
+}
+
+bool HomeIdle(HomeBoot& boot) {
+  StartPanel* home = boot.home();
+  return Pebblekit::UICenter::instance->IsCurrent("StartPanel") && home->isClick && !Shown(home->mark);
+}
+
+// The player declines the offline chest the home screen opens on its first showing (the award
+// stays waiting), and digs: a playback shows the same home screen, the chest declined, before
+// the dig; also when the chest is still closing where the recording starts, and when the
+// playback runs hours later (the award waiting then is the one the player had, not more).
+TEST(DigReplayTest, ADigUnderAWaitingOfflineChestPlaysBackFrameForFrame) {
+  struct Case {
+    const char* what;
+    int32_t award;
+    // The dig's tap follows the chest's close within the frames a recording keeps.
+    bool quick;
+    double later;
+  } cases[] = {
+      {"chest declined, then a dig", 7200, false, 0},
+      {"chest declined just before the dig", 7200, true, 0},
+      {"chest declined, played back 3 hours later", 7200, false, 3 * 3600},
+      {"no award waiting, played back 3 hours later", 0, false, 3 * 3600},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DigScript d{.seed = 5, .script_seed = 2};
+    d.before_home = [&c](HomeBoot&) {
+      PD::logout_award_time = c.award;
+      PD::SaveData("1205", c.award);
+    };
+    auto decline = [](HomeBoot& boot) {
+      ASSERT_TRUE(boot.StepUntil(ChestUp, 60 * 3)) << "the home screen opened no chest";
+      boot.h().StepSeconds(0.5f);  // grown in
+      boot.TapNode(Pebblekit::UICenter::instance->node()->Find("TreasureChestPanel/bg/btn_close"));
+      ASSERT_TRUE(boot.StepUntil([&boot] { return HomeIdle(boot); }, 60 * 3));
+    };
+    if (c.award > 0 && !c.quick) d.before_dig = decline;
+    if (c.quick)
+      d.start = [decline](HomeBoot& boot) {
+        decline(boot);
+        boot.Tap({engine::Canvas::kWidth * 0.5f, engine::Input::canvasHeight() * 0.5f + 100});
+      };
+    int32_t award_after = -1, replayed_award_after = -1;
+    bool chest_button = false, replayed_chest_button = true;
+    d.at_results = [&](HomeBoot& boot) {
+      award_after = PD::logout_award_time;
+      chest_button = boot.home()->btn_treasure_chest->node()->activeSelf();
+    };
+    DigRecording rec;
+    ExpectSamePlayback(
+        d, &rec,
+        [&] {
+          replayed_award_after = PD::logout_award_time;
+          replayed_chest_button = StartPanel::instance->btn_treasure_chest->node()->activeSelf();
+        },
+        c.later);
+    // The award still waits after the dig, in the playback as in the play, and so does its button.
+    EXPECT_EQ(award_after, c.award);
+    EXPECT_EQ(replayed_award_after, c.award);
+    EXPECT_EQ(chest_button, c.award > StartPanel::kOfflineChestSeconds);
+    EXPECT_EQ(replayed_chest_button, chest_button);
+    EXPECT_EQ(rec.before.offline_award, c.award);
+    EXPECT_EQ(rec.before.top, c.quick ? "TreasureChestPanel" : "StartPanel");
+    EXPECT_EQ(rec.before.closed, c.award > 0 && !c.quick ? std::vector<std::string>{"TreasureChestPanel"}
+                                                         : std::vector<std::string>{});
+    if (&c != &cases[0]) continue;
+
+    // A recording that does not say what was on screen closes what the home screen opens.
+    auto j = nlohmann::json::parse(rec.ToJson());
+    j.erase("before");
+    j["version"] = 2;
+    const auto old = DigRecording::FromJson(j.dump());
+    ASSERT_TRUE(old);
+    {
+      HomeBoot boot(HomeBoot::Options{.seed = 77});
+      auto driver = PlayBack(boot, *old);
+      ASSERT_TRUE(driver && driver->done());
+      EXPECT_TRUE(driver->passed()) << driver->failure();
+    }
+    // One that says the player never closed the chest meets another home screen, and says so.
+    DigRecording never = rec;
+    never.before.closed.clear();
+    HomeBoot boot(HomeBoot::Options{.seed = 78});
+    auto driver = PlayBack(boot, never);
+    ASSERT_TRUE(driver && driver->done());
+    EXPECT_FALSE(driver->passed());
+    EXPECT_NE(driver->failure().find("opened TreasureChestPanel"), std::string::npos) << driver->failure();
+  }
+}
+
 TEST(DigReplayTest, ARecordingFromBeforeRunTimeValuesStillPlays) {
   const auto rec = PlayOneDig(3, 11);
   ASSERT_TRUE(rec);
@@ -387,6 +489,7 @@ TEST(DigRecordingTest, ReadsBackWhatItWroteAndRefusesBrokenText) {
   r.runtime = {{"ad_game_count", 5}, {"non_dollar_count", 3}};
   r.ads_mode = "interactive";
   r.ads = {{2, true, true}, {3, false, false}};
+  r.before = {"TreasureChestPanel", {"NewFishPanel", "TreasureChestPanel"}, 7200};
   ASSERT_EQ(r.steps.size(), 3u);
   EXPECT_EQ(r.FrameCount(), 4);
   EXPECT_FLOAT_EQ(r.StepAt(2), 1 / 30.f);
@@ -401,6 +504,9 @@ TEST(DigRecordingTest, ReadsBackWhatItWroteAndRefusesBrokenText) {
   ASSERT_EQ(back->ads.size(), 2u);
   EXPECT_TRUE(back->ads[0].video && back->ads[0].watched);
   EXPECT_FALSE(back->ads[1].video || back->ads[1].watched);
+  EXPECT_EQ(back->before.top, "TreasureChestPanel");
+  EXPECT_EQ(back->before.closed, r.before.closed);
+  EXPECT_EQ(back->before.offline_award, 7200);
 
   const std::string good = r.ToJson();
   auto with = [&good](const std::string& from, const std::string& to) {
@@ -417,10 +523,13 @@ TEST(DigRecordingTest, ReadsBackWhatItWroteAndRefusesBrokenText) {
       with("[3,7,0,0,", "[3,42,0,0,"),   // an unknown kind of event
       with("[0,4,0,0,", "[0,4,9,0,"),    // an unknown origin
       with("\"steps\":[", "\"steps\":[[0.0,1],"),  // a step of nothing
-      with("\"version\":2", "\"version\":3"),      // made by a newer game
+      with("\"version\":3", "\"version\":4"),      // made by a newer game
       with("[3,0,0]", "[4,0,0]"),                  // an ad answered past the last frame
       with("[3,0,0]", "[3,0]"),                    // an ad's answer cut short
       with("\"ad_game_count\":5", "\"ad_game_count\":\"five\""),
+      with("\"offline_award\":7200", "\"offline_award\":-5"),
+      with("\"closed\":[", "\"closed\":[7,"),
+      with(",\"top\":\"TreasureChestPanel\"", ""),  // what was on top left out
   };
   for (const std::string& text : bad) {
     std::string error;

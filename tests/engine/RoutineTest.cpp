@@ -4,6 +4,8 @@
 
 #include <stdexcept>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "engine/Component.h"
@@ -191,6 +193,31 @@ TEST_F(RoutineTest, AwaitingARoutineRunsItToTheEndFirst) {
     EXPECT_EQ(log.back(), "outer end");
   }
   h.Step();
+  EXPECT_EQ(w.RunningRoutineCount(), 0);
+}
+
+// Each level awaits the next at once; the deepest waits a frame, then all finish in one go.
+Routine Nested(int depth, Events* log) {
+  if (depth == 0) {
+    co_await engine::NextFrame();
+  } else {
+    co_await Nested(depth - 1, log);
+  }
+  if (depth % 10000 == 0) log->push_back("up " + std::to_string(depth));
+}
+
+TEST_F(RoutineTest, HandsOverThroughTheTaskNotThroughATailCall) {
+  // An await_suspend that returns a handle compiles to a tail call, which some WebAssembly
+  // engines refuse to load.
+  static_assert(std::is_void_v<decltype(std::declval<Routine&>().await_suspend(engine::coroutine_handle<>{}))>);
+  static_assert(std::is_void_v<decltype(std::declval<Routine::promise_type::FinalAwaiter&>().await_suspend(
+                    engine::coroutine_handle<Routine::promise_type>{}))>);
+  // Deep enough that resuming each awaiter from the one below would overflow the stack.
+  Events log;
+  engine::StartRoutine(node, Nested(30000, &log));
+  EXPECT_TRUE(log.empty());
+  h.Step(2);
+  EXPECT_EQ(log, (Events{"up 0", "up 10000", "up 20000", "up 30000"}));
   EXPECT_EQ(w.RunningRoutineCount(), 0);
 }
 

@@ -343,8 +343,10 @@ TEST_F(PlayerManagerTest, BlastBreaksNeighboursOfTheDownwardPath) {
 
 // One room left and a blasting driller held down by the keyboard. A blast fires before the
 // step's own tile is dealt with, so it can take the last room on a step that then bounces off a
-// hard tile, or breaks a tile holding a find: either way the dig ends at that step with a full
-// hold, never "2/1". Seeds vary whether and when the blast fires; some must fire for the case.
+// hard tile, or breaks a tile holding a find: either way the dig ends at that step. The find
+// the drill met with no room left is collected all the same, with its icon and its credit, and
+// the cargo shows one over ("2/1"). Seeds vary whether and when the blast fires; some must fire
+// for the case.
 TEST(PlayerManagerDigTest, BlastTakingTheLastRoomEndsTheDig) {
   struct Case {
     const char* path;
@@ -373,9 +375,14 @@ TEST(PlayerManagerDigTest, BlastTakingTheLastRoomEndsTheDig) {
       PlayerManager& p = *w.player;
       const bool blasted = w.ground->JudgeGroundTitle(-1, 1) == nullptr || w.ground->JudgeGroundTitle(1, 1) == nullptr;
       blasted_runs += blasted;
+      const bool over = blasted && c.path_hp == 1;
       EXPECT_EQ(w.host.game_overs, 1) << c.path << ", seed " << seed;
-      EXPECT_EQ(p.CURRENT_WEIGHT, 0) << c.path << ", seed " << seed;
-      EXPECT_EQ(p.rare_list.size(), 1u) << c.path << ", seed " << seed;
+      EXPECT_EQ(p.CURRENT_WEIGHT, over ? -1 : 0) << c.path << ", seed " << seed;
+      EXPECT_EQ(p.rare_list.size(), over ? 2u : 1u) << c.path << ", seed " << seed;
+      // Every find flew up with its sound and icon.
+      EXPECT_EQ(w.host.Count("gold1"), static_cast<int>(p.rare_list.size())) << c.path << ", seed " << seed;
+      EXPECT_EQ(w.host.weight_text, over ? "2/1" : "1/1") << c.path << ", seed " << seed;
+      EXPECT_EQ(w.ground->JudgeGroundTitle(0, 1) == nullptr, c.path_hp == 1) << c.path << ", seed " << seed;
       if (blasted) EXPECT_GT(p.CURRENT_OIL, 0) << c.path << ", seed " << seed << ": ended by the room, not the oil";
     }
     EXPECT_GT(blasted_runs, 0) << c.path;

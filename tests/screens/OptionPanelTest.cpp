@@ -129,6 +129,26 @@ TEST_F(OptionPanelTest, CloseGoesHomeAndTheNextShowGrowsAgain) {
   EXPECT_EQ(panel->bg->localScale(), engine::Vec3::One());
 }
 
+// The close button's handler runs after its press animation; in that frame the home screen is
+// back and takes taps, and the options are gone with their content put back to nothing.
+TEST_F(OptionPanelTest, CloseBringsTheHomeScreenBackAtOnce) {
+  engine::Node* close = s->Find("OptionPanel", "bg/btn_close");
+  const engine::Vec3 rest = close->localScale();
+  ASSERT_TRUE(s->Tap("OptionPanel", "bg/btn_close"));
+  // The pulse: away from its rest scale, then back in the frame the handler runs.
+  bool pressed = false;
+  ASSERT_TRUE(s->StepUntil(
+      [&] {
+        pressed = pressed || !(close->localScale() == rest);
+        return pressed && close->localScale() == rest;
+      },
+      30));
+  EXPECT_EQ(s->Current(), "StartPanel");
+  EXPECT_FALSE(OverlayBoot::Shown(panel->node()));
+  EXPECT_EQ(panel->bg->localScale(), (engine::Vec3{0, 0, 0}));
+  EXPECT_TRUE(s->boot().home()->isClick);
+}
+
 TEST_F(OptionPanelTest, LanguageButtonSwitchesEveryTextAndIsKept) {
   auto text = [this](const std::string& panel, const std::string& path) {
     engine::Node* n = s->Find(panel, path);

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "data/GameLanguage.h"
 #include "data/PlayerDataManager.h"
 #include "engine/Audio.h"
 #include "engine/Input.h"
@@ -223,7 +224,9 @@ TEST_F(ShopPanelTest, CraneCarriesTheRobotAwayAndBringsTheNext) {
   EXPECT_EQ(panel->role[0]->parent(), panel->arm);
   EXPECT_FALSE(panel->isClick);
   EXPECT_EQ(PlayedCount("robot"), 1);
-  ASSERT_TRUE(Settle());
+  // The gate opens in the frame the crane is up again, with nothing else to wait for.
+  ASSERT_TRUE(boot->StepUntil([this] { return !panel->crane_running(); }, 60 * 4));
+  EXPECT_TRUE(panel->isClick);
   ExpectStandsAlone(2);
   EXPECT_EQ(PlayedCount("robot2"), 1);
   EXPECT_NEAR(panel->arm->localPosition().x, rest.x, 0.01f);
@@ -232,9 +235,11 @@ TEST_F(ShopPanelTest, CraneCarriesTheRobotAwayAndBringsTheNext) {
   EXPECT_NEAR(panel->arm_right->localEulerAngles().z, -20, 0.01f);
   EXPECT_NEAR(panel->arm_left->localEulerAngles().z, 20, 0.01f);
   EXPECT_EQ(TextOf("rebot_name"), "Goldie");
-  // The row follows the crane.
-  EXPECT_EQ(panel->row_center(), 2);
-  EXPECT_NEAR(panel->role_button[1]->node()->localPosition().x, 0, 0.01f);
+  // The row keeps its own robot in the middle.
+  EXPECT_FALSE(panel->row_running());
+  EXPECT_EQ(panel->row_center(), 1);
+  EXPECT_NEAR(panel->role_button[0]->node()->localPosition().x, 0, 0.01f);
+  EXPECT_NEAR(panel->role_button[1]->node()->localPosition().x, SP::SlotX(1), 0.01f);
 }
 
 TEST_F(ShopPanelTest, BrowsingWrapsRoundBothEnds) {
@@ -366,7 +371,8 @@ TEST_F(ShopPanelTest, ArrowsBounceWhileShownAndRestWhenHidden) {
   EXPECT_NEAR(again[1], right, 1.f);
 }
 
-// The row turns one slot per 0.3 s towards the robot clicked, and the crane then brings it.
+// The row turns one slot per 0.3 s towards the robot clicked, shows its details and takes taps
+// again at once; the crane keeps the robot it stands on.
 TEST_F(ShopPanelTest, BodyRowTurnsToTheRobotClicked) {
   Open();
   struct Case {
@@ -391,9 +397,15 @@ TEST_F(ShopPanelTest, BodyRowTurnsToTheRobotClicked) {
       EXPECT_NEAR(panel->role_button[r - 1]->node()->localScale().x, SP::SlotScale(slot), 0.01f) << r;
       EXPECT_EQ(panel->role_button[r - 1]->interactable, r != c.robot) << r;
     }
-    EXPECT_EQ(panel->shown_role(), from);
-    ASSERT_TRUE(Settle());
-    ExpectStandsAlone(c.robot);
+    EXPECT_TRUE(panel->isClick);
+    EXPECT_FALSE(panel->crane_running());
+    EXPECT_EQ(TextOf("rebot_name"), GameLanguage::GetWords(60 + 4 * (c.robot - 1)));
+    Seconds(1.f);
+    EXPECT_FALSE(panel->crane_running());
+    EXPECT_EQ(panel->shown_role(), 1) << "the row turned from " << from;
+    EXPECT_TRUE(panel->role[0]->activeSelf());
+    EXPECT_EQ(panel->role[0]->parent(), panel->heros);
+    EXPECT_EQ(panel->current_role, c.robot);
   }
 }
 

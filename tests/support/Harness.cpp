@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/render/NullRenderer.h"
+#include "support/BlindRenderer.h"
 #include "engine/ComponentRegistry.h"
 #include "engine/Random.h"
 #include "engine/Resources.h"
@@ -31,6 +32,8 @@ Harness::Harness(Options options)
     renderer_ = std::make_shared<engine::NullRenderer>(options.width, options.height);
   else if (backend_ == Backend::OFFSCREEN)
     renderer_ = engine::SdlRenderer::CreateOffscreen(options.width, options.height);
+  else if (backend_ == Backend::BLIND)
+    renderer_ = std::make_shared<BlindRenderer>(options.width, options.height);
   if (renderer_) render().SetRenderer(renderer_);
 }
 

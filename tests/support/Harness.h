@@ -25,7 +25,8 @@ class Harness {
  public:
   static constexpr float kFrame = 1.f / 60.f;
 
-  enum class Backend { NONE, NULL_RENDERER, OFFSCREEN };
+  // BLIND: rasters and uploads as a drawing backend does, blits nothing (see BlindRenderer).
+  enum class Backend { NONE, NULL_RENDERER, OFFSCREEN, BLIND };
 
   struct Options {
     uint64_t seed = 1;

@@ -39,6 +39,7 @@ Harness::Options HarnessOptions(const HomeBoot::Options& o) {
   h.backend = o.backend;
   h.width = o.width;
   h.height = o.height;
+  h.clock_start = o.clock_start;
   return h;
 }
 

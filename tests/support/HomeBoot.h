@@ -31,6 +31,8 @@ class HomeBoot {
     // The output the screens lay out for.
     int width = 540;
     int height = 960;
+    // The fake wall clock's start (seconds since 1970).
+    double clock_start = Harness::Options{}.clock_start;
   };
 
   HomeBoot();

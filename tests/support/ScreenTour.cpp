@@ -108,6 +108,20 @@ bool HostKey(OverlayBoot& s, int sym, const char* card) {
   return s.h().world().Find(card) != nullptr;
 }
 
+// The keys' focus frame on a screen, moved once by an arrow as a keyboard player would.
+bool Framed(OverlayBoot& s, int arrow) {
+  auto controls = std::make_shared<DesktopControls>(s.h().world());
+  s.Keep(controls);
+  for (bool down : {true, false}) {
+    SDL_Event e{};
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.keysym.sym = arrow;
+    engine::Input::HandleSdlEvent(e);
+    s.Step(3);
+  }
+  return controls->frameShown();
+}
+
 void Boosters() {
   PD::item_oil_up_count = 2;
   PD::item_weight_up_count = 3;
@@ -311,6 +325,20 @@ std::vector<ScreenVisit> MakeTour() {
     s.Step(2);
     return true;
   }));
+  tour.push_back(Visit("focus_home", Veteran, [](OverlayBoot& s) { return Home(s) && Framed(s, SDLK_RIGHT); }));
+  tour.push_back(Visit(
+      "focus_revive",
+      [] {
+        Veteran();
+        PD::fish_line_length_level = 5;
+      },
+      [](OverlayBoot& s) {
+        if (!Digging(s)) return false;
+        PlayerManager::instance->GameOver();
+        return s.StepUntil([] { return GamePanel::instance->isClick; }, 60) && (s.Seconds(0.6f), true) &&
+               Framed(s, SDLK_UP);
+      }));
+  tour.push_back(Visit("focus_results", Veteran, [](OverlayBoot& s) { return Results(s, 5) && Framed(s, SDLK_LEFT); }));
   tour.push_back(Visit("pause_card", Veteran, [](OverlayBoot& s) { return HostKey(s, SDLK_p, DesktopControls::kPauseName); }));
   tour.push_back(Visit("key_help", Veteran, [](OverlayBoot& s) { return HostKey(s, SDLK_F1, DesktopControls::kHelpName); }));
   tour.push_back(Visit("save_read_only", Veteran, [](OverlayBoot& s) {

@@ -121,6 +121,11 @@ SDL_Surface* RasterDiskCache::Load(uint64_t content_hash, int w, int h, bool gre
   return s;
 }
 
+bool RasterDiskCache::Has(uint64_t content_hash, int w, int h, bool grey) const {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(EntryPath(content_hash, w, h, grey), ec);
+}
+
 bool RasterDiskCache::Store(uint64_t content_hash, bool grey, SDL_Surface* argb) {
   if (!usable_ || argb == nullptr || argb->format->format != SDL_PIXELFORMAT_ARGB8888) return false;
   const int64_t bytes = int64_t(sizeof(Header)) + int64_t(argb->w) * argb->h * 4;

@@ -37,6 +37,8 @@ class RasterDiskCache {
   const std::filesystem::path& dir() const { return dir_; }
   // A new ARGB8888 surface (the caller frees it) or null on a miss or a bad entry.
   SDL_Surface* Load(uint64_t content_hash, int w, int h, bool grey) const;
+  // Whether an entry of that raster is there (a Load may still find it bad).
+  bool Has(uint64_t content_hash, int w, int h, bool grey) const;
   // Writes the entry (atomically: a reader never sees half a file); false when it cannot.
   bool Store(uint64_t content_hash, bool grey, SDL_Surface* argb);
   // Deletes the oldest entries until the folder holds at most the budget.

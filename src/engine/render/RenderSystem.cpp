@@ -185,7 +185,8 @@ void RenderSystem::PrewarmNodes(const Node& root, bool skip_ranged) {
         const Vec2 size = sr->DrawSize();
         const float w = size.x * (n->TransformPoint({1, 0}) - o).Length() * ppu;
         const float h = size.y * (n->TransformPoint({0, 1}) - o).Length() * ppu;
-        if (w >= 0.5f && h >= 0.5f) cache_->Prewarm(*sr->sprite, int(std::ceil(w)), int(std::ceil(h)), sr->grey);
+        if (w >= 0.5f && h >= 0.5f)
+          cache_->Prewarm(*sr->sprite, int(std::ceil(w)), int(std::ceil(h)), sr->grey, TextureKind::WORLD_SPRITE);
       } else if (auto* img = dynamic_cast<Image*>(c.get()); img && img->sprite && ui > 0) {
         const auto* rt = n->GetComponent<RectTransform>();
         if (rt == nullptr) continue;
@@ -258,7 +259,7 @@ void RenderSystem::Prewarm(const Template& ui) {
       else h = w / aspect;
     }
     if (w * k >= 0.5f && h * k >= 0.5f)
-      cache_->Prewarm(*sprite, int(std::ceil(w * k)), int(std::ceil(h * k)), img.value("grey", false));
+      cache_->PrewarmLater(*sprite, int(std::ceil(w * k)), int(std::ceil(h * k)), img.value("grey", false));
   });
 }
 
@@ -347,7 +348,8 @@ void RenderSystem::PrewarmWorld(const Template& world, float min_ppu, float max_
     // one already under way and start nothing.
     const float lo = min_ppu, hi = max_ppu * max_scale;
     for (float k = hi;; k = std::max(lo, k / 2.f)) {
-      if (w * k >= 0.5f && h * k >= 0.5f) cache_->Prewarm(*sprite, int(std::ceil(w * k)), int(std::ceil(h * k)), grey);
+      if (w * k >= 0.5f && h * k >= 0.5f)
+        cache_->PrewarmLater(*sprite, int(std::ceil(w * k)), int(std::ceil(h * k)), grey, TextureKind::WORLD_SPRITE);
       if (k <= lo) break;
     }
   });
@@ -373,7 +375,8 @@ void RenderSystem::DrawSprite(const SpriteRenderer& sr, const Camera& cam, float
   const bool mirrored = ex.x * ey.y - ex.y * ey.x < 0;
   const float angle = mirrored ? std::atan2(-ex.y, -ex.x) : std::atan2(ex.y, ex.x);
   const bool flip_x = sr.flipX != mirrored;
-  const Texture* tex = sr.sprite ? cache_->Get(*sr.sprite, int(std::ceil(w)), int(std::ceil(h)), sr.grey)
+  const Texture* tex = sr.sprite ? cache_->Get(*sr.sprite, int(std::ceil(w)), int(std::ceil(h)), sr.grey,
+                                               TextureKind::WORLD_SPRITE)
                                  : &cache_->Placeholder();
   if (tex == nullptr) return;
   const Rect dst{cx - w * 0.5f, cy - h * 0.5f, w, h};

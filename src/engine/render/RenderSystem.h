@@ -46,8 +46,9 @@ class RenderSystem {
   void Prewarm(const Node& root);
   // The same for a template instance just made, except for world sprites PrewarmWorld covered.
   void PrewarmInstance(const Node& root);
-  // The same for a UI template not instantiated yet (a panel opened later): its images at the
-  // sizes its layout gives them as a child of the canvas, read from the template's data.
+  // For a UI template not instantiated yet (a panel opened later): its images at the sizes its
+  // layout gives them as a child of the canvas, read from the template's data, made ready in
+  // the disk cache (SpriteCache::PrewarmLater) rather than held.
   void Prewarm(const Template& ui);
   // The same for a world template not instantiated yet (tiles, items, effects spawned later):
   // its sprites at every camera scale from min_ppu to max_ppu output pixels per world unit,

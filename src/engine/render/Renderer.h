@@ -1,5 +1,8 @@
 #pragma once
 
+#include <array>
+#include <atomic>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 
@@ -17,6 +20,12 @@ class Texture {
   virtual int height() const = 0;
 };
 
+// What a texture is for, so a run can tell where its texture memory goes.
+enum class TextureKind { WORLD_SPRITE, UI_SPRITE, TEXT, OTHER };
+inline constexpr int kTextureKinds = 4;
+// "world_sprites", "ui_sprites", "text", "other".
+const char* TextureKindName(TextureKind kind);
+
 // The drawing backend. Coordinates are output pixels, origin top-left, y down.
 // Implementations: the SDL renderer (window, or software onto an offscreen surface) and a
 // null renderer that draws nothing (fast headless runs).
@@ -32,6 +41,10 @@ class Renderer {
   virtual bool ObservesDrawCalls() const { return Draws(); }
   // Copies the surface's pixels; the caller keeps the surface.
   virtual std::shared_ptr<Texture> CreateTexture(SDL_Surface* surface) = 0;
+  // The same, with the texture's bytes (4 a texel) counted under the kind while it lives.
+  std::shared_ptr<Texture> Upload(SDL_Surface* surface, TextureKind kind);
+  // Bytes of the textures made with Upload that are alive, by kind.
+  int64_t TextureBytes(TextureKind kind) const { return tally_->bytes[static_cast<int>(kind)].load(); }
   virtual void Clear(Color c) = 0;
   // What Clear fills the bars around a boxed picture with, scaled to cover the output (null:
   // black). Kept until replaced.
@@ -49,6 +62,13 @@ class Renderer {
   virtual void Finish() {}
   // Writes the last drawn frame to a PNG; false (and an error line) on failure.
   virtual bool SaveFrame(const std::filesystem::path& png) = 0;
+
+ private:
+  // Shared with the textures, which may outlive the renderer.
+  struct Tally {
+    std::array<std::atomic<int64_t>, kTextureKinds> bytes{};
+  };
+  std::shared_ptr<Tally> tally_ = std::make_shared<Tally>();
 };
 
 }  // namespace engine

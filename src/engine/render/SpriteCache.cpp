@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <limits>
 #include <mutex>
 #include <thread>
 
@@ -44,7 +45,27 @@ void Desaturate(SDL_Surface* s) {
   SDL_UnlockSurface(s);
 }
 
+}  // namespace
+
+// A raster job: run by a worker, or claimed by the thread that needs it (which runs it itself,
+// or, when the job's owner is gone, cancels it). Whoever claims it first does.
+struct RasterJob {
+  std::function<void()> run;
+  std::function<void()> cancel;
+  int64_t bytes = 0;  // of the pixels it makes, held until they are uploaded or dropped
+  std::atomic<bool> taken{false};
+  bool Claim() { return !taken.exchange(true); }
+};
+
+namespace {
+
 // A few worker threads shared by every cache; jobs own all they read.
+//
+// The pixels a job makes stay on the CPU until the main thread uploads them, a few screens a
+// frame: workers reading a whole warm start's list from disk would otherwise hold every raster
+// twice (once as pixels, once as a texture) at the peak. So a worker takes a job only while the
+// pixels made and not yet uploaded stay under a limit (one job always goes); the main thread,
+// which uploads them, runs a job it waits for itself and is never held back.
 class RasterPool {
   static constexpr int kWorkerNice = 5;
 
@@ -63,7 +84,7 @@ class RasterPool {
     for (auto& t : threads_) t.join();
   }
   // An urgent job (a frame is drawing it) goes before the prewarms queued.
-  void Submit(std::function<void()> job, bool urgent) {
+  void Submit(std::shared_ptr<RasterJob> job, bool urgent) {
     {
       std::lock_guard lock(mutex_);
       if (urgent) jobs_.push_front(std::move(job));
@@ -71,20 +92,42 @@ class RasterPool {
     }
     cv_.notify_one();
   }
-  // Runs one queued job on the calling thread; false when the queue is empty.
-  bool RunOne() {
-    std::function<void()> job;
+  // Runs the job on the calling thread unless a worker has it; its pixels count all the same.
+  bool RunHere(RasterJob& job) {
+    if (!job.Claim()) return false;
     {
       std::lock_guard lock(mutex_);
-      if (jobs_.empty()) return false;
-      job = std::move(jobs_.front());
-      jobs_.pop_front();
+      held_ += job.bytes;
     }
-    job();
+    job.run();
     return true;
+  }
+  // Pixels made by a job are gone (uploaded, or dropped).
+  void Release(int64_t bytes) {
+    {
+      std::lock_guard lock(mutex_);
+      held_ -= bytes;
+    }
+    cv_.notify_all();
+  }
+  void SetHeldLimit(int64_t bytes) {
+    {
+      std::lock_guard lock(mutex_);
+      limit_ = bytes;
+    }
+    cv_.notify_all();
+  }
+  int64_t held() {
+    std::lock_guard lock(mutex_);
+    return held_;
   }
 
  private:
+  // Under mutex_: the next job a worker may take, dropping those claimed elsewhere.
+  bool Takeable() {
+    while (!jobs_.empty() && jobs_.front()->taken.load()) jobs_.pop_front();
+    return !jobs_.empty() && (held_ <= 0 || held_ + jobs_.front()->bytes <= limit_);
+  }
   void Work() {
 #ifdef __linux__
     // Rasterising is background work: under contention the frame's own threads (and the
@@ -92,22 +135,26 @@ class RasterPool {
     setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), kWorkerNice);
 #endif
     for (;;) {
-      std::function<void()> job;
+      std::shared_ptr<RasterJob> job;
       {
         std::unique_lock lock(mutex_);
-        cv_.wait(lock, [this] { return stop_ || !jobs_.empty(); });
-        if (jobs_.empty()) return;
+        cv_.wait(lock, [this] { return stop_ || Takeable(); });
+        if (stop_ && !Takeable()) return;
         job = std::move(jobs_.front());
         jobs_.pop_front();
+        if (!job->Claim()) continue;
+        held_ += job->bytes;
       }
-      job();
+      job->run();
     }
   }
 
   std::mutex mutex_;
   std::condition_variable cv_;
-  std::deque<std::function<void()>> jobs_;
+  std::deque<std::shared_ptr<RasterJob>> jobs_;
   std::vector<std::thread> threads_;
+  int64_t held_ = 0;
+  int64_t limit_ = std::numeric_limits<int64_t>::max();
   bool stop_ = false;
 };
 
@@ -121,19 +168,37 @@ bool IsReady(const F& f) {
   return f.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
 }
 
-// Helps with the queue rather than sit idle while the raster waits for a worker.
-template <typename F>
-void HelpUntilReady(const F& f) {
-  while (!IsReady(f))
-    if (!Pool().RunOne()) f.wait();
-}
-
 }  // namespace
 
 struct SpriteCache::Result {
   SurfacePtr surface;
-  std::string error;  // set when surface is null
+  std::string error;    // set when surface is null
+  bool stored = false;  // the disk cache has it (a probe did not read it)
+  uint64_t hash = 0;  // what to read it back with
+  int w = 0, h = 0;
+  bool grey = false;
+  int64_t held = 0;   // bytes the pool counts until these pixels are gone
+  Result() = default;
+  Result(const Result&) = delete;
+  Result& operator=(const Result&) = delete;
+  ~Result() {
+    surface.reset();
+    if (held > 0) Pool().Release(held);
+  }
 };
+
+// Until the raster is made: run here a job no worker has taken yet, else wait for the worker.
+void SpriteCache::Await(Pending& p) {
+  if (IsReady(p.future)) return;
+  FrameProfile::Scope waiting(FrameProfile::RASTER_WAIT);
+  if (!Pool().RunHere(*p.job)) p.future.wait();
+}
+
+// A job whose cache goes away: dropped when still queued, else waited for.
+void SpriteCache::Abandon(Pending& p) {
+  if (p.job->Claim()) p.job->cancel();
+  p.future.wait();
+}
 
 SDL_Surface* SpriteCache::DefaultRasterise(const Sprite& sprite, int w, int h) {
   const std::string* svg = sprite.svgText().get();
@@ -154,12 +219,23 @@ SpriteCache::SpriteCache(Renderer& renderer, int64_t pixel_budget)
   out_w_ = renderer_.OutputWidth();
   out_h_ = renderer_.OutputHeight();
   if (budget_ <= 0) budget_ = std::max<int64_t>(int64_t(kBudgetScreens) * out_w_ * out_h_, 4 << 20);
+  LimitHeldPixels();
 }
 
+void SpriteCache::LimitHeldPixels() {
+  if (!renderer_.Draws()) return;
+  const int64_t limit = std::max<int64_t>(int64_t(kMadeScreens) * out_w_ * out_h_ * 4, 8 << 20);
+  if (limit == held_limit_) return;
+  held_limit_ = limit;
+  Pool().SetHeldLimit(limit);
+}
+
+int64_t SpriteCache::MadeBytes() { return Pool().held(); }
+
 SpriteCache::~SpriteCache() {
-  // Jobs own what they read; waiting only keeps the pool from working for nobody.
+  // Jobs own what they read; what no worker has begun is dropped.
   for (auto& [key, set] : sets_)
-    for (auto& p : set.pending) p.future.wait();
+    for (auto& p : set.pending) Abandon(p);
 }
 
 int SpriteCache::ClassSide(int px) {
@@ -204,17 +280,23 @@ int SpriteCache::NeedSide(const Sprite& sprite, int w, int h, int* cap_side) {
   return std::clamp(static_cast<int>(std::ceil(need)), 1, *cap_side);
 }
 
+// The smallest at least the need within kMaxDown, else the largest below it within kMaxUp.
+bool SpriteCache::Better(int side, int need, int best) {
+  if (side >= need) return (need < kTiny || side <= need * kMaxDown) && (best < 0 || best < need || side < best);
+  return side * kMaxUp >= need && (best < 0 || (best < need && side > best));
+}
+
 SpriteCache::Raster* SpriteCache::Usable(Set& set, int need) {
   Raster* best = nullptr;
-  // The smallest at least the need within kMaxDown, else the largest below it within kMaxUp.
-  for (Raster& r : set.rasters) {
-    if (r.side >= need) {
-      if (need >= kTiny && r.side > need * kMaxDown) continue;
-      if (!best || best->side < need || r.side < best->side) best = &r;
-    } else if (r.side * kMaxUp >= need && (!best || (best->side < need && r.side > best->side))) {
-      best = &r;
-    }
-  }
+  for (Raster& r : set.rasters)
+    if (Better(r.side, need, best ? best->side : -1)) best = &r;
+  return best;
+}
+
+int SpriteCache::UsableOnDisk(const Set& set, int need) {
+  int best = -1;
+  for (int side : set.on_disk)
+    if (Better(side, need, best)) best = side;
   return best;
 }
 
@@ -237,6 +319,7 @@ SpriteCache::Pending* SpriteCache::PendingUsable(Set& set, int need) {
 
 const Texture* SpriteCache::Drawn(Raster& r) {
   r.last_drawn = frame_;
+  r.shown = true;
   if (r.counted != frame_) {
     r.counted = frame_;
     drawn_pixels_ += int64_t(r.texture->width()) * r.texture->height();
@@ -244,33 +327,39 @@ const Texture* SpriteCache::Drawn(Raster& r) {
   return r.texture.get();
 }
 
-const Texture* SpriteCache::Get(const Sprite& sprite, int w, int h, bool grey) {
+const Texture* SpriteCache::Get(const Sprite& sprite, int w, int h, bool grey, TextureKind kind) {
   if (!renderer_.Draws()) {
     // Nothing is drawn: a 1x1 stand-in, no decoding.
     if (!stand_in_) {
       SurfacePtr s(SDL_CreateRGBSurfaceWithFormat(0, 1, 1, 32, SDL_PIXELFORMAT_ARGB8888));
-      stand_in_ = renderer_.CreateTexture(s.get());
+      stand_in_ = renderer_.Upload(s.get(), TextureKind::OTHER);
     }
     return stand_in_.get();
   }
   bars_.Offer(sprite);
   Set& set = sets_[SetKey(sprite, grey)];
-  if (set.path.empty()) set.path = sprite.path();
+  if (set.path.empty()) set.path = sprite.path(), set.hash = sprite.contentHash();
+  set.kind = kind;
   if (set.failed) return &Placeholder();
   int cap = 0;
   const int need = NeedSide(sprite, w, h, &cap);
   if (Raster* r = Usable(set, need)) return Drawn(*r);
   // A finished raster that would do: take it now.
   Pending* p = PendingUsable(set, need);
+  if (p) p->hold = true;  // a prewarm for later that a draw now wants
   if (p && IsReady(p->future)) {
     const int side = p->side;
-    const bool ok = Finish(set, *p);
-    if (!ok) return &Placeholder();
-    for (Raster& r : set.rasters)
-      if (r.side == side) return Drawn(r);
+    if (Finish(set, *p)) {
+      for (Raster& r : set.rasters)
+        if (r.side == side) return Drawn(r);
+    }
+    if (set.failed) return &Placeholder();
+    p = nullptr;  // its disk entry went away: made afresh
   }
   if (!p) {
-    Start(set, sprite, need == 0 ? 0 : std::min(ClassSide(need), cap), grey, true);
+    // What the disk holds of it goes before a new size class.
+    const int stored = need == 0 ? -1 : UsableOnDisk(set, need);
+    Start(set, sprite, stored >= 0 ? stored : need == 0 ? 0 : std::min(ClassSide(need), cap), grey, true, 0);
     p = &set.pending.back();
   }
   if (deferring_) {
@@ -281,6 +370,10 @@ const Texture* SpriteCache::Get(const Sprite& sprite, int w, int h, bool grey) {
   if (streaming_) {
     // The old raster, scaled, until the new one is in (never the checker on screen).
     if (Raster* r = Nearest(set, need)) return Drawn(*r);
+    const int side = p->side;
+    if (!ReadNow(set, sprite, grey, *p)) return nullptr;
+    for (Raster& r : set.rasters)
+      if (r.side == side) return Drawn(r);
     return nullptr;
   }
   const int side = p->side;
@@ -290,17 +383,43 @@ const Texture* SpriteCache::Get(const Sprite& sprite, int w, int h, bool grey) {
   return &Placeholder();
 }
 
-void SpriteCache::Start(Set& set, const Sprite& sprite, int side, bool grey, bool urgent) {
+bool SpriteCache::ReadNow(Set& set, const Sprite& sprite, bool grey, Pending& p) {
+  if (!disk_ || sprite.kind() != Sprite::Kind::SVG || !disk_read_left_) return false;
+  const bool timed = upload_ms_ > 0;
+  if (timed && disk_read_since_ < 0) disk_read_since_ = upload_clock_();
+  int w = 0, h = 0;
+  SizeFor(sprite, p.side, &w, &h);
+  if (!disk_->Has(sprite.contentHash(), w, h, grey)) return false;
+  const bool ok = Finish(set, p);
+  if (timed && upload_clock_() - disk_read_since_ >= kDiskReadMs) disk_read_left_ = false;
+  return ok;
+}
+
+void SpriteCache::Start(Set& set, const Sprite& sprite, int side, bool grey, bool urgent, int prewarm_epoch,
+                        bool hold) {
   int w = 0, h = 0;
   SizeFor(sprite, side, &w, &h);
   auto promise = std::make_shared<std::promise<std::shared_ptr<Result>>>();
-  set.pending.push_back({side, int64_t(w) * h, promise->get_future(), urgent ? 0 : working_set_});
+  auto job = std::make_shared<RasterJob>();
+  job->bytes = int64_t(w) * h * 4;
+  set.pending.push_back({side, int64_t(w) * h, promise->get_future(), prewarm_epoch, false, job, hold});
   ++pending_count_;
   std::shared_ptr<RasterDiskCache> disk = sprite.kind() == Sprite::Kind::SVG ? disk_ : nullptr;
-  Pool().Submit([promise, copy = sprite, w, h, grey, disk, fn = rasterise_, count = raster_count_,
-                 hits = disk_hits_, late = late_, epoch = late_->epoch.load()] {
+  job->cancel = [promise] { promise->set_value(std::make_shared<Result>()); };
+  job->run = [promise, copy = sprite, w, h, grey, disk, fn = rasterise_, count = raster_count_, hits = disk_hits_,
+              late = late_, epoch = late_->epoch.load(), bytes = job->bytes, probe = !hold] {
     auto r = std::make_shared<Result>();
-    if (disk) r->surface.reset(disk->Load(copy.contentHash(), w, h, grey));
+    r->held = bytes;
+    r->hash = copy.contentHash(), r->w = w, r->h = h, r->grey = grey;
+    if (probe && disk->Has(copy.contentHash(), w, h, grey)) {
+      // Already there: nothing to read unless a draw comes to want it.
+      r->stored = true;
+      r->held = 0;
+      Pool().Release(bytes);
+      promise->set_value(std::move(r));
+      return;
+    }
+    if (disk && !probe) r->surface.reset(disk->Load(copy.contentHash(), w, h, grey));
     if (r->surface) {
       ++*hits;
     } else {
@@ -312,24 +431,34 @@ void SpriteCache::Start(Set& set, const Sprite& sprite, int side, bool grey, boo
         r->error = "cannot rasterise sprite " + copy.path() + " (" + copy.file().string() + "): " + (why ? why : "");
       } else {
         if (grey) Desaturate(r->surface.get());
-        if (disk) disk->Store(copy.contentHash(), grey, r->surface.get());
+        if (disk) r->stored = disk->Store(copy.contentHash(), grey, r->surface.get());
       }
     }
     promise->set_value(std::move(r));
-  }, urgent);
+  };
+  Pool().Submit(std::move(job), urgent);
 }
 
 bool SpriteCache::Finish(Set& set, Pending& p) {
-  if (!IsReady(p.future)) {
-    FrameProfile::Scope waiting(FrameProfile::RASTER_WAIT);
-    HelpUntilReady(p.future);
-  }
+  Await(p);
   std::shared_ptr<Result> r = p.future.get();
   const int side = p.side;
   const int epoch = p.prewarm_epoch;
+  const bool hold = p.hold;
   set.pending.erase(set.pending.begin() + (&p - set.pending.data()));
   --pending_count_;
+  if (r->stored && side > 0 && std::find(set.on_disk.begin(), set.on_disk.end(), side) == set.on_disk.end())
+    set.on_disk.push_back(side);
+  // A prewarm for later is on the disk now; one the disk would not take is held instead.
+  if (!hold && r->error.empty() && (r->stored || !r->surface)) return false;
+  if (!r->surface && r->stored) {
+    // A probe's raster a draw came to want: read from the disk here.
+    if (disk_) r->surface.reset(disk_->Load(r->hash, r->w, r->h, r->grey));
+    if (!r->surface) return false;
+    ++*disk_hits_;
+  }
   // A broken image is reported once and drawn as the placeholder from then on.
+  if (!r->surface && r->error.empty()) return false;  // dropped with its cache
   if (!r->surface) {
     Log::Error(std::string_view(r->error));
     set.failed = true;
@@ -338,7 +467,7 @@ bool SpriteCache::Finish(Set& set, Pending& p) {
   std::shared_ptr<Texture> tex;
   {
     FrameProfile::Scope upload(FrameProfile::UPLOAD);
-    tex = renderer_.CreateTexture(r->surface.get());
+    tex = renderer_.Upload(r->surface.get(), set.kind);
   }
   if (!tex) {
     set.failed = true;
@@ -355,45 +484,54 @@ void SpriteCache::Prewarm(const std::vector<PrewarmItem>& items) {
     if (item.sprite) Prewarm(*item.sprite, item.w, item.h, item.grey);
 }
 
-void SpriteCache::Prewarm(const Sprite& sprite, int w, int h, bool grey) {
+void SpriteCache::Prewarm(const Sprite& sprite, int w, int h, bool grey, TextureKind kind) {
   if (!renderer_.Draws()) return;
   Set& set = sets_[SetKey(sprite, grey)];
-  if (set.path.empty()) set.path = sprite.path();
+  if (set.path.empty()) set.path = sprite.path(), set.hash = sprite.contentHash();
+  set.kind = kind;
   int cap = 0;
   const int need = NeedSide(sprite, w, h, &cap);
-  if (set.failed || PendingUsable(set, need)) return;
+  if (set.failed) return;
+  if (Pending* p = PendingUsable(set, need)) {
+    p->hold = true;
+    if (p->prewarm_epoch == 0) p->prewarm_epoch = working_set_;
+    return;
+  }
   if (Raster* r = Usable(set, need)) {
     // Kept for this working set: listed for the next start and not evicted before it shows.
     r->last_drawn = std::max(r->last_drawn, frame_);
-    if (r->prewarm_epoch != working_set_) {
-      r->prewarm_epoch = working_set_;
-      prewarmed_pixels_ += int64_t(r->texture->width()) * r->texture->height();
-    }
+    r->prewarm_epoch = working_set_;
+    r->shown = false;
     return;
   }
-  const int side = need == 0 ? 0 : std::min(ClassSide(need), cap);
-  CountPrewarmed(sprite, side);
-  Start(set, sprite, side, grey, false);
+  const int stored = need == 0 ? -1 : UsableOnDisk(set, need);
+  Start(set, sprite, stored >= 0 ? stored : need == 0 ? 0 : std::min(ClassSide(need), cap), grey, false, working_set_);
+}
+
+void SpriteCache::PrewarmLater(const Sprite& sprite, int w, int h, bool grey, TextureKind kind) {
+  if (!renderer_.Draws()) return;
+  if (!disk_ || sprite.kind() != Sprite::Kind::SVG) return Prewarm(sprite, w, h, grey, kind);
+  Set& set = sets_[SetKey(sprite, grey)];
+  if (set.path.empty()) set.path = sprite.path(), set.hash = sprite.contentHash();
+  set.kind = kind;
+  int cap = 0;
+  const int need = NeedSide(sprite, w, h, &cap);
+  if (set.failed || Usable(set, need) || PendingUsable(set, need) || UsableOnDisk(set, need) >= 0) return;
+  // Made on a worker and written to the disk, never uploaded unless a draw wants it first.
+  Start(set, sprite, std::min(ClassSide(need), cap), grey, false, working_set_, false);
 }
 
 void SpriteCache::PrewarmSide(const Sprite& sprite, int side, bool grey) {
   if (!renderer_.Draws()) return;
   Set& set = sets_[SetKey(sprite, grey)];
-  if (set.path.empty()) set.path = sprite.path();
+  if (set.path.empty()) set.path = sprite.path(), set.hash = sprite.contentHash();
   if (sprite.kind() == Sprite::Kind::PNG) side = 0;
   if (set.failed || side < 0 || side > kMaxSide) return;
   for (const Raster& r : set.rasters)
     if (r.side == side) return;
   for (const Pending& p : set.pending)
     if (p.side == side) return;
-  CountPrewarmed(sprite, side);
-  Start(set, sprite, side, grey, false);
-}
-
-void SpriteCache::CountPrewarmed(const Sprite& sprite, int side) {
-  int w = 0, h = 0;
-  SizeFor(sprite, side, &w, &h);
-  prewarmed_pixels_ += int64_t(w) * h;
+  Start(set, sprite, side, grey, false, 0);
 }
 
 void SpriteCache::MarkStartup() {
@@ -418,13 +556,12 @@ void SpriteCache::FinishPending() {
 
 void SpriteCache::WaitForRasters() {
   for (auto& [key, set] : sets_)
-    for (Pending& p : set.pending) HelpUntilReady(p.future);
+    for (Pending& p : set.pending) Await(p);
 }
 
 void SpriteCache::RestartWorkingSet() {
   out_w_ = renderer_.OutputWidth();
   out_h_ = renderer_.OutputHeight();
-  prewarmed_pixels_ = 0;
   ++working_set_;
   working_set_since_ = frame_;
 }
@@ -452,8 +589,11 @@ void SpriteCache::BeginFrame() {
   bool time_left = true;  // the first upload always goes
   for (auto& [key, set] : sets_)
     for (size_t i = 0; i < set.pending.size() && uploaded < upload_budget && time_left;)
+      if (!set.pending[i].hold && IsReady(set.pending[i].future)) {
+        Finish(set, set.pending[i]);  // on the disk now: nothing to upload
       // One raster larger than the whole allowance still comes in, alone.
-      if ((uploaded == 0 || uploaded + set.pending[i].pixels <= upload_budget) && IsReady(set.pending[i].future)) {
+      } else if ((uploaded == 0 || uploaded + set.pending[i].pixels <= upload_budget) &&
+                 IsReady(set.pending[i].future)) {
         uploaded += set.pending[i].pixels;
         Finish(set, set.pending[i]);
         time_left = upload_ms_ <= 0 || upload_clock_() - since < upload_ms_;
@@ -462,11 +602,18 @@ void SpriteCache::BeginFrame() {
       }
   out_w_ = renderer_.OutputWidth();
   out_h_ = renderer_.OutputHeight();
+  LimitHeldPixels();
   last_drawn_pixels_ = drawn_pixels_;
   drawn_pixels_ = 0;
+  disk_read_since_ = -1;
+  disk_read_left_ = true;
+  kept_pixels_ = 0;
+  for (const auto& [key, set] : sets_)
+    for (const Raster& r : set.rasters)
+      if (Kept(r)) kept_pixels_ += int64_t(r.texture->width()) * r.texture->height();
   if (fixed_budget_ <= 0)
     budget_ = std::max<int64_t>(
-        {int64_t(kBudgetScreens) * out_w_ * out_h_, 4 << 20, 2 * last_drawn_pixels_, prewarmed_pixels_ + last_drawn_pixels_});
+        {int64_t(kBudgetScreens) * out_w_ * out_h_, 4 << 20, 2 * last_drawn_pixels_, kept_pixels_ + last_drawn_pixels_});
   Evict();
   ++frame_;
 }
@@ -482,15 +629,35 @@ void SpriteCache::Evict() {
   std::vector<Victim> victims;
   for (auto& [key, set] : sets_)
     for (const Raster& r : set.rasters)
-      if (r.last_drawn < frame_) victims.push_back({r.last_drawn, key, r.side});
+      if (r.last_drawn < frame_ && !Kept(r)) victims.push_back({r.last_drawn, key, r.side});
   std::sort(victims.begin(), victims.end(), [](const Victim& a, const Victim& b) { return a.last_drawn < b.last_drawn; });
   for (const Victim& v : victims) {
     if (pixels_ <= budget_) break;
     auto& rasters = sets_[v.set].rasters;
     auto it = std::find_if(rasters.begin(), rasters.end(), [&](const Raster& r) { return r.side == v.side; });
     pixels_ -= int64_t(it->texture->width()) * it->texture->height();
+    // The disk cache can bring it back: a later draw takes this size again, not a new one.
+    auto& set = sets_[v.set];
+    if (disk_ && it->side > 0 && std::find(set.on_disk.begin(), set.on_disk.end(), it->side) == set.on_disk.end() &&
+        disk_->Has(set.hash, it->texture->width(), it->texture->height(), (v.set & 1) != 0))
+      set.on_disk.push_back(it->side);
     rasters.erase(it);
   }
+}
+
+// Prewarmed for this working set and not shown yet: what a coming scene or panel will draw.
+// With no disk cache to bring a raster back, whatever this working set prewarmed.
+bool SpriteCache::Kept(const Raster& r) const {
+  if (r.prewarm_epoch != working_set_) return false;
+  return !disk_ || (!r.shown && frame_ - r.last_drawn <= kPrewarmKeptFrames);
+}
+
+int64_t SpriteCache::TextureBytes(TextureKind kind) const {
+  int64_t bytes = 0;
+  for (const auto& [key, set] : sets_)
+    if (set.kind == kind)
+      for (const Raster& r : set.rasters) bytes += int64_t(r.texture->width()) * r.texture->height() * 4;
+  return bytes;
 }
 
 int SpriteCache::size() const {
@@ -518,14 +685,14 @@ const Texture& SpriteCache::Placeholder() {
         const SDL_Rect r{cx * kCell, cy * kCell, kCell, kCell};
         SDL_FillRect(s.get(), &r, (cx + cy) % 2 ? black : magenta);
       }
-    placeholder_ = renderer_.CreateTexture(s.get());
+    placeholder_ = renderer_.Upload(s.get(), TextureKind::OTHER);
   }
   return *placeholder_;
 }
 
 void SpriteCache::Clear() {
   for (auto& [key, set] : sets_)
-    for (auto& p : set.pending) p.future.wait();
+    for (auto& p : set.pending) Abandon(p);
   sets_.clear();
   pending_count_ = 0;
   pixels_ = 0;

@@ -18,6 +18,7 @@ struct SDL_Surface;
 namespace engine {
 
 class RasterDiskCache;
+struct RasterJob;
 
 // Textures of sprites for one renderer.
 //
@@ -37,7 +38,12 @@ class RasterDiskCache;
 //  - otherwise (tests, headless screenshots) waits for the raster.
 //
 // Eviction runs only between frames, least recently drawn first, and never takes a texture
-// drawn in the last frame: the budget grows with the working set rather than thrash.
+// drawn in the last frame, nor one prewarmed for what comes next that has not shown yet: the
+// budget grows with the working set rather than thrash. What may show much later (panels not
+// opened yet, world prefabs over a zoom range) is prewarmed to the disk cache only, so the
+// budget holds what shows, not everything there is; a miss the disk can answer, with nothing
+// of the sprite to draw meanwhile, is read at once (within a time allowance a frame), so such a
+// sprite shows on the frame it first draws.
 class SpriteCache {
  public:
   static constexpr int kMaxSide = Sprite::kMaxRasterSide;
@@ -46,11 +52,17 @@ class SpriteCache {
   // Draws below this long side take any larger raster (a tween from or to nothing).
   static constexpr int kTiny = 48;
   // Budget when none is given: this many windows' worth of pixels, twice what a frame draws,
-  // or what was prewarmed plus a frame (a scene's prewarmed sprites are not evicted before
-  // they show), whichever is largest.
-  static constexpr int kBudgetScreens = 16;
+  // or what is prewarmed and not shown yet plus a frame (a scene's prewarmed sprites are not
+  // evicted before they show), whichever is largest.
+  static constexpr int kBudgetScreens = 10;
+  // A prewarmed raster is kept for its first draw this many frames after it came in (with no
+  // disk cache, for as long as the output keeps its size).
+  static constexpr int kPrewarmKeptFrames = 300;
   // Prewarmed rasters uploaded between two frames: this many windows' worth of pixels at most.
   static constexpr int kUploadScreens = 2;
+  // Pixels made on the workers and not uploaded yet: this many windows' worth at most (the
+  // workers wait), so a raster is held twice only for the few frames its upload waits.
+  static constexpr int kMadeScreens = 4;
 
   // Makes a new ARGB8888 surface of the sprite at w×h; any thread; null on failure (with
   // IMG_GetError or SDL_GetError set).
@@ -69,7 +81,8 @@ class SpriteCache {
   // The texture to draw the sprite with at w×h output pixels. The placeholder when the
   // image cannot be rasterised (or, in a deferring frame, is on its way); null when
   // streaming and nothing of the sprite is in yet.
-  const Texture* Get(const Sprite& sprite, int w, int h, bool grey = false);
+  const Texture* Get(const Sprite& sprite, int w, int h, bool grey = false,
+                     TextureKind kind = TextureKind::UI_SPRITE);
   // The magenta/black checker drawn for missing sprites.
   const Texture& Placeholder();
   void Clear();
@@ -92,9 +105,16 @@ class SpriteCache {
   // Starts the raster each item would be drawn with, unless one is there or under way
   // (nothing for a renderer that does not draw).
   void Prewarm(const std::vector<PrewarmItem>& items);
-  void Prewarm(const Sprite& sprite, int w, int h, bool grey);
-  // Starts exactly the raster of that long side (a Held entry of an earlier run).
+  void Prewarm(const Sprite& sprite, int w, int h, bool grey, TextureKind kind = TextureKind::UI_SPRITE);
+  // For what may show much later: makes sure the disk cache has the raster (rasterising it on
+  // a worker when it has not), without uploading or holding it; with no disk cache, Prewarm.
+  void PrewarmLater(const Sprite& sprite, int w, int h, bool grey, TextureKind kind = TextureKind::UI_SPRITE);
+  // Starts exactly the raster of that long side (a Held entry of an earlier run: kept while
+  // the budget allows, not as a prewarm).
   void PrewarmSide(const Sprite& sprite, int side, bool grey);
+  // Reading a miss from the disk on the main thread stops for the frame once this long has
+  // gone (the clock of SetUploadTimeBudget); 0: no limit.
+  static constexpr double kDiskReadMs = 6.0;
   // While deferring, a miss starts its raster in the background and Get returns the
   // placeholder. EndDeferring gives how many misses were deferred since BeginDeferring.
   void BeginDeferring();
@@ -114,9 +134,13 @@ class SpriteCache {
   // What the rasteriser made so far (disk hits excluded), and the disk hits.
   int rasterCount() const { return raster_count_->load(); }
   int diskHits() const { return disk_hits_->load(); }
+  // Bytes of pixels made by any cache's jobs and not yet uploaded or dropped.
+  static int64_t MadeBytes();
   // Rasters held, their pixels and the current budget.
   int size() const;
   int64_t pixels() const { return pixels_; }
+  // Bytes of the rasters held for sprites of the kind (world or UI), as their last use says.
+  int64_t TextureBytes(TextureKind kind) const;
   int64_t budget() const { return budget_; }
   long long frame() const { return frame_; }
 
@@ -147,6 +171,7 @@ class SpriteCache {
     long long last_drawn;  // or came in, or a prewarm relied on it
     long long counted = 0;  // frame whose working set has it
     int prewarm_epoch = 0;  // working set whose prewarmed pixels count it
+    bool shown = false;     // drawn since it came in
   };
   struct Result;
   using Future = std::future<std::shared_ptr<Result>>;
@@ -156,11 +181,16 @@ class SpriteCache {
     Future future;
     int prewarm_epoch;    // 0: not a prewarm
     bool wanted = false;  // a deferring frame drew its placeholder
+    std::shared_ptr<RasterJob> job;
+    bool hold = true;  // false: a PrewarmLater, dropped once it is on the disk
   };
   struct Set {
     std::string path;
+    uint64_t hash = 0;  // of the document, for the disk cache
+    TextureKind kind = TextureKind::UI_SPRITE;  // as the last draw or prewarm gave it
     std::vector<Raster> rasters;
     std::vector<Pending> pending;
+    std::vector<int> on_disk;  // sides sent to the disk cache by PrewarmLater, or evicted
     bool failed = false;
   };
 
@@ -168,26 +198,37 @@ class SpriteCache {
   // The long side a draw at w×h needs, capped.
   // The long side a draw at w×h needs, and (in *cap) the largest allowed: the output's size.
   int NeedSide(const Sprite& sprite, int w, int h, int* cap);
+  static bool Better(int side, int need, int best);
   Raster* Usable(Set& set, int need);
+  static int UsableOnDisk(const Set& set, int need);
   Raster* Nearest(Set& set, int need);
   Pending* PendingUsable(Set& set, int need);
-  void Start(Set& set, const Sprite& sprite, int side, bool grey, bool urgent);
+  // prewarm_epoch: the working set a prewarm is for; 0 for a draw's own raster.
+  void Start(Set& set, const Sprite& sprite, int side, bool grey, bool urgent, int prewarm_epoch, bool hold = true);
+  // A miss with nothing to draw that the disk cache has: read and uploaded now.
+  bool ReadNow(Set& set, const Sprite& sprite, bool grey, Pending& p);
+  bool Kept(const Raster& r) const;
+  void LimitHeldPixels();
+  void Await(Pending& p);
+  void Abandon(Pending& p);
   // Uploads a finished raster into the set; false when it failed.
   bool Finish(Set& set, Pending& p);
   void Evict();
-  void CountPrewarmed(const Sprite& sprite, int side);
   const Texture* Drawn(Raster& r);
 
   Renderer& renderer_;
   BarsBackdrop bars_;
   int64_t fixed_budget_;
+  int64_t held_limit_ = 0;
   double upload_ms_ = 0;
   std::function<double()> upload_clock_;
   int64_t budget_ = 0;
   int64_t pixels_ = 0;
   int64_t drawn_pixels_ = 0;       // this frame's distinct rasters
   int64_t last_drawn_pixels_ = 0;  // the last frame's
-  int64_t prewarmed_pixels_ = 0;   // of every raster this working set's prewarms want
+  int64_t kept_pixels_ = 0;  // of rasters Kept, as of the last eviction
+  double disk_read_since_ = -1;  // the clock when this frame's first read from the disk began
+  bool disk_read_left_ = true;
   int working_set_ = 1;
   long long working_set_since_ = 0;  // frame the output took its size
   long long frame_ = 1;

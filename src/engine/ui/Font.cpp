@@ -1,8 +1,12 @@
 #include "engine/ui/Font.h"
 
 #include <SDL_ttf.h>
-#include <fontconfig/fontconfig.h>
 #include <strings.h>
+#ifdef __EMSCRIPTEN__
+#include <sys/stat.h>
+#else
+#include <fontconfig/fontconfig.h>
+#endif
 
 #include <map>
 #include <mutex>
@@ -31,6 +35,21 @@ Fonts& F() {
   return f;
 }
 
+#ifdef __EMSCRIPTEN__
+// The browser has no fontconfig: the site packs the few fonts there are under kBrowserFontDir.
+std::string Match(const char* pattern, const char* family) {
+  static const std::map<std::string, const char*> files = {
+      {"Comfortaa", "Comfortaa-Regular.ttf"},      {"Comfortaa:bold", "Comfortaa-Bold.ttf"},
+      {"DejaVu Sans", "DejaVuSans.ttf"},           {"DejaVu Sans:bold", "DejaVuSans-Bold.ttf"},
+      {"WenQuanYi Micro Hei", "wqy-microhei.ttc"},
+  };
+  const auto it = files.find(pattern);
+  if (it == files.end()) return {};
+  std::string file = std::string(Font::kBrowserFontDir) + "/" + it->second;
+  struct stat st {};
+  return stat(file.c_str(), &st) == 0 ? file : std::string();
+}
+#else
 // The file fontconfig matches for the pattern, provided it really is of the family asked for
 // (fontconfig always answers with something).
 std::string Match(const char* pattern, const char* family) {
@@ -54,6 +73,7 @@ std::string Match(const char* pattern, const char* family) {
   FcPatternDestroy(pat);
   return file;
 }
+#endif
 
 // Under f.mutex.
 const std::string& FileLocked(Fonts& f, bool bold) {
@@ -103,6 +123,14 @@ TTF_Font* Font::FallbackFor(TTF_Font* primary) {
   // A failure is remembered too, so a missing file is looked for once.
   f.fallbacks.emplace(size->second, font);
   return font;
+}
+
+void Font::ForgetMissingFallback() {
+  Fonts& f = F();
+  std::lock_guard lock(f.mutex);
+  if (!f.fallback_file.empty()) return;
+  f.fallback_known = false;
+  std::erase_if(f.fallbacks, [](const auto& kv) { return kv.second == nullptr; });
 }
 
 const std::string& Font::File(bool bold) {

@@ -23,6 +23,11 @@ class Font {
   static TTF_Font* FallbackFor(TTF_Font* primary);
   // The CJK font file; empty when none is installed.
   static const std::string& FallbackFile();
+  // Looks for the CJK font again at its next use, when none was found before (the browser
+  // fetches it only once Chinese is chosen).
+  static void ForgetMissingFallback();
+  // Where the browser build's fonts are (it has no fontconfig).
+  static constexpr const char* kBrowserFontDir = "/fonts";
   // Closes every font (tests, shutdown).
   static void CloseAll();
 };

@@ -227,7 +227,7 @@ void Text::Rasterise(Renderer& r, int px, int opx, int wrap, uint32_t rgb, uint3
     SDL_Rect at{x + opx, y + opx, 0, 0};
     SDL_BlitSurface(glyphs.get(), nullptr, out.get(), &at);
   }
-  cache_.texture = r.CreateTexture(out.get());
+  cache_.texture = r.Upload(out.get(), TextureKind::TEXT);
   if (cache_.texture) {
     cache_.w = w;
     cache_.h = h;

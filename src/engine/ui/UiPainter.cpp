@@ -19,7 +19,7 @@ UiPainter::UiPainter(Renderer& renderer, SpriteCache& sprites, const Texture& wh
 std::shared_ptr<Texture> UiPainter::MakeWhite(Renderer& renderer) {
   SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 1, 1, 32, SDL_PIXELFORMAT_ARGB8888);
   *static_cast<Uint32*>(s->pixels) = 0xffffffffu;
-  auto tex = renderer.CreateTexture(s);
+  auto tex = renderer.Upload(s, TextureKind::OTHER);
   SDL_FreeSurface(s);
   return tex;
 }
