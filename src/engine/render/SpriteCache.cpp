@@ -20,6 +20,7 @@
 
 #include "engine/FrameProfile.h"
 #include "engine/Log.h"
+#include "engine/Threads.h"
 #include "engine/render/RasterDiskCache.h"
 
 namespace engine {
@@ -72,7 +73,7 @@ class RasterPool {
  public:
   RasterPool() {
     const unsigned hw = std::max(1u, std::thread::hardware_concurrency());
-    const unsigned n = std::clamp(hw - 1, 1u, 4u);
+    const unsigned n = engine::kThreads ? std::clamp(hw - 1, 1u, 4u) : 0u;
     for (unsigned i = 0; i < n; ++i) threads_.emplace_back([this] { Work(); });
   }
   ~RasterPool() {
@@ -85,6 +86,11 @@ class RasterPool {
   }
   // An urgent job (a frame is drawing it) goes before the prewarms queued.
   void Submit(std::shared_ptr<RasterJob> job, bool urgent) {
+    // With no workers (a build without threads) the job runs now.
+    if (threads_.empty()) {
+      RunHere(*job);
+      return;
+    }
     {
       std::lock_guard lock(mutex_);
       if (urgent) jobs_.push_front(std::move(job));
