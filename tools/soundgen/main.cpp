@@ -150,8 +150,6 @@ struct Recipe {
   std::function<void(Synth&)> make;
 };
 
-// ---- music: loops of whole bars; a voice that rings past the end sounds from the start ----
-
 struct Beat {
   double seconds;  // one beat
   double operator()(double beats) const { return beats * seconds; }

@@ -342,6 +342,7 @@ const Texture* SpriteCache::Get(const Sprite& sprite, int w, int h, bool grey, T
     }
     return stand_in_.get();
   }
+  bars_.Offer(sprite);
   Set& set = sets_[SetKey(sprite, grey)];
   if (set.path.empty()) set.path = sprite.path(), set.hash = sprite.contentHash();
   set.kind = kind;
@@ -584,6 +585,7 @@ void SpriteCache::SetUploadTimeBudget(double ms, std::function<double()> clock) 
 }
 
 void SpriteCache::BeginFrame() {
+  bars_.BetweenFrames(renderer_);
   // Uploads cost the main thread too: prewarmed rasters come in a few screens' worth a frame,
   // and in a window no longer than the time allowed, since a software GL can take a
   // millisecond a megabyte (a draw that needs one takes it at once in Get).
