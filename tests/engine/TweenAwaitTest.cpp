@@ -78,12 +78,13 @@ TEST_F(TweenAwaitTest, ARoutineEndsWhenItsTweenIsKilledOrItsOwnerOrTargetGoes) {
   struct Case {
     const char* what;
     void (*end)(Node* owner, Node* target);
+    bool owner_gone, target_gone;
   };
   const Case cases[] = {
-      {"tween killed", [](Node*, Node* target) { tw::Kill(target); }},
-      {"routine's owner destroyed", [](Node* owner, Node*) { Node::Destroy(owner); }},
-      {"routine's owner deactivated", [](Node* owner, Node*) { owner->SetActive(false); }},
-      {"tween's target destroyed", [](Node*, Node* target) { Node::Destroy(target); }},
+      {"tween killed", [](Node*, Node* target) { tw::Kill(target); }, false, false},
+      {"routine's owner destroyed", [](Node* owner, Node*) { Node::Destroy(owner); }, true, false},
+      {"routine's owner deactivated", [](Node* owner, Node*) { owner->SetActive(false); }, false, false},
+      {"tween's target destroyed", [](Node*, Node* target) { Node::Destroy(target); }, false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -96,8 +97,9 @@ TEST_F(TweenAwaitTest, ARoutineEndsWhenItsTweenIsKilledOrItsOwnerOrTargetGoes) {
     h.Step(60);
     EXPECT_TRUE(log.empty());
     EXPECT_EQ(w.RunningRoutineCount(), 0);
-    if (owner->activeSelf()) Node::Destroy(owner);
-    Node::Destroy(target);
+    // A destroyed node is freed by the steps above: only the ones still there are destroyed.
+    if (!c.owner_gone) Node::Destroy(owner);
+    if (!c.target_gone) Node::Destroy(target);
     h.Step();
   }
 }
