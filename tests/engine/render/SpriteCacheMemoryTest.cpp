@@ -103,6 +103,8 @@ TEST_F(SpriteCacheMemoryTest, PixelsWaitingForTheirUploadStayUnderTheLimitAndAll
     EXPECT_LE(SpriteCache::MadeBytes(), limit) << "frame " << frames;
     Eventually([&] { return raster_.made.load() == 40 || SpriteCache::MadeBytes() + one > limit; });
   }
+  cache.FinishPending();  // the last may still have been on a worker
+  EXPECT_LE(SpriteCache::MadeBytes(), limit);
   EXPECT_EQ(cache.size(), 40);
   EXPECT_EQ(raster_.made.load(), 40);
   EXPECT_EQ(SpriteCache::MadeBytes(), 0) << "an uploaded raster keeps no CPU copy";
