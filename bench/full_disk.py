@@ -38,8 +38,10 @@ def measure(binary, digs, free, env):
                 f.flush()
         start_free = free_kb(mnt)
         wal = os.path.join(data, "prefs.db-wal")
+        # To files, not pipes: a build that fails every write logs more than a pipe holds.
+        out_file, err_file = tempfile.TemporaryFile(), tempfile.TemporaryFile()
         game = subprocess.Popen([binary, "--headless", "--ads", "fill", "--auto-digs", str(digs), "--data-dir", data],
-                                env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+                                env=env, stdout=out_file, stderr=err_file)
         # The WAL's largest size and the least free space while the digs run, sampled.
         wal_kb, low_free = 0, start_free
         while game.poll() is None:
@@ -49,8 +51,9 @@ def measure(binary, digs, free, env):
                 pass
             low_free = min(low_free, free_kb(mnt))
             time.sleep(0.02)
-        out, err = game.communicate()
-        run = subprocess.CompletedProcess(game.args, game.returncode, out, err)
+        out_file.seek(0)
+        err_file.seek(0)
+        run = subprocess.CompletedProcess(game.args, game.returncode, out_file.read(), err_file.read())
         found = TOTAL.findall(run.stdout)
         end_free = free_kb(mnt)
         os.remove(os.path.join(mnt, "filler"))

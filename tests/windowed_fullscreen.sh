@@ -30,10 +30,12 @@ pid=$!
 await() { timeout "$2" grep -m1 -q -- "$1" <(tail -n +1 -f "$dir/out.log"); }
 wid=$(timeout 60 xdotool search --sync --pid "$pid" --name '^Delvora$' | head -1)
 [ -n "$wid" ] || fail "no window"
-# Keys sent before the game's first frame are not seen: press until the log answers.
-for _ in $(seq 60); do
+# Keys sent before the game's first frame are not seen: press until the log answers, waiting
+# long enough each time that a press that was seen is never pressed again.
+await 'started, data in' 60 || fail "the game did not start"
+for _ in $(seq 10); do
   xdotool windowfocus --sync "$wid" key F11 2>/dev/null
-  await 'output now 1200x2000' 1 && break
+  await 'output now 1200x2000' 5 && break
 done
 grep -q 'output now 1200x2000' "$dir/out.log" || fail "F11 did not go fullscreen"
 xdotool windowfocus --sync "$wid" key F11 2>/dev/null

@@ -52,4 +52,13 @@ enum ExtraWord : int32_t {
   SAVE_EMPTY_RESTORED = 20044,
   SAVE_DISK_FULL = 20045,
   SAVE_BROWSER_REFUSED = 20046,
+  // The desktop's music and effects volumes.
+  MUSIC_VOLUME = 20047,
+  EFFECTS_VOLUME = 20048,
+  // Why a write of the save failed, as the strip says it.
+  SAVE_REASON_FULL = 20049,
+  SAVE_REASON_READ_ONLY = 20050,
+  SAVE_REASON_IO = 20051,
+  // The key card's line for the volume keys.
+  KEY_VOLUME = 20052,
 };

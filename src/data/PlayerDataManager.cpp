@@ -42,8 +42,6 @@ uint16_t AddFragment(uint16_t count) { return count == std::numeric_limits<uint1
 
 int32_t PlayerDataManager::Now() { return static_cast<int32_t>(Pebblekit::TimeTools::GetCurrentTimestamp(false)); }
 
-// ---------------------------------------------------------------- profile store
-
 void PlayerDataManager::InitPlayerData() {
   GetCoin();
   GetTeach();
@@ -143,8 +141,6 @@ void PlayerDataManager::GetTurntableProcess() {
   turntable_time = GetLongData("ttp", 0);
 }
 
-// ---------------------------------------------------------------- one commit for a change
-
 namespace {
 
 #define DELVORA_PROFILE_VALUES(X)                                                                              \
@@ -187,6 +183,10 @@ struct ProfileCopy {
 }  // namespace
 
 bool PlayerDataManager::Commit(const std::function<void()>& change) {
+  if (!engine::PrefStore::Current().Writable()) {
+    change();
+    return true;
+  }
   const ProfileCopy before;
   engine::PrefStore::Transaction transaction;
   change();
@@ -196,8 +196,6 @@ bool PlayerDataManager::Commit(const std::function<void()>& change) {
                      engine::PrefStore::Current().write_error());
   return false;
 }
-
-// ---------------------------------------------------------------- coins and records
 
 bool PlayerDataManager::ChangeCoin(int64_t value) {
   int64_t result = 0;
@@ -231,8 +229,6 @@ bool PlayerDataManager::SetBestCoin(int64_t value) {
   return true;
 }
 
-// ---------------------------------------------------------------- upgrades
-
 void PlayerDataManager::UpgradeLineLength() {
   ++fish_line_length_level;
   if (const Config_Level* row = LevelRow(fish_line_length_level)) fish_line_length = row->oil_capacity;
@@ -250,8 +246,6 @@ void PlayerDataManager::UpgradeOfflineIncome() {
   if (const Config_Level* row = LevelRow(offline_income_level)) offline_income = row->offline_income;
   SaveData("1203", offline_income_level);
 }
-
-// ---------------------------------------------------------------- dig-result multiple
 
 int32_t PlayerDataManager::GetMaxLevelCoinMutiple() { return level_coin_mutiple; }
 
@@ -279,8 +273,6 @@ void PlayerDataManager::RefreshCoinMutiple(bool clear) {
   SaveData("lcm", level_coin_mutiple_progress);
 }
 
-// ---------------------------------------------------------------- turntable
-
 void PlayerDataManager::ChangeTurntableProcess() {
   ++turntable_process;
   if (turntable_process > 2) {
@@ -295,8 +287,6 @@ void PlayerDataManager::ResetTurntableProcess() {
   turntable_time = 0;
   SaveData("ttp", int64_t{0});
 }
-
-// ---------------------------------------------------------------- boosters and automatic digs
 
 void PlayerDataManager::SetOilUpCount(int32_t value) {
   item_oil_up_count += value;
@@ -335,8 +325,6 @@ void PlayerDataManager::SetAutoCount(int32_t value) {
   auto_count += value;
   SaveData("autocount", auto_count);
 }
-
-// ---------------------------------------------------------------- robots
 
 void PlayerDataManager::RefreshRobots() {
   has_golden_robot = golden_robot_count > 9;
@@ -377,8 +365,6 @@ void PlayerDataManager::SetCurrentRole(int32_t value) {
   SaveData("current_selsetor_role", current_selsetor_role);
 }
 
-// ---------------------------------------------------------------- counters and switches
-
 void PlayerDataManager::SetRareItemCount(int32_t value) {
   rare_item_process = value;
   SaveData("ribzc", rare_item_process);
@@ -409,13 +395,11 @@ void PlayerDataManager::ResetLogoutAwardTime() {
   SaveData("1205", logout_award_time);
 }
 
-// ---------------------------------------------------------------- cash event
-
 void PlayerDataManager::OpenDollar() {
   if (engine::PrefStore::Current().HasKey("9526")) return;
   // Announced only once the marker is saved, or it would open again at the next start; its
   // first values (end time, flags) land with it.
-  const bool saved = Commit([] {
+  const bool saved = engine::PrefStore::Current().Writable() && Commit([] {
     SaveData("9526", "1");
     isDollar = true;
     GetCurrentDollar();
@@ -486,8 +470,6 @@ bool PlayerDataManager::OnConversionData(const std::string& json) {
   return true;
 }
 
-// ---------------------------------------------------------------- album
-
 std::string PlayerDataManager::PictureText(const std::vector<uint8_t>& list) {
   std::string out;
   for (size_t i = 0; i < list.size(); ++i) {
@@ -555,8 +537,6 @@ std::shared_ptr<engine::Sprite> PlayerDataManager::GetItemIcon(int32_t id) {
   engine::Log::Info(std::to_string(id) + "--->");
   return nullptr;
 }
-
-// ---------------------------------------------------------------- tests
 
 void PlayerDataManager::ResetForTests() {
   coin = 0;

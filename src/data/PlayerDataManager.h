@@ -20,7 +20,7 @@ class Template;
 // reads it once; afterwards every change goes through an operation here that writes its key.
 class PlayerDataManager : public Pebblekit::ArchivingBase {
  public:
-  // ---- saved values ----
+  // Saved values
   static inline int64_t coin = 0;
   static inline int32_t teach_process = 0;
   static inline int32_t best_depth = 0;
@@ -53,7 +53,7 @@ class PlayerDataManager : public Pebblekit::ArchivingBase {
   static inline int32_t turntable_process = 0;
   static inline int64_t turntable_time = 0;
 
-  // ---- derived values ----
+  // Derived values
   static inline int32_t fish_line_length = 0;
   static inline int32_t fish_line_strength = 0;
   static inline int32_t offline_income = 0;
@@ -69,11 +69,11 @@ class PlayerDataManager : public Pebblekit::ArchivingBase {
   static inline int32_t max_normal_item_id = 1001;
   static inline int32_t max_rare_item_id = 1001;
 
-  // ---- this run only ----
+  // This run only
   static inline int32_t new_fish_count = 0;
   static inline int32_t non_dollar_count = 0;
 
-  // ---- registries filled at start-up ----
+  // Registries filled at start-up
   static inline std::vector<std::vector<int32_t>> item_create_list;
   static inline Pebblekit::Map<std::string, std::shared_ptr<const engine::Template>> normal_items;
   static inline Pebblekit::Map<std::string, std::shared_ptr<const engine::Template>> rare_items;
@@ -90,7 +90,7 @@ class PlayerDataManager : public Pebblekit::ArchivingBase {
   // Robots are numbered 1 to this.
   static constexpr int32_t kRobotCount = 5;
 
-  // ---- profile store ----
+  // Profile store
   static void InitPlayerData();
   static void GetCoin();
   static void GetTeach();
@@ -106,10 +106,11 @@ class PlayerDataManager : public Pebblekit::ArchivingBase {
 
   // A change that writes several keys at once (a price and what it buys, a prize and the spin
   // that won it) saved in one commit. When that commit fails nothing of it happened: every value
-  // here and in the lifetime figures is put back as it was, as on the disk. False then.
+  // here and in the lifetime figures is put back as it was, as on the disk. False then. On a store
+  // that cannot be written at all (read-only) the change stands in memory, as every change does.
   static bool Commit(const std::function<void()>& change);
 
-  // ---- progression ----
+  // Progression
   static bool ChangeCoin(int64_t value);
   static bool SetBestDepth(int32_t value);
   static bool SetBestCoin(int64_t value);
@@ -152,7 +153,7 @@ class PlayerDataManager : public Pebblekit::ArchivingBase {
   // The install-attribution conversion data (JSON object text): "Non-organic" opens the cash event.
   static bool OnConversionData(const std::string& json);
 
-  // ---- album ----
+  // Album
   static void GetFishPicture();
   static void RefreshNormalPicture(int32_t index, uint8_t state);
   static void RefreshGoldenPicture(int32_t index, uint8_t state);

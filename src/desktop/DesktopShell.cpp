@@ -4,6 +4,7 @@
 
 #include "desktop/Gamepad.h"
 #include "engine/App.h"
+#include "engine/Audio.h"
 
 void DesktopShell::Started(engine::App& app) {
   if (!app.config().headless) engine::Gamepad::Init();
@@ -68,7 +69,12 @@ void DesktopShell::DrawOver(engine::App& app, engine::Renderer& r) {
 }
 
 void DesktopShell::Closing(engine::App& app) {
-  if (window_ && !options_.placement_file.empty()) placement().Save(options_.placement_file);
+  if (window_ && !options_.placement_file.empty()) {
+    engine::WindowPlacement p = placement();
+    p.music_volume = engine::AudioSystem::Get().musicVolume();
+    p.effects_volume = engine::AudioSystem::Get().effectsVolume();
+    p.Save(options_.placement_file);
+  }
   engine::Gamepad::CloseAll();
   window_ = nullptr;
 }

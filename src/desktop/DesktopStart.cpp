@@ -11,8 +11,10 @@
 
 #include "desktop/DataDirLock.h"
 #include "desktop/DesktopControls.h"
+#include "desktop/DesktopVolume.h"
 #include "desktop/DesktopSave.h"
 #include "desktop/DesktopShell.h"
+#include "desktop/Gamepad.h"
 #include "desktop/PlaybackFolders.h"
 #include "desktop/SaveNotice.h"
 #include "engine/App.h"
@@ -70,6 +72,7 @@ void RememberWindow(engine::App::Config& config, DesktopShell::Options& shell, b
   shell.x = saved->x;
   shell.y = saved->y;
   config.fullscreen = config.fullscreen || saved->fullscreen;
+  DesktopVolume::Restore(*saved);
 }
 
 void RunFor(engine::App& app, const CommandLine& line) {
@@ -127,6 +130,7 @@ int RunDesktop(CommandLine line) {
     config.raster_cache_dir =
         line.raster_cache.empty() ? engine::RasterDiskCache::DefaultDir() : std::filesystem::path(line.raster_cache);
   engine::App app(config, std::make_shared<DesktopShell>(std::move(shell)));
+  if (!headless) start.UseRumble([](int ms) { engine::Gamepad::Rumble(ms); });
   if (!app.Init() || !start.StartGame(app, *data_dir)) return 1;
   engine::Log::Info("delvora {} started, data in {}", DELVORA_VERSION, data_dir->string());
   if (!save.notice.empty()) {
@@ -141,7 +145,11 @@ int RunDesktop(CommandLine line) {
   start.MarkInteractive(app);
 
   std::unique_ptr<DesktopControls> controls;
-  if (!headless) controls = std::make_unique<DesktopControls>(app.world());
+  std::unique_ptr<DesktopVolume> volume;
+  if (!headless) {
+    controls = std::make_unique<DesktopControls>(app.world());
+    volume = std::make_unique<DesktopVolume>(app.world());
+  }
 
   StartUp::Drive drive;
   drive.shell_popups = [] {

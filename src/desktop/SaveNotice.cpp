@@ -27,10 +27,10 @@ SaveNotice* SaveNotice::Show(const std::vector<DesktopSave::Sentence>& says, Kin
   self->says = says;
   if (kind == Kind::STRIP) {
     root->AddComponent<engine::CanvasGroup>()->blocksRaycasts = false;
-    engine::Node* back = DesktopUi::Box(root, "back", {0.5f, 1.f}, {0, 0}, {1080, 120},
+    engine::Node* back = DesktopUi::Box(root, "back", {0.5f, 1.f}, {0, 0}, {1080, 200},
                                         engine::Color::FromHex("#7a1f1fe8"));
     back->GetComponent<engine::Image>()->raycastTarget = false;
-    self->body_ = DesktopUi::Label(back, "Text", {0.5f, 0.5f}, {0, 0}, {1020, 110}, "", 28);
+    self->body_ = DesktopUi::Label(back, "Text", {0.5f, 0.5f}, {0, 0}, {1020, 190}, "", 28);
     self->Words();
     return self;
   }
@@ -52,9 +52,25 @@ SaveNotice* SaveNotice::Show(const std::vector<DesktopSave::Sentence>& says, Kin
   return self;
 }
 
+// The store's reason for a failed write, in the player's words where it is one we know; the
+// store's own text (English) otherwise.
+std::string SaveNotice::Reason(const std::string& write_error) {
+  static const std::pair<const char*, ExtraWord> known[] = {
+      {"database or disk is full", SAVE_REASON_FULL},
+      {"attempt to write a readonly database", SAVE_REASON_READ_ONLY},
+      {"disk I/O error", SAVE_REASON_IO},
+  };
+  for (const auto& [text, word] : known)
+    if (write_error.find(text) != std::string::npos) return GameLanguage::GetWords(word);
+  return GameLanguage::current == GameLanguage::ch ? GameLanguage::GetWords(SAVE_REASON_IO) : write_error;
+}
+
 void SaveNotice::Words() {
   shown_in_ = GameLanguage::current;
-  if (body_) body_->text = DesktopSave::Say(says);
+  std::vector<DesktopSave::Sentence> shown = says;
+  for (DesktopSave::Sentence& s : shown)
+    if (s.word == SAVE_WRITE_FAILED && !s.args.empty()) s.args[0] = Reason(s.args[0]);
+  if (body_) body_->text = DesktopSave::Say(shown);
   if (title_) title_->text = GameLanguage::GetWords(SAVE_REPAIRED_TITLE);
   if (ok_) ok_->text = GameLanguage::GetWords(BUTTON_OK);
 }

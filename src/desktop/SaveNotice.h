@@ -24,6 +24,7 @@ class SaveNotice : public engine::Component {
   // Called every frame with the store's last write error: a strip while it is not empty, none
   // once it is.
   static void FollowWrites(const std::string& write_error);
+  static std::string Reason(const std::string& write_error);
   static SaveNotice* WriteStrip();
   void Close();
 

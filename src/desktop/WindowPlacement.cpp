@@ -69,6 +69,14 @@ std::optional<WindowPlacement> WindowPlacement::Load(const std::filesystem::path
   p.y = coord("y");
   if (!p.x || !p.y) p.x = p.y = std::nullopt;
   p.fullscreen = j.contains("fullscreen") && j["fullscreen"].is_boolean() && j["fullscreen"].get<bool>();
+  auto volume = [&](const char* k) -> std::optional<float> {
+    if (!j.contains(k) || !j[k].is_number()) return std::nullopt;
+    const double v = j[k].get<double>();
+    if (!(v >= 0 && v <= 1)) return std::nullopt;
+    return float(v);
+  };
+  p.music_volume = volume("music_volume");
+  p.effects_volume = volume("effects_volume");
   return p;
 }
 
@@ -78,6 +86,10 @@ bool WindowPlacement::Save(const std::filesystem::path& file) const {
     j["x"] = *x;
     j["y"] = *y;
   }
+  // In hundredths, so the file reads 0.6 rather than the float's 0.6000000238.
+  auto hundredths = [](float v) { return std::round(double(v) * 100) / 100; };
+  if (music_volume) j["music_volume"] = hundredths(*music_volume);
+  if (effects_volume) j["effects_volume"] = hundredths(*effects_volume);
   std::error_code ec;
   std::filesystem::create_directories(file.parent_path(), ec);
   std::string error;

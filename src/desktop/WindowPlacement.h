@@ -7,14 +7,16 @@ struct SDL_Window;
 
 namespace engine {
 
-// The window's size, position and fullscreen state, kept between runs in a small JSON file in
-// the per-user config folder (not in the profile: it belongs to the machine, not the player).
+// The window's size, position and fullscreen state, and the music and effects volumes, kept
+// between runs in a small JSON file in the per-user config folder (not in the profile: they
+// belong to the machine, not the player).
 struct WindowPlacement {
   static constexpr int kMinWidth = 180, kMinHeight = 320;
 
   int width = 540, height = 960;
   std::optional<int> x, y;  // none: centred
   bool fullscreen = false;
+  std::optional<float> music_volume, effects_volume;  // 0 to 1; none: the audio layer's default
 
   // <config>/delvora/window.json, where <config> is $XDG_CONFIG_HOME when absolute, else
   // $HOME/.config; empty when neither is known.

@@ -3,6 +3,9 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/FrameProfile.h"
 #include "engine/Log.h"
 #include "engine/Resources.h"
@@ -58,11 +61,12 @@ bool AudioSystem::Open(int players, bool headless) {
     started_audio_subsystem_ = false;
     return false;
   }
-  Mix_AllocateChannels(players + kSpareChannels);
-  // Reserved channels are never picked for "any free channel": they belong to the players.
-  Mix_ReserveChannels(players);
+  Mix_AllocateChannels(players + 1 + kSpareChannels);
+  // Reserved channels are never picked for "any free channel": they belong to the players
+  // and the music.
+  Mix_ReserveChannels(players + 1);
   mixer_ = true;
-  Mix_Volume(-1, muted_ ? 0 : MIX_MAX_VOLUME);
+  ApplyVolumes();
   Log::Info("audio: {} players on SDL2_mixer ({})", players, SDL_GetCurrentAudioDriver());
   return true;
 }
@@ -78,6 +82,7 @@ void AudioSystem::Close() {
   started_audio_subsystem_ = false;
   paused_ = false;
   played_.clear();
+  music_clip_.clear();
   SetPlayerCount(kDefaultPlayers);
 }
 
@@ -178,9 +183,47 @@ const std::string& AudioSystem::ClipOf(int player) const {
   return player >= 0 && player < playerCount() ? players_[player].clip : none;
 }
 
+bool AudioSystem::PlayMusic(std::string_view clip) {
+  if (clip == music_clip_) return true;
+  const Clip* c = LoadClip(clip);
+  if (!c) return false;
+  if (mixer_) {
+    Mix_HaltChannel(musicChannel());
+    if (Mix_PlayChannel(musicChannel(), c->chunk, -1) < 0) {
+      Log::Error("audio clip {}: {}", clip, Mix_GetError());
+      return false;
+    }
+    if (paused_) Mix_Pause(musicChannel());
+  }
+  music_clip_ = std::string(clip);
+  return true;
+}
+
+void AudioSystem::StopMusic() {
+  if (mixer_) Mix_HaltChannel(musicChannel());
+  music_clip_.clear();
+}
+
+void AudioSystem::SetMusicVolume(float v) {
+  music_volume_ = std::clamp(v, 0.f, 1.f);
+  ApplyVolumes();
+}
+
+void AudioSystem::SetEffectsVolume(float v) {
+  effects_volume_ = std::clamp(v, 0.f, 1.f);
+  ApplyVolumes();
+}
+
+void AudioSystem::ApplyVolumes() {
+  if (!mixer_) return;
+  auto level = [this](float v) { return muted_ ? 0 : static_cast<int>(std::lround(v * MIX_MAX_VOLUME)); };
+  for (int i = 0; i < playerCount(); ++i) Mix_Volume(i, level(effects_volume_));
+  Mix_Volume(musicChannel(), level(music_volume_));
+}
+
 void AudioSystem::SetMuted(bool on) {
   muted_ = on;
-  if (mixer_) Mix_Volume(-1, on ? 0 : MIX_MAX_VOLUME);
+  ApplyVolumes();
 }
 
 void AudioSystem::PauseAll() {

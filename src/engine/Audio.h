@@ -12,7 +12,7 @@ struct Mix_Chunk;
 namespace engine {
 
 // The game's fixed audio players, each on its own reserved SDL2_mixer channel (player i is
-// channel i). A process singleton: the audio device belongs to the process, not to a world.
+// channel i), and one looping music track on the reserved channel after them. A process singleton: the audio device belongs to the process, not to a world.
 // Until Open, or headless, or when no device opens, it runs the null backend, which plays
 // nothing, keeps a record of every play and counts a clip as playing for its WAV length of
 // real (unscaled) game time.
@@ -46,7 +46,22 @@ class AudioSystem {
   const std::string& ClipOf(int player) const;
   int ChannelOf(int player) const { return player; }
 
-  // Muted players keep playing, silently.
+  // Loops a clip ("music/home") on the music channel, which no player uses; the same clip
+  // again keeps playing where it is. False (and an error line) when it cannot be loaded.
+  bool PlayMusic(std::string_view clip);
+  void StopMusic();
+  // The music clip playing ("" when none).
+  const std::string& musicClip() const { return music_clip_; }
+  int musicChannel() const { return playerCount(); }
+
+  // Volumes from 0 to 1, kept across Open and Close: the music's, and the players' (effects).
+  void SetMusicVolume(float v);
+  void SetEffectsVolume(float v);
+  float musicVolume() const { return music_volume_; }
+  float effectsVolume() const { return effects_volume_; }
+  static constexpr float kDefaultMusicVolume = 0.6f;
+
+  // Muted players and music keep playing, silently.
   void SetMuted(bool on);
   bool muted() const { return muted_; }
   // Focus loss: everything holds its place until ResumeAll.
@@ -79,12 +94,16 @@ class AudioSystem {
   void FreeClips();
   void SetPlayerCount(int players);
   bool ValidPlayer(int player, const char* what) const;
+  void ApplyVolumes();
 
   bool mixer_ = false;
   bool started_audio_subsystem_ = false;
   bool muted_ = false;
   bool paused_ = false;
   double paused_at_ = 0;
+  float music_volume_ = kDefaultMusicVolume;
+  float effects_volume_ = 1.f;
+  std::string music_clip_;
   std::vector<Player> players_;
   std::map<std::string, Clip, std::less<>> clips_;
   std::set<std::string, std::less<>> missing_;

@@ -47,6 +47,9 @@ class PrefStore {
     bool open_ = true;
   };
   bool InTransaction() const { return depth_ > 0; }
+  // False for a store that cannot be written at all (read-only): not for one whose writes fail
+  // for a while (a full disk).
+  virtual bool Writable() const { return true; }
 
   // Called after every commit that reached the storage: a write outside a transaction, or an
   // outermost transaction's commit. A shell that must flush its storage (the browser's) does it
@@ -96,6 +99,7 @@ class MemoryPrefStore final : public PrefStore {
     return out;
   }
   const std::map<std::string, std::string>& Values() const { return values_; }
+  bool Writable() const override { return !fail_writes_; }
   // Tests: simulate a store that cannot be written.
   void FailWrites(bool on) { fail_writes_ = on; }
   // Tests: the nth write from now (1: the next) fails, as a disk that fills up would.

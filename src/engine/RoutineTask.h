@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 
 #include "engine/Component.h"
 #include "engine/Coroutine.h"
@@ -10,8 +11,10 @@
 namespace engine {
 
 // One running routine and what it waits for. Nested routines share their parent's task.
-struct RoutineTask {
-  enum class Kind { NONE, WAIT, WAIT_REALTIME, NEXT_FRAME, END_OF_FRAME, UNTIL };
+struct RoutineTask : std::enable_shared_from_this<RoutineTask> {
+  // EXTERNAL: resumed by what it waits for (World::ResumeNow), never by the scheduler, which
+  // only asks `until` each frame whether that is gone (and then ends the routine).
+  enum class Kind { NONE, WAIT, WAIT_REALTIME, NEXT_FRAME, END_OF_FRAME, UNTIL, EXTERNAL };
 
   World* world = nullptr;
   Node* owner_raw = nullptr;

@@ -426,7 +426,9 @@ bool SqlitePrefStore::Import(const std::map<std::string, std::string>& rows) {
 bool SqlitePrefStore::BackupTo(const std::filesystem::path& copy) {
   if (db_ == nullptr) return false;
   sqlite3* out = nullptr;
-  bool ok = sqlite3_open_v2(copy.c_str(), &out, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) == SQLITE_OK;
+  // A link planted at the copy's name is not followed.
+  const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW;
+  bool ok = sqlite3_open_v2(copy.c_str(), &out, flags, nullptr) == SQLITE_OK;
   if (ok) {
     sqlite3_backup* b = sqlite3_backup_init(out, "main", db_, "main");
     ok = b != nullptr && sqlite3_backup_step(b, -1) == SQLITE_DONE;

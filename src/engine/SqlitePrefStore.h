@@ -46,6 +46,7 @@ class SqlitePrefStore final : public PrefStore {
 
   // False when the file could not be opened as a writable store (every write will fail).
   bool ok() const { return state_ == State::WRITABLE; }
+  bool Writable() const override { return ok(); }
   State state() const { return state_; }
   const std::filesystem::path& file() const { return file_; }
   // Why the store is not writable (SQLite's or the system's words); empty when it is.

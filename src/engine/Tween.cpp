@@ -7,6 +7,7 @@
 #include "engine/render/Camera.h"
 #include "engine/Component.h"
 #include "engine/Log.h"
+#include "engine/RoutineTask.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/World.h"
 #include "engine/ui/CanvasGroup.h"
@@ -261,6 +262,15 @@ void Tween::Finish() {
   complete_ = true;
   Call(on_complete_);
   Call(on_kill_);
+  CallWaiters(true);
+}
+
+void Tween::AddWaiter(std::function<void(bool completed)> fn) { waiters_.push_back(std::move(fn)); }
+
+void Tween::CallWaiters(bool completed) {
+  auto waiters = std::move(waiters_);
+  waiters_.clear();
+  for (auto& w : waiters) w(completed);
 }
 
 void Tween::Complete() {
@@ -284,6 +294,7 @@ void Tween::Kill(bool complete) {
   }
   active_ = false;
   Call(on_kill_);
+  CallWaiters(false);
 }
 
 void Tween::Goto(float position) {
@@ -523,5 +534,33 @@ int Kill(Component* target, bool complete) {
 }
 
 }  // namespace tw
+
+void TweenAwaiter::await_suspend(coroutine_handle<> h) {
+  RoutineTask* t = RoutineTask::Current();
+  if (t == nullptr) {
+    Log::Error("a tween awaited outside a routine; it will never go on");
+    return;
+  }
+  t->leaf = h;
+  t->since_frame = t->world->time().frameCount;
+  // Killed before it was awaited: the routine ends here.
+  if (!tween->IsActive()) {
+    t->stopped = true;
+    return;
+  }
+  t->kind = RoutineTask::Kind::EXTERNAL;
+  std::weak_ptr<Tween> watched = tween;
+  t->until = [watched] {
+    auto tw = watched.lock();
+    return !tw || (!tw->IsActive() && !tw->IsComplete());
+  };
+  std::weak_ptr<RoutineTask> task = t->shared_from_this();
+  tween->AddWaiter([task](bool completed) {
+    auto waiting = task.lock();
+    if (!waiting || waiting->kind != RoutineTask::Kind::EXTERNAL) return;
+    if (completed) waiting->world->ResumeNow(*waiting);
+    else waiting->stopped = true;
+  });
+}
 
 }  // namespace engine

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/Coroutine.h"
 #include "engine/Ease.h"
 #include "engine/Math.h"
 #include "engine/Node.h"
@@ -62,6 +63,9 @@ class Tween : public std::enable_shared_from_this<Tween> {
   TweenPtr OnComplete(std::function<void()> fn);
   // Called once when it stops, completed or killed.
   TweenPtr OnKill(std::function<void()> fn);
+  // Called once when it stops, after OnComplete and OnKill, with whether it completed (a routine
+  // awaiting it goes on, or ends). Not called when it dies with its target. Any number.
+  void AddWaiter(std::function<void(bool completed)> fn);
   TweenPtr Pause();
   TweenPtr Play();
 
@@ -120,6 +124,8 @@ class Tween : public std::enable_shared_from_this<Tween> {
   double elapsed_ = 0;
   int completed_loops_ = 0;
   Callback on_start_, on_update_, on_step_complete_, on_complete_, on_kill_;
+  std::vector<std::function<void(bool)>> waiters_;
+  void CallWaiters(bool completed);
 
   friend class TweenManager;
 };
@@ -200,5 +206,16 @@ int Kill(Node* target, bool complete = false);
 int Kill(Component* target, bool complete = false);
 
 }  // namespace tw
+
+// `co_await tw::Scale(node, 1.3f, 0.5f);` in a routine: it goes on in the frame the tween
+// completes, at the point its OnComplete would run. A tween killed without completing, or dead
+// with its target, ends the routine (it never goes on); so does the routine's own owner dying.
+struct TweenAwaiter {
+  TweenPtr tween;
+  bool await_ready() const noexcept { return !tween || tween->IsComplete(); }
+  void await_suspend(engine::coroutine_handle<> h);
+  void await_resume() const noexcept {}
+};
+inline TweenAwaiter operator co_await(TweenPtr tween) { return {std::move(tween)}; }
 
 }  // namespace engine

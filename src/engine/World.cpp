@@ -230,6 +230,9 @@ void World::ResumeRoutines(bool end_of_frame) {
       case Kind::UNTIL:
         go = !end_of_frame && later_frame && t->until && t->until();
         break;
+      case Kind::EXTERNAL:
+        if (!end_of_frame && t->until && t->until()) t->stopped = true;
+        break;
       case Kind::NONE:
         break;
     }
@@ -247,6 +250,24 @@ void World::ResumeRoutines(bool end_of_frame) {
   snapshot.clear();
   task_run_ = std::move(snapshot);
   SweepFinished();
+}
+
+void World::ResumeNow(RoutineTask& t) {
+  if (t.finished() || t.running) return;
+  if ((t.owner_raw && !t.owner) || (t.by_raw && !t.by)) {
+    t.stopped = true;
+    return;
+  }
+  RoutineTask*& cur = RoutineTask::Current();
+  RoutineTask* prev = cur;
+  cur = &t;
+  t.running = true;
+  t.kind = RoutineTask::Kind::NONE;
+  t.until = nullptr;
+  t.leaf.resume();
+  t.running = false;
+  cur = prev;
+  ReportFailure(t);
 }
 
 void World::StopRoutines(Node* owner) {

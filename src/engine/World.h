@@ -68,6 +68,9 @@ class World {
   // by: the component that started it, if any; the routine then also ends with that component.
   RoutineHandle StartRoutine(Node* owner, Routine r, Component* by = nullptr);
   void StopRoutines(Node* owner);
+  // Resumes a routine waiting on something outside the scheduler (a tween's completion) at
+  // once, inside the caller's frame; one whose owner is gone ends instead.
+  void ResumeNow(RoutineTask& task);
   int RunningRoutineCount() const;
 
   // Engine internals used by Node.

@@ -316,7 +316,7 @@ class Map {
     serialization_info.reset();
   }
 
-  // ---- enumerators and views ----
+  // Enumerators and views
 
   // Walks the occupied slots; fails with "out of sync" once the map has changed since it was made.
   class Enumerator {

@@ -74,6 +74,8 @@ class DigHost {
   virtual void CalcGold(const std::vector<int32_t>& normal_list, const std::vector<int32_t>& rare_list) {}
   virtual void ShowDollar(engine::Vec3 world_pos) {}
   virtual void SetGameProcessTexts(const std::string& oil, const std::string& weight) {}
+  // The oil gauge's warning look, on while the oil is low.
+  virtual void ShowLowOil(bool on) {}
   // The panel nodes the driller moves itself; any may be null.
   virtual engine::Node* PanelNode(GameDisplay::Part part) { return nullptr; }
   virtual engine::Vec3 DirButtonOriginalPos() { return {}; }

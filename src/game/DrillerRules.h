@@ -33,6 +33,8 @@ class DrillerRules {
   static constexpr int kBlastChance = 30;
   // The step that leaves exactly 7 oil makes a driller of line-length level 10 or more lucky.
   static bool MakesLucky(int line_length_level, int32_t oil) { return line_length_level >= 10 && oil == 7; }
+  // Oil under a fifth of the dig's starting oil warns the player.
+  static bool OilLow(int32_t oil, int32_t game_oil) { return oil * 5 < game_oil; }
   // Used capacity over total capacity.
   static std::string WeightText(int32_t current_weight, int32_t game_weight);
   // Rare finds that set off a golden rush.

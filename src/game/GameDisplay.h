@@ -22,6 +22,8 @@ class GameDisplay {
   virtual void ShowRevive() = 0;
   virtual void ShowBoxPanel() = 0;
   virtual void SetGameProcessTexts(const std::string& oil, const std::string& weight) = 0;
+  // The oil counter's warning look, on while the oil is low.
+  virtual void ShowLowOil(bool on) = 0;
   // Null when the screen has no such part.
   virtual engine::Node* PartNode(Part part) = 0;
   virtual engine::Vec3 DirButtonOriginalPos() = 0;

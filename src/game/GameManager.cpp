@@ -15,10 +15,10 @@
 #include "engine/Template.h"
 #include "engine/Time.h"
 #include "framework/CameraSizes.h"
+#include "game/DigReplay.h"
 #include "game/LoadingScene.h"
 #include "framework/TimeTools.h"
 #include "framework/UICenter.h"
-#include "replay/DigRecorder.h"
 #include "game/PlayerManager.h"
 #include "services/LoadingAd.h"
 #include "services/MediaManager.h"
@@ -71,7 +71,7 @@ void GameManager::Awake() {
 }
 
 void GameManager::Start() {
-  if (engine::World* w = engine::World::Current()) DigRecorder::Install(*w);
+  if (engine::World* w = engine::World::Current()) DigReplay::Get().SceneStarted(*w);
   game_process_offset = (9.6f / screen_size + 0.2f) * 240.f;
   game_process_offset_5 = screen_size_5 / 11.6f * 150.f;
   dollar_timer_text = "00:00:00";
@@ -89,7 +89,7 @@ void GameManager::Start() {
 void GameManager::OnDestroy() {
   if (instance != this) return;
   PlayerDataManager::on_open_dollar = nullptr;
-  DigRecorder::Uninstall();
+  DigReplay::Get().SceneEnded();
   instance = nullptr;
 }
 

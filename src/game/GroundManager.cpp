@@ -9,6 +9,7 @@
 #include "engine/Template.h"
 #include "game/DepthBands.h"
 #include "game/DigHost.h"
+#include "game/DigReplay.h"
 #include "game/ObjectPool.h"
 #include "game/PlayerManager.h"
 #include "game/TileData.h"
@@ -106,7 +107,8 @@ engine::Routine GroundManager::RefreshGround() {
     engine::Log::Error("GroundManager: a fresh layout needs the ground node and the object pool");
   }
   ground_list.clear();
-  if (before_layout) before_layout();
+  // A recording keeps the random state the rows come from; a playback puts the recorded one back.
+  DigReplay::Get().BeforeLayout();
   CG(1, 4, 1);
   for (int i = 1; i <= 6; ++i) CG(4, 7, 1);
   isRefresh = false;

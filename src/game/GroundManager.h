@@ -45,10 +45,6 @@ class GroundManager : public engine::Component {
   int32_t dollar_x = 0;
   int32_t dollar_y = 0;
 
-  // Called right before a fresh layout draws its rows (a dig recorder keeps the random state
-  // there, a played-back dig puts the recorded one back); none by default.
-  static inline std::function<void()> before_layout;
-
   void OnRefreshGround();
   void OnCreateGround();
   void CG(int min, int max, int hp);

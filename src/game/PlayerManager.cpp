@@ -102,8 +102,6 @@ void PlayerManager::SetBodyOrder(int order) {
   if (body_animation) body_animation->SetDrawOrderBase(order);
 }
 
-// ---- Input ----
-
 // Every way of steering (drag, keys, held directions) goes through this one gate: outside a
 // running dig, on the home screen or during the pre-dig wheel, a held key must not step the
 // driller, break a tile or spend oil.
@@ -206,8 +204,6 @@ void PlayerManager::OnRightExit() {
   if (auto* b = DigHost::Get()->PanelNode(GameDisplay::Part::BTN_RIGHT)) b->SetLocalScale(orginal12);
 }
 
-// ---- Camera and gauge ----
-
 // Also on the frame a step ends (the driller idle again): the camera takes the step's last
 // bit of motion then instead of jumping by it when the next step starts.
 void PlayerManager::LateUpdate() {
@@ -226,8 +222,6 @@ void PlayerManager::FollowCamera() {
     gauge->SetLocalPosition(p);
   }
 }
-
-// ---- Steps ----
 
 void PlayerManager::MoveToDown() {
   if (Step({0, 1}, down_particle.get(), {0, 2.6f, 0}, "02", "03", kDown)) {
@@ -333,4 +327,17 @@ void PlayerManager::ChangeParticle() {
 
 void PlayerManager::ShowGameProcess() {
   DigHost::Get()->SetGameProcessTexts(std::to_string(CURRENT_OIL), DrillerRules::WeightText(CURRENT_WEIGHT, GAME_WEIGHT));
+  CheckLowOil();
+}
+
+void PlayerManager::CheckLowOil() {
+  const bool low = DrillerRules::OilLow(CURRENT_OIL, GAME_OIL);
+  if (low == low_oil_shown_) return;
+  low_oil_shown_ = low;
+  DigHost& host = *DigHost::Get();
+  host.ShowLowOil(low);
+  if (low && !low_oil_warned_) {
+    low_oil_warned_ = true;
+    host.PlayAudio("oil_low");
+  }
 }

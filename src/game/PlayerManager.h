@@ -140,7 +140,12 @@ class PlayerManager : public engine::Component {
   bool Step(Pebblekit::Coordinates delta, engine::Node* particle, engine::Vec3 offset, const char* drill_clip,
             const char* move_clip, int dir);
 
+  // The low-oil warning: its sound once per dig, its pulse while the oil stays low.
+  void CheckLowOil();
+
   DragReader drag_;
   bool golden_rush_ = false;
+  bool low_oil_warned_ = false;
+  bool low_oil_shown_ = false;
   bool keys_held_[3] = {false, false, false};
 };

@@ -150,8 +150,6 @@ void PlayerManager::FlyIcon(engine::Vec3 world_pos, int32_t item_id, const std::
   });
 }
 
-// ---- Skills ----
-
 bool PlayerManager::JudgeBoomSkill(int dir) {
   if (!DrillerRules::HasBlastSkill(DigHost::Get()->SelectedRole())) return false;
   const int r = engine::Random::Range(1, 100);
@@ -193,8 +191,6 @@ void PlayerManager::JudgeStartSkill() {
   CURRENT_OIL = l.oil;
   CURRENT_WEIGHT = l.weight;
 }
-
-// ---- Sprint ----
 
 void PlayerManager::StartSprite() {
   PlayClip("03");
@@ -241,8 +237,6 @@ engine::Routine PlayerManager::SprintRoutine() {
   else MovePad(0);
 }
 
-// ---- Golden rush ----
-
 engine::Routine PlayerManager::GoldenRush(int y, int32_t item) {
   DigHost& host = *DigHost::Get();
   host.SetRareItemCount(0);
@@ -269,8 +263,6 @@ engine::Routine PlayerManager::GoldenRush(int y, int32_t item) {
   if (isAuto) AutoDown();
   else isMove = true;
 }
-
-// ---- Automatic descent ----
 
 void PlayerManager::AutoDown() {
   GroundManager* ground = GroundManager::instance;

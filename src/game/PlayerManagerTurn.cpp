@@ -18,6 +18,7 @@ void PlayerManager::StartGame() {
   JudgeStartSkill();
   GAME_OIL = CURRENT_OIL;
   GAME_WEIGHT = CURRENT_WEIGHT;
+  low_oil_warned_ = false;
   ShowGameProcess();
   isGetBox = false;
   half_length = DrillerRules::HalfLength(CURRENT_OIL);

@@ -17,8 +17,6 @@ void SceneDigHost::OnDestroy() {
   if (DigHost::Default() == this) DigHost::SetDefault(nullptr);
 }
 
-// ---- Tables ----
-
 const std::vector<int32_t>* SceneDigHost::ItemCreateList(int index) {
   const auto& lists = PlayerDataManager::item_create_list;
   if (index < 0 || index >= static_cast<int>(lists.size())) return nullptr;
@@ -72,8 +70,6 @@ std::shared_ptr<engine::Sprite> SceneDigHost::ItemIcon(int32_t item_id) {
   return s ? *s : nullptr;
 }
 
-// ---- Profile ----
-
 int SceneDigHost::LineLengthLevel() { return PlayerDataManager::fish_line_length_level; }
 int SceneDigHost::SelectedRole() { return PlayerDataManager::current_selsetor_role; }
 bool SceneDigHost::IsDollar() { return PlayerDataManager::isDollar; }
@@ -86,8 +82,6 @@ int SceneDigHost::RareItemProcess() { return PlayerDataManager::rare_item_proces
 void SceneDigHost::SetRareItemCount(int count) { PlayerDataManager::SetRareItemCount(count); }
 int SceneDigHost::TeachProcess() { return PlayerDataManager::teach_process; }
 void SceneDigHost::FinishATeach() { PlayerDataManager::FinishATeach(); }
-
-// ---- Game controller ----
 
 bool SceneDigHost::IsOnDig() { return GameManager::instance && GameManager::instance->isOnDig; }
 int SceneDigHost::GetOil() { return GameManager::instance ? GameManager::instance->GetOil() : 0; }
@@ -107,8 +101,6 @@ void SceneDigHost::GameOver() {
 
 engine::Node* SceneDigHost::ControllerNode() { return GameManager::instance ? GameManager::instance->node() : nullptr; }
 float SceneDigHost::ScreenSize() { return GameManager::instance ? GameManager::instance->screen_size : 9.6f; }
-
-// ---- In-game screen ----
 
 void SceneDigHost::SetDepthProcess(int row) {
   if (GameDisplay* d = GameDisplay::Current()) d->SetDepthProcess(row);
@@ -143,6 +135,10 @@ void SceneDigHost::SetGameProcessTexts(const std::string& oil, const std::string
   if (GameDisplay* d = GameDisplay::Current()) d->SetGameProcessTexts(oil, weight);
 }
 
+void SceneDigHost::ShowLowOil(bool on) {
+  if (GameDisplay* d = GameDisplay::Current()) d->ShowLowOil(on);
+}
+
 engine::Node* SceneDigHost::PanelNode(GameDisplay::Part part) {
   GameDisplay* d = GameDisplay::Current();
   return d ? d->PartNode(part) : nullptr;
@@ -160,8 +156,6 @@ void SceneDigHost::SetTeachClickable(bool on) {
 engine::Node* SceneDigHost::UIRoot() {
   return GameManager::instance ? GameManager::instance->node()->Find("UIManager") : nullptr;
 }
-
-// ---- Sound ----
 
 void SceneDigHost::PlayAudio(const std::string& name) {
   if (MediaManager::intance) MediaManager::intance->PlayAudio(name);

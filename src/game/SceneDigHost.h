@@ -47,6 +47,7 @@ class SceneDigHost : public engine::Component, public DigHost {
   void CalcGold(const std::vector<int32_t>& normal_list, const std::vector<int32_t>& rare_list) override;
   void ShowDollar(engine::Vec3 world_pos) override;
   void SetGameProcessTexts(const std::string& oil, const std::string& weight) override;
+  void ShowLowOil(bool on) override;
   engine::Node* PanelNode(GameDisplay::Part part) override;
   engine::Vec3 DirButtonOriginalPos() override;
   void SetTeachClickable(bool on) override;

@@ -120,6 +120,8 @@ struct State {
   std::optional<DigRecording> current;
   int64_t base = 0;
   DigRecorder::EndHandler playback;
+  // A playback's hold on the ground's next layout.
+  std::function<void()> layout;
   // Slots keep their place once taken, so a lead's values stay where they were kept.
   std::vector<Tracked> tracked;
   // The panel names met on top, so that a lead keeps an index, not a copy; the one on top at
@@ -253,19 +255,25 @@ void DigRecorder::Install(engine::World& world) {
   TrackValue("isFirstShare", PD::isFirstShare);
   TrackValue("isFirstRate", PD::isFirstRate);
   TrackValue("non_rate_count", PD::non_rate_count);
-  GroundManager::before_layout = [] {
-    State& st = S();
-    if (st.playback) return;
-    st.ground_random = RandomState();
-  };
 }
+
+void DigRecorder::BeforeLayout() {
+  State& s = S();
+  if (s.layout) {
+    s.layout();
+    return;
+  }
+  if (s.world == nullptr || s.playback) return;
+  s.ground_random = RandomState();
+}
+
+void DigRecorder::SetLayoutHandler(std::function<void()> handler) { S().layout = std::move(handler); }
 
 void DigRecorder::Uninstall() {
   State& s = S();
   if (s.world) s.world->RemoveHook(s.hook);
   engine::Input::SetRecorder(nullptr);
   engine::Button::SetClickRecorder(nullptr);
-  if (!s.playback) GroundManager::before_layout = nullptr;
   s.world = nullptr;
   s.leads.clear();
   s.pending.clear();

@@ -38,6 +38,10 @@ class DigRecorder {
   using EndHandler =
       std::function<void(int32_t depth, const std::vector<int32_t>&, const std::vector<int32_t>&, int64_t haul)>;
   static void SetPlayback(EndHandler on_end);
+  // The ground is about to be laid out: a recording notes the random state it is laid out
+  // from; a playback's layout handler (set by the playback alone) puts the recorded one back.
+  static void BeforeLayout();
+  static void SetLayoutHandler(std::function<void()> handler);
 
   // A value a dig reads that lives only in memory (a counter of the home screen, the wheel's
   // cash guarantee...): kept with the frames before a dig and put back by a playback. Tracking

@@ -37,7 +37,7 @@ ReplayDriver::ReplayDriver(engine::World& world, DigRecording recording, std::FI
 
 ReplayDriver::~ReplayDriver() {
   DigRecorder::SetPlayback(nullptr);
-  GroundManager::before_layout = nullptr;
+  DigRecorder::SetLayoutHandler(nullptr);
   if (clock_) engine::Clock::Install(nullptr);
 }
 
@@ -117,16 +117,16 @@ float ReplayDriver::NextStep() {
         return kStep;
       }
       // The same ground as the dig had: laid out again from the state it was laid out from.
-      GroundManager::before_layout = [this] {
+      DigRecorder::SetLayoutHandler([this] {
         laid_out_ = rec_.ground_random.empty() || DigRecorder::SetRandomState(rec_.ground_random);
         if (!laid_out_) Finish("the recording's ground state cannot be read");
-      };
+      });
       GroundManager::instance->OnRefreshGround();
       stage_ = Stage::LAYOUT;
       return kStep;
     case Stage::LAYOUT:
       if (!laid_out_ || GroundManager::instance == nullptr || GroundManager::instance->isRefresh) return kStep;
-      GroundManager::before_layout = nullptr;
+      DigRecorder::SetLayoutHandler(nullptr);
       if (!DigRecorder::SetRandomState(rec_.start_random)) {
         Finish("the recording's random state cannot be read");
         return kStep;

@@ -47,8 +47,6 @@ void CollectionPanel::OnDestroy() {
   if (instance == this) instance = nullptr;
 }
 
-// ---------------------------------------------------------------- binding
-
 void CollectionPanel::InitPanel() {
   instance = this;
   LayOut(node());
@@ -103,8 +101,6 @@ void CollectionPanel::CallPanelMethod(int method, const Pebblekit::PanelArgs& da
   }
 }
 
-// ---------------------------------------------------------------- tabs
-
 bool CollectionPanel::golden_shown() const { return golden && golden->activeSelf(); }
 
 void CollectionPanel::ShowNormalPage() {
@@ -154,8 +150,6 @@ void CollectionPanel::OnEnable() {
 void CollectionPanel::OnDisable() {
   if (isInit) ReturnToOrgin();
 }
-
-// ---------------------------------------------------------------- scrolling
 
 float CollectionPanel::ScrollY(float y, float step, float orgin_y, float max_y) {
   const float to = y + step;

@@ -80,7 +80,7 @@ class CollectionPanel : public Pebblekit::PanelBase {
   // One notch of the mouse wheel: half a row.
   static constexpr float kWheelStep = kRowPitch * 0.5f;
 
-  // ---- panel contract ----
+  // Panel contract
   void InitPanel() override;
   void CallPanelMethod(int method, const Pebblekit::PanelArgs& data) override;
   // Layout field "content_bg": the path of the detail card below the panel.
@@ -96,14 +96,14 @@ class CollectionPanel : public Pebblekit::PanelBase {
   void Update() override;
   void OnDestroy() override;
 
-  // ---- CollectionPanel.cpp ----
+  // CollectionPanel.cpp
   void ReturnToOrgin();
   void ShowNormalPage();
   void ShowGoldenPage();
   // The page on screen: true for the golden one.
   bool golden_shown() const;
 
-  // ---- CollectionPanelGrid.cpp ----
+  // CollectionPanelGrid.cpp
   void InitNormal();
   void InitGolden();
   void ShowNewPicture(const Pebblekit::PanelArgs& data);
@@ -113,7 +113,7 @@ class CollectionPanel : public Pebblekit::PanelBase {
   // "Found n / total" under the page on screen.
   void ShowProgress();
 
-  // ---- CollectionPanelContent.cpp ----
+  // CollectionPanelContent.cpp
   void InitContent();
   bool ShowContentPanel(int32_t item_id, bool isRare);
   void OnMultipleGetClick();
@@ -121,7 +121,7 @@ class CollectionPanel : public Pebblekit::PanelBase {
   // Closes the detail card without paying; the award stays waiting.
   void HideContentPanel();
 
-  // ---- rules, kept pure for the tests ----
+  // Rules, kept pure for the tests
   static int32_t LineCount(int32_t fish_count) { return fish_count / 2 + fish_count % 2; }
   static float MaxY(int32_t fish_count) { return static_cast<float>(fish_count / 2) * kRowPitch - 600.f; }
   static float RowY(int32_t row) { return kFirstRowY - kRowPitch * static_cast<float>(row); }
@@ -138,7 +138,7 @@ class CollectionPanel : public Pebblekit::PanelBase {
   // "." ".." "..." for the speech steps 1, 2, 3, 4…
   static std::string SpeechText(int32_t step);
 
-  // ---- for the tests ----
+  // For the tests
   float fling_speed() const { return fling_; }
 
  private:

@@ -11,6 +11,7 @@
 #include "engine/render/Camera.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
+#include "engine/Routine.h"
 #include "engine/Template.h"
 #include "engine/Tween.h"
 #include "engine/ui/Button.h"
@@ -35,8 +36,6 @@ constexpr float kGaugeTop = 351.f;
 constexpr float kGaugeMax = 698.f;
 
 }  // namespace
-
-// ---- layout and lifecycle ----
 
 void GamePanel::Load(const nlohmann::json& fields, engine::TemplateContext& ctx) {
   for (const char* key : {"coin_icon", "wheel_frame"}) {
@@ -249,8 +248,6 @@ void GamePanel::CallPanelMethod(int method, const Pebblekit::PanelArgs& data) {
   }
 }
 
-// ---- heads-up display ----
-
 float GamePanel::DepthGaugeLength(int row) {
   const float a = row <= 100 ? row * 6.f : (row - 100) * 0.05f + 600.f;
   return std::min(a, kGaugeMax);
@@ -267,6 +264,30 @@ float GamePanel::CoinIconX(int64_t coin) {
   return w < -280.f ? -300.f : w - 50.f;
 }
 
+namespace {
+
+// The HUD's pulses belong to what they scale, not to the panel: they play out while the panel
+// hides, and each await ends the routine if its tween is killed or its node goes.
+engine::Routine RarePulse(engine::Node* bar) {
+  using engine::Calm;
+  co_await engine::tw::Scale(bar, engine::Vec3{1.3f, 1.3f, 1}, 0.5f)->WhenCalm(Calm::STILL);
+  co_await engine::tw::Scale(bar, engine::Vec3::One(), 0.4f)->WhenCalm(Calm::STILL);
+  co_await engine::tw::Scale(bar, engine::Vec3{1.2f, 1.2f, 1}, 0.4f)->WhenCalm(Calm::STILL);
+  engine::tw::Scale(bar, engine::Vec3::One(), 0.5f)->WhenCalm(Calm::STILL);
+}
+
+// The label swells, shows the new balance at the top, and settles; then the caller goes on.
+engine::Routine CoinPulse(engine::Ref<engine::Text> text, Pebblekit::Callback then) {
+  co_await engine::tw::Scale(text->node(), engine::Vec3{1.2f, 1.2f, 1}, 0.2f)->WhenCalm(engine::Calm::STILL);
+  // The label may go without its node (which would have ended the routine).
+  if (!text) co_return;
+  text->text = Pebblekit::Tools::GetCoinString(PlayerDataManager::coin);
+  co_await engine::tw::Scale(text->node(), engine::Vec3::One(), 0.2f)->WhenCalm(engine::Calm::STILL);
+  if (then) then();
+}
+
+}  // namespace
+
 void GamePanel::SetDepthProcess(int value) {
   const float a = DepthGaugeLength(value);
   if (depth_process_arrow) depth_process_arrow->SetLocalPosition({-40, kGaugeTop - a, 0});
@@ -275,21 +296,25 @@ void GamePanel::SetDepthProcess(int value) {
 
 void GamePanel::ShowRareProcess() {
   if (rare_process) {
+    // The pulse under way ends with its tween.
     engine::tw::Kill(rare_process);
-    engine::Ref<engine::Node> bar(rare_process);
-    // Four scalings in a row: the pulse.
-    engine::tw::Scale(rare_process, engine::Vec3{1.3f, 1.3f, 1}, 0.5f)->WhenCalm(engine::Calm::STILL)->OnComplete([bar] {
-      if (!bar) return;
-      engine::tw::Scale(bar.get(), engine::Vec3::One(), 0.4f)->WhenCalm(engine::Calm::STILL)->OnComplete([bar] {
-        if (!bar) return;
-        engine::tw::Scale(bar.get(), engine::Vec3{1.2f, 1.2f, 1}, 0.4f)->WhenCalm(engine::Calm::STILL)->OnComplete([bar] {
-          if (bar) engine::tw::Scale(bar.get(), engine::Vec3::One(), 0.5f)->WhenCalm(engine::Calm::STILL);
-        });
-      });
-    });
+    engine::StartRoutine(nullptr, RarePulse(rare_process));
   }
   for (int i = 0; i < static_cast<int>(rare_process_list.size()); ++i)
     rare_process_list[i]->SetActive(i < PlayerDataManager::rare_item_process);
+}
+
+void GamePanel::ShowLowOil(bool on) {
+  engine::Node* counter = game_oil ? game_oil->node()->parent() : nullptr;
+  if (counter == nullptr) return;
+  engine::tw::Kill(counter);
+  counter->SetLocalScale(engine::Vec3::One());
+  if (!low_oil_colour_) low_oil_colour_ = game_oil->color;
+  game_oil->color = on ? engine::Color::FromHex("#ff5a4a") : *low_oil_colour_;
+  if (on)
+    engine::tw::Scale(counter, engine::Vec3{kLowOilPulseScale, kLowOilPulseScale, 1}, kLowOilPulseSeconds)
+        ->SetEase(engine::Ease::IN_OUT_SINE)
+        ->SetLoops(-1, engine::LoopType::YOYO);
 }
 
 void GamePanel::ShowCoin(bool isAnime, Pebblekit::Callback callback) {
@@ -302,14 +327,7 @@ void GamePanel::ShowCoin(bool isAnime, Pebblekit::Callback callback) {
     coin_text->text = Pebblekit::Tools::GetCoinString(PlayerDataManager::coin);
     return;
   }
-  engine::Ref<engine::Text> text(coin_text);
-  engine::tw::Scale(coin_text->node(), engine::Vec3{1.2f, 1.2f, 1}, 0.2f)->WhenCalm(engine::Calm::STILL)->OnComplete([text, callback] {
-    if (!text) return;
-    text->text = Pebblekit::Tools::GetCoinString(PlayerDataManager::coin);
-    engine::tw::Scale(text->node(), engine::Vec3::One(), 0.2f)->WhenCalm(engine::Calm::STILL)->OnComplete([callback] {
-      if (callback) callback();
-    });
-  });
+  engine::StartRoutine(nullptr, CoinPulse(engine::Ref<engine::Text>(coin_text), std::move(callback)));
 }
 
 void GamePanel::ShowBoosters() {
@@ -379,8 +397,6 @@ void GamePanel::OpenBigTime() {
   SetShown(big_fish_panel, true);
   Invoke(1.f, [this] { OpenClick(); });
 }
-
-// ---- sound ----
 
 void GamePanel::PlayAudio(const std::string& name) {
   if (MediaManager::intance) MediaManager::intance->PlayAudio(name);

@@ -101,7 +101,7 @@ class GamePanel : public Pebblekit::PanelBase, public GameDisplay {
   // frame, shown and scaled with the spinning disc, which cannot carry them.
   engine::Node* wheel_frame = nullptr;
 
-  // ---- panel contract ----
+  // Panel contract
   void InitPanel() override;
   void CallPanelMethod(int method, const Pebblekit::PanelArgs& data) override;
   // Layout fields: "coin_icon", "wheel_frame" (paths), "role_2".."role_4" (sprite paths).
@@ -111,7 +111,7 @@ class GamePanel : public Pebblekit::PanelBase, public GameDisplay {
   void LateUpdate() override;
   void OnDestroy() override;
 
-  // ---- heads-up display (GamePanel.cpp) ----
+  // Heads-up display (GamePanel.cpp)
   void SetDepthProcess(int value) override;
   void ShowRareProcess() override;
   void SetGameProcessTexts(const std::string& oil, const std::string& weight) override;
@@ -125,20 +125,24 @@ class GamePanel : public Pebblekit::PanelBase, public GameDisplay {
   void OpenBigTime();
   // The booster icons packed into the slots, left to right.
   void ShowBoosters();
+  // The oil counter pulses (still with reduced motion) and turns red while on.
+  void ShowLowOil(bool on) override;
+  static constexpr float kLowOilPulseScale = 1.18f;
+  static constexpr float kLowOilPulseSeconds = 0.35f;
 
-  // ---- results (GamePanelResults.cpp) ----
+  // Results (GamePanelResults.cpp)
   engine::Routine ClacGold(std::vector<int32_t> normal_list, std::vector<int32_t> rare_list);
   void OnBtnGetClick(bool isClear = false);
   void OnBtnMutipleGetClick();
   void ShowGetCoinText(int64_t value);
 
-  // ---- pre-dig wheel (GamePanelLottery.cpp) ----
+  // Pre-dig wheel (GamePanelLottery.cpp)
   void JudgeTuntable();
   void ShowLottery();
   void LotteryBeforeGame();
   void GetLotteryAward(int id);
 
-  // ---- revive and box (GamePanelPopups.cpp) ----
+  // Revive and box (GamePanelPopups.cpp)
   void InitRevive();
   void ShowRevive() override;
   void HideRevive(bool isRevive = false);
@@ -148,7 +152,7 @@ class GamePanel : public Pebblekit::PanelBase, public GameDisplay {
   void GetBoxAward();
   void BoxAnim();
 
-  // ---- rules, kept pure for the tests ----
+  // Rules, kept pure for the tests
   // The revive card's title word: out of fuel when the oil is used up, else the cargo is full.
   static int32_t ReviveTitleWord(int32_t oil, int32_t weight_left);
   // Canvas units of the depth gauge for a row: 6 per row to row 100, then 0.05 per row, at most 698.
@@ -201,6 +205,9 @@ class GamePanel : public Pebblekit::PanelBase, public GameDisplay {
   void AfterCollectButtons();
   void BindWatchAgain(engine::Node* get);
   void FountainCoin(int k);
+  // One coin of the fountain: out from the panel, a half turn, then home to the balance. It
+  // lives as long as the coin (each await ends it with the coin); the panel may go meanwhile.
+  static engine::Routine FlyCoin(engine::Ref<GamePanel> panel, engine::Node* coin, engine::Vec3 out, float z);
   void OnFirstCoinHome();
   void SpinTo(int32_t index, int32_t prize);
   void AfterSpin(int32_t index, int32_t prize);
@@ -217,6 +224,8 @@ class GamePanel : public Pebblekit::PanelBase, public GameDisplay {
   bool first_coin_home_ = false;
   // Set by the dig's one collect (plain or by video); the results of the next dig clear it.
   bool collected_ = false;
+  // The oil counter's own colour, kept while the low-oil warning shows.
+  std::optional<engine::Color> low_oil_colour_;
   // Set once the revive offer on screen has its answer.
   bool revive_decided_ = false;
   float tick_timer_ = 0;

@@ -26,8 +26,6 @@ void RequestVideo(const std::string& scene, std::function<void()> success, std::
 
 }  // namespace
 
-// ---- revive ----
-
 void GamePanel::InitRevive() {
   revive_panel = node()->Find("revive");
   if (revive_panel == nullptr) {
@@ -114,8 +112,6 @@ void GamePanel::HideRevive(bool isRevive) {
   }
   engine::tw::PopOut(revive_bg, 0.3f)->OnComplete(hidden);
 }
-
-// ---- box ----
 
 void GamePanel::InitBoxPanel() {
   get_box = node()->Find("get_box");

@@ -2,7 +2,6 @@
 #include <string>
 
 #include "data/Config_Resources.h"
-#include "replay/DigRecording.h"
 #include "data/ExtraWords.h"
 #include "data/GameLanguage.h"
 #include "data/LifetimeStats.h"
@@ -10,6 +9,7 @@
 #include "data/PlayerDataManager.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
+#include "engine/Routine.h"
 #include "engine/Time.h"
 #include "engine/Tween.h"
 #include "engine/ui/Button.h"
@@ -18,13 +18,12 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "framework/UICenter.h"
-#include "replay/DigRecorder.h"
+#include "game/DigReplay.h"
 #include "game/GameManager.h"
 #include "game/GroundManager.h"
 #include "game/ObjectPool.h"
 #include "screens/ItemCues.h"
 #include "screens/GamePanel.h"
-#include "replay/ReplayDriver.h"
 #include "services/SDKManager.h"
 
 namespace {
@@ -103,8 +102,8 @@ engine::Routine GamePanel::ClacGold(std::vector<int32_t> normal_list, std::vecto
   PlayerDataManager::ChangeCoin(temp_coin_count * coin_multiple);
   LifetimeStats::EndDig(depth, temp_coin_count, static_cast<int64_t>(normal_list.size()),
                         static_cast<int64_t>(rare_list.size()), engine::Time::unscaledTime());
-  const bool recorded = DigRecorder::OnDigEnd(depth, normal_list, rare_list, temp_coin_count);
-  if (btn_watch_again) btn_watch_again->node()->SetActive(recorded && ReplayDriver::watch_again);
+  const bool recorded = DigReplay::Get().DigEnded(depth, normal_list, rare_list, temp_coin_count);
+  if (btn_watch_again) btn_watch_again->node()->SetActive(recorded && DigReplay::Get().CanWatchAgain());
   if (PlayerDataManager::SetBestCoin(temp_coin_count)) {
     PlayAudio("zhang");
     if (depth_rainbow) depth_rainbow->SetActive(true);
@@ -174,10 +173,7 @@ void GamePanel::BadgePop(engine::Node* badge) {
 void GamePanel::BindWatchAgain(engine::Node* get) {
   btn_watch_again = BindButton(
       get, "btn_watch_again",
-      [] {
-        const auto rec = DigRecording::Load();
-        if (rec && ReplayDriver::watch_again) ReplayDriver::watch_again(*rec);
-      },
+      [] { DigReplay::Get().WatchAgain(); },
       true, true);
 }
 
@@ -265,6 +261,31 @@ void GamePanel::OnBtnGetClick(bool isClear) {
   PlayerDataManager::RefreshCoinMutiple(isClear);
 }
 
+engine::Routine GamePanel::FlyCoin(engine::Ref<GamePanel> panel, engine::Node* coin, engine::Vec3 out, float z) {
+  co_await engine::tw::LocalMove(coin, out, 0.2f);
+  engine::Ref<engine::Node> ref(coin);
+  // The engine draws in 2D: the half turn about y shows as the coin's width flipping.
+  auto flip = [ref] {
+    if (!ref) return;
+    const float c = std::cos(ref->localEulerAngles().y * 0.0174533f);
+    ref->SetLocalScale({c, 1, 1});
+  };
+  co_await engine::tw::LocalRotate(coin, {0, -180, 0}, 0.3f, engine::RotateMode::FAST_BEYOND_360)
+      ->WhenCalm(engine::Calm::STILL)
+      ->OnUpdate(flip);
+  if (!panel) co_return;
+  const engine::Vec3 target = panel->coin_text ? panel->coin_text->node()->position() : coin->position();
+  co_await engine::tw::Move(coin, target, 0.3f);
+  coin->SetActive(false);
+  coin->SetLocalPosition({0, 0, z});
+  coin->SetLocalEulerAngles({0, 0, 0});
+  coin->SetLocalScale(engine::Vec3::One());
+  if (panel && !panel->first_coin_home_) {
+    panel->first_coin_home_ = true;
+    panel->OnFirstCoinHome();
+  }
+}
+
 void GamePanel::FountainCoin(int k) {
   engine::Node* coin = coins[k];
   const float r = engine::Random::Range(-10.f, 10.1f);
@@ -272,35 +293,8 @@ void GamePanel::FountainCoin(int k) {
   const engine::Vec3 here = node()->localPosition();
   const float z = coin->localPosition().z;
   coin->SetActive(true);
-  engine::Ref<GamePanel> self(this);
-  engine::Ref<engine::Node> ref(coin);
   const engine::Vec3 out{here.x + 400.f * std::cos(theta), here.y + 400.f * std::sin(theta), z};
-  engine::tw::LocalMove(coin, out, 0.2f)->OnComplete([self, ref, z] {
-    if (!ref) return;
-    // The engine draws in 2D: the half turn about y shows as the coin's width flipping.
-    engine::tw::LocalRotate(ref.get(), {0, -180, 0}, 0.3f, engine::RotateMode::FAST_BEYOND_360)
-        ->WhenCalm(engine::Calm::STILL)
-        ->OnUpdate([ref] {
-          if (!ref) return;
-          const float c = std::cos(ref->localEulerAngles().y * 0.0174533f);
-          ref->SetLocalScale({c, 1, 1});
-        })
-        ->OnComplete([self, ref, z] {
-          if (!ref || !self) return;
-          const engine::Vec3 target = self->coin_text ? self->coin_text->node()->position() : ref->position();
-          engine::tw::Move(ref.get(), target, 0.3f)->OnComplete([self, ref, z] {
-            if (!ref) return;
-            ref->SetActive(false);
-            ref->SetLocalPosition({0, 0, z});
-            ref->SetLocalEulerAngles({0, 0, 0});
-            ref->SetLocalScale(engine::Vec3::One());
-            if (self && !self->first_coin_home_) {
-              self->first_coin_home_ = true;
-              self->OnFirstCoinHome();
-            }
-          });
-        });
-  });
+  engine::StartRoutine(nullptr, FlyCoin(engine::Ref<GamePanel>(this), coin, out, z));
 }
 
 void GamePanel::OnFirstCoinHome() {

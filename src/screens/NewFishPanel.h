@@ -39,7 +39,7 @@ class NewFishPanel : public Pebblekit::PanelBase {
   static constexpr float kSpinSeconds = 6.f;
   static constexpr float kDimAlpha = 0.62f;
 
-  // ---- panel contract ----
+  // Panel contract
   void InitPanel() override;
   // Layout field "album_button": the path of the home screen's album button below the navigator.
   void Load(const nlohmann::json& fields, engine::TemplateContext& ctx) override;

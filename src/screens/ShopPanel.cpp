@@ -22,8 +22,6 @@
 
 using PD = PlayerDataManager;
 
-// ---------------------------------------------------------------- rules
-
 bool ShopPanel::Owned(int32_t r) {
   switch (r) {
     case 1: return true;
@@ -77,8 +75,6 @@ float ShopPanel::SwipeAngle(engine::Vec2 v) {
   if (len <= 0) return 0;
   return std::acos(std::clamp(v.x / len, -1.f, 1.f)) * 180.f / 3.14159265f;
 }
-
-// ---------------------------------------------------------------- binding
 
 void ShopPanel::Load(const nlohmann::json& fields, engine::TemplateContext& ctx) {
   if (!fields.contains("suipian")) return;
@@ -197,8 +193,6 @@ void ShopPanel::StopAnimator() {
   }
 }
 
-// ---------------------------------------------------------------- details, selection
-
 void ShopPanel::ShowData() {
   const int32_t r = current_role;
   if (r < 1 || r > kRobots) return;
@@ -253,8 +247,6 @@ void ShopPanel::SelectedRole() {
   if (selected) selected->SetActive(true);
   OpenClick();
 }
-
-// ---------------------------------------------------------------- swipe
 
 void ShopPanel::Update() {
   if (!isClick) return;

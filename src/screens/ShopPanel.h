@@ -88,7 +88,7 @@ class ShopPanel : public Pebblekit::PanelBase {
   // Turns the body button row until robot k is in the middle.
   void OnRoleButtonClick(int32_t k);
 
-  // ---- rules, kept pure for the tests ----
+  // Rules, kept pure for the tests
   static int32_t Next(int32_t r) { return r % kRobots + 1; }
   static int32_t Prev(int32_t r) { return (r + kRobots - 2) % kRobots + 1; }
   static bool Owned(int32_t r);

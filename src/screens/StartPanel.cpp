@@ -20,7 +20,7 @@
 #include "framework/TimeTools.h"
 #include "framework/Tools.h"
 #include "framework/UICenter.h"
-#include "replay/DigRecorder.h"
+#include "game/DigReplay.h"
 #include "game/GameManager.h"
 #include "game/PlayerManager.h"
 #include "services/SDKManager.h"
@@ -52,17 +52,15 @@ void StartPanel::Load(const nlohmann::json& fields, engine::TemplateContext& ctx
 void StartPanel::OnDestroy() {
   if (instance != this) return;
   instance = nullptr;
-  DigRecorder::Untrack("ad_game_count");
-  DigRecorder::Untrack("non_coin_count");
+  DigReplay::Get().Untrack("ad_game_count");
+  DigReplay::Get().Untrack("non_coin_count");
 }
-
-// ---------------------------------------------------------------- binding
 
 void StartPanel::InitPanel() {
   instance = this;
   // Counted over the run's digs: the next dig's interstitial and upgrade offer depend on them.
-  DigRecorder::TrackValue("ad_game_count", ad_game_count);
-  DigRecorder::TrackValue("non_coin_count", non_coin_count);
+  DigReplay::Get().TrackValue("ad_game_count", ad_game_count);
+  DigReplay::Get().TrackValue("non_coin_count", non_coin_count);
   engine::Node* root = node();
   coin_text = BindText(root, "coin/coin");
   if (coin_text) coin_width = coin_text->node()->GetComponent<engine::RectTransform>();
@@ -129,8 +127,6 @@ void StartPanel::BindBoosters() {
   for (engine::Node* icon : {item_oil_up, item_weight_up, item_golden_drill})
     item_pos.push_back(icon ? Pebblekit::AnchoredSlot(icon) : engine::Vec3{});
 }
-
-// ---------------------------------------------------------------- show, hide, per frame
 
 void StartPanel::OnEnable() {
   if (!isInit) return;
@@ -207,8 +203,6 @@ std::optional<std::string> StartPanel::TurntableLabel(int32_t process, int64_t t
   return std::to_string(r / 60) + ":" + (s < 10 ? "0" : "") + std::to_string(s);
 }
 
-// ---------------------------------------------------------------- dig start
-
 void StartPanel::CountStartForPage() {
   if (ad_game_count < std::numeric_limits<decltype(ad_game_count)>::max()) ++ad_game_count;
   if (ad_game_count > kStartsPerPage && SDKManager::instance && SDKManager::instance->ShowPage("store"))
@@ -216,7 +210,7 @@ void StartPanel::CountStartForPage() {
 }
 
 void StartPanel::StartDig(bool automatic) {
-  DigRecorder::OnDigStart();
+  DigReplay::Get().DigStarted();
   isStart = false;
   if (PlayerManager::instance) PlayerManager::instance->isAuto = automatic;
   engine::Camera* cam = engine::Camera::main();
@@ -270,8 +264,6 @@ void StartPanel::ShowAutoCount() {
   }
 }
 
-// ---------------------------------------------------------------- coins, boosters, best depth
-
 int64_t StartPanel::GetWidth(int64_t value, int width) {
   return static_cast<int64_t>(width) * static_cast<int64_t>(std::to_string(value).size());
 }
@@ -315,8 +307,6 @@ void StartPanel::WriteBest() {
 }
 
 void StartPanel::ShowShopPoint() { SetShown(shop_point, true); }
-
-// ---------------------------------------------------------------- method codes
 
 void StartPanel::CallPanelMethod(int method, const Pebblekit::PanelArgs&) {
   switch (static_cast<StartPanelMethod>(method)) {

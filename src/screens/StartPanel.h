@@ -123,7 +123,7 @@ class StartPanel : public Pebblekit::PanelBase {
   static constexpr float kShareDelay = 0.3f;
   static constexpr float kChooserWait = 1.f;
 
-  // ---- panel contract ----
+  // Panel contract
   void InitPanel() override;
   void CallPanelMethod(int method, const Pebblekit::PanelArgs& data) override;
   void Load(const nlohmann::json& fields, engine::TemplateContext& ctx) override;
@@ -136,7 +136,7 @@ class StartPanel : public Pebblekit::PanelBase {
   void Update() override;
   void OnDestroy() override;
 
-  // ---- StartPanel.cpp ----
+  // StartPanel.cpp
   void ShowCoin();
   void ShowItem();
   void CanStartGame() { isStart = true; }
@@ -145,7 +145,7 @@ class StartPanel : public Pebblekit::PanelBase {
   // Writes the turntable label and its interactable flag for now.
   void RefreshTurntable();
 
-  // ---- StartPanelUpgrades.cpp ----
+  // StartPanelUpgrades.cpp
   void SetLevelButtonInteractable();
   void UpgradeLength();
   void UpgradeStrength();
@@ -159,7 +159,7 @@ class StartPanel : public Pebblekit::PanelBase {
   // Each show: offers a video upgrade after two dig starts with nothing affordable.
   void JudgeVideoUpgrade();
 
-  // ---- StartPanelPopups.cpp ----
+  // StartPanelPopups.cpp
   void OpenDollarPanel();
   void OpenNewFishPanel();
   void OpenRatePanel();
@@ -169,7 +169,7 @@ class StartPanel : public Pebblekit::PanelBase {
   void DollarOver();
   void ShowDollar();
 
-  // ---- StartPanelShare.cpp ----
+  // StartPanelShare.cpp
   void ShareBtnPress();
   engine::Routine ShareScreenshot();
   // The application gained or lost the input focus; the share waits for it to come back.
@@ -177,10 +177,10 @@ class StartPanel : public Pebblekit::PanelBase {
   // The text shared: the invitation followed by the install link of the build.
   static std::string ShareText();
 
-  // ---- StartPanelTeach.cpp ----
+  // StartPanelTeach.cpp
   void JudgeTeach();
 
-  // ---- rules, kept pure for the tests ----
+  // Rules, kept pure for the tests
   // The turntable label: "n/3" spins left, "m:ss" while cooling down; none when the cooldown
   // is over and the label waits for the per-frame refresh.
   static std::optional<std::string> TurntableLabel(int32_t process, int64_t turntable_time, int64_t now);

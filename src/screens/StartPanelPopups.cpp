@@ -23,8 +23,6 @@ constexpr int32_t kDigsBeforeRating = 5;
 
 }  // namespace
 
-// ---------------------------------------------------------------- the first pop-up of a show
-
 bool StartPanel::StillHome() const {
   const bool home = UICenter::instance == nullptr || UICenter::instance->IsCurrent(node()->name());
   const bool digging = GameManager::instance && GameManager::instance->isOnDig;
@@ -91,8 +89,6 @@ void StartPanel::ShowCollectNew() {
     engine::tw::Scale(ref.get(), 1.f, 0.1f)->WhenCalm(engine::Calm::STILL);
   });
 }
-
-// ---------------------------------------------------------------- cash-event nodes
 
 std::string StartPanel::DollarText(float value) {
   char buf[32];

@@ -41,8 +41,6 @@ const Config_Level* Row(int32_t level) { return LoadConfigData::_Config_LevelMan
 
 }  // namespace
 
-// ---------------------------------------------------------------- the rules of a track
-
 int32_t StartPanel::LevelOf(Track track) {
   switch (track) {
     case Track::LENGTH: return PD::fish_line_length_level;
@@ -93,8 +91,6 @@ StartPanel::TrackNodes StartPanel::Nodes(Track track) const {
   }
   return {};
 }
-
-// ---------------------------------------------------------------- binding and redraw
 
 void StartPanel::BindTracks() {
   Level = node()->Find("Level");
@@ -172,8 +168,6 @@ void StartPanel::SetLevelButtonInteractable() {
     }
   }
 }
-
-// ---------------------------------------------------------------- upgrades
 
 void StartPanel::RaiseLevel(Track track) {
   switch (track) {
@@ -274,8 +268,6 @@ void StartPanel::JudgeVideoUpgrade() {
   }
 }
 
-// ---------------------------------------------------------------- effects
-
 void StartPanel::LevelUpEffect(engine::Node* under) {
   if (under == nullptr || ObjectPool::instance == nullptr) return;
   engine::Node* fx = ObjectPool::instance->CreateObject("LevelUp", {0, 0, 0}, under);
@@ -320,8 +312,6 @@ void StartPanel::PlayAudio(const std::string& name) {
   if (MediaManager::intance) MediaManager::intance->PlayAudio(name);
 }
 
-// ---------------------------------------------------------------- coin pulse
-
 void StartPanel::ChangeCoin() {
   if (coin_text == nullptr) {
     ShowCoin();
@@ -350,8 +340,6 @@ void StartPanel::ShowCoinWithGet() {
     engine::tw::Scale(ref.get(), 1.f, kPulseSeconds)->WhenCalm(engine::Calm::STILL);
   });
 }
-
-// ---------------------------------------------------------------- offline chest
 
 void StartPanel::JudgeLogoutAward() {
   if (btn_treasure_chest) btn_treasure_chest->node()->SetActive(PD::logout_award_time > kOfflineChestSeconds);

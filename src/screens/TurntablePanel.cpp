@@ -35,8 +35,6 @@ float Mod360(float a) {
 }
 }  // namespace
 
-// ---------------------------------------------------------------- rules
-
 int32_t TurntablePanel::SegmentCount(int32_t stage) { return stage == 0 ? 5 : stage == 1 ? 4 : stage == 2 ? 3 : 0; }
 
 int32_t TurntablePanel::SegmentAngle(int32_t stage) { return stage == 0 ? 72 : stage == 1 ? 90 : stage == 2 ? 120 : 0; }
@@ -106,8 +104,6 @@ std::string TurntablePanel::PrizeSprite(int32_t id) {
     default: return {};
   }
 }
-
-// ---------------------------------------------------------------- binding, show
 
 void TurntablePanel::InitPanel() {
   instance = this;
@@ -225,8 +221,6 @@ void TurntablePanel::FillSegments(int32_t stage) {
   }
 }
 
-// ---------------------------------------------------------------- spins
-
 void TurntablePanel::OnLotteryByFree() {
   if (PD::turntable_process != 0) {
     // The free button is not shown past the first stage; the gate must not stay shut.
@@ -340,8 +334,6 @@ void TurntablePanel::AfterSpin(int32_t stage, int32_t segment, int32_t prize) {
         if (self) self->GetAward(prize);
       });
 }
-
-// ---------------------------------------------------------------- prize, leaving
 
 void TurntablePanel::GetAward(int32_t id) {
   OpenClick();

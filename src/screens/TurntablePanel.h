@@ -64,7 +64,7 @@ class TurntablePanel : public Pebblekit::PanelBase {
   void OnReturnClick();
   void OnCloseClick();
 
-  // ---- rules, kept pure for the tests ----
+  // Rules, kept pure for the tests
   static int32_t SegmentCount(int32_t stage);
   static int32_t SegmentAngle(int32_t stage);
   // The wheel's segments for a stage: every row in table order with the stage's weight and prize.

@@ -6,6 +6,7 @@
 #include "engine/Resources.h"
 #include "engine/World.h"
 #include "framework/PanelBase.h"
+#include "framework/UICenter.h"
 
 void MediaManager::Start() {
   intance = this;
@@ -28,9 +29,30 @@ void MediaManager::Start() {
   });
 }
 
+std::string MediaManager::MusicFor(const std::string& panel, bool audio_on) {
+  if (!audio_on) return "";
+  return panel == "GamePanel" ? kDigMusic : kHomeMusic;
+}
+
+void MediaManager::Update() {
+  auto* ui = Pebblekit::UICenter::instance;
+  std::string want = MusicFor(ui && ui->current_panel ? *ui->current_panel : "", PlayerDataManager::isAudio);
+  // A track that cannot be loaded is not asked for again every frame.
+  if (want == missing_music_) want.clear();
+  engine::AudioSystem& audio = engine::AudioSystem::Get();
+  if (want == audio.musicClip()) return;
+  if (want.empty()) {
+    audio.StopMusic();
+  } else if (!audio.PlayMusic(want)) {
+    missing_music_ = want;
+    audio.StopMusic();
+  }
+}
+
 void MediaManager::OnDestroy() {
   if (intance != this) return;
   intance = nullptr;
+  engine::AudioSystem::Get().StopMusic();
   Pebblekit::PanelBase::SetSoundPlayer(nullptr);
 }
 

@@ -10,7 +10,8 @@
 #include "framework/Map.h"
 
 // The sound effects and the vibration, each only while switched on in the options. Sounds go to
-// five players in turn, so up to five overlap and a sixth cuts off the oldest.
+// five players in turn, so up to five overlap and a sixth cuts off the oldest. The music, a loop
+// for the dig and one for everything else, follows the sound switch on a channel of its own.
 class MediaManager : public engine::Component {
  public:
   static inline MediaManager* intance = nullptr;
@@ -26,8 +27,18 @@ class MediaManager : public engine::Component {
 
   // Before the first frame: publishes itself, its tools plug-in, the players and every clip of "audio".
   void Start() override;
+  // Each frame: the music of the screen on top, none with the sound off.
+  void Update() override;
   void OnDestroy() override;
 
   void PlayAudio(const std::string& audio_name);
   void OnVibrate(int time);
+
+  static constexpr const char* kHomeMusic = "music/home";
+  static constexpr const char* kDigMusic = "music/dig";
+  // The track for the current panel ("" when the sound is off).
+  static std::string MusicFor(const std::string& panel, bool audio_on);
+
+ private:
+  std::string missing_music_;
 };

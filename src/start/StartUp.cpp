@@ -26,6 +26,7 @@
 #include "platform/DesktopHost.h"
 #include "replay/DigRecorder.h"
 #include "replay/ReplayDriver.h"
+#include "replay/ReplayHooks.h"
 #include "replay/ReplayLaunch.h"
 #include "screens/LogoPanel.h"
 #include "screens/ScreenComponents.h"
@@ -89,7 +90,7 @@ bool StartUp::StartGame(engine::App& app, const std::filesystem::path& data_dir)
                                                                : options_.install_source;
     if (!DesktopAttribution::IsValidSource(source))
       throw std::invalid_argument("install_source setting \"" + source + "\" is not organic or non-organic");
-    AndroidHost::Install(std::make_shared<DesktopHost>(DesktopHost::Options{*mode, source, data_dir, &app}));
+    AndroidHost::Install(std::make_shared<DesktopHost>(DesktopHost::Options{*mode, source, data_dir, &app, rumble_}));
     WireHost(AdsNetwork::ModeName(*mode));
     if (options_.scene == "gate") StartFiles::Check();
     Pebblekit::LoadingScene::InitGame();
@@ -107,6 +108,7 @@ void StartUp::WireHost(const std::string& ads_mode) {
   AdsOverlay::on_answer = &DigRecorder::OnAdAnswer;
   ReplayDriver::answer_ad = &AdsOverlay::Answer;
   DigRecorder::host_busy = [] { return SDKManager::instance && SDKManager::instance->HasOpenRequest(); };
+  DigReplay::Wire(&ReplayHooks::Module());
 }
 
 void StartUp::UnwireHost() {

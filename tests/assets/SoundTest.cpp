@@ -17,9 +17,11 @@ struct Decoded {
   bool ok = false;
 };
 
+// name: an effect ("gold") or a path below the generated folder ("music/home").
 Decoded Decode(const std::string& name) {
   Decoded d;
-  std::string path = std::string(DELVORA_GENERATED_DIR) + "/audio/" + name + ".wav";
+  const std::string folder = name.find('/') == std::string::npos ? "/audio/" : "/";
+  std::string path = std::string(DELVORA_GENERATED_DIR) + folder + name + ".wav";
   SDL_AudioSpec format{};
   Uint8* buf = nullptr;
   Uint32 len = 0;
@@ -34,7 +36,7 @@ Decoded Decode(const std::string& name) {
 
 const char* const kSounds[] = {"Ui1",    "gold",     "gold1",   "Crush02", "mouseOver",    "false",
                                "gold_fish", "zuan02", "teleport", "supply", "levelup", "get_new_fish",
-                               "over",   "zhang",    "robot",   "robot2"};
+                               "over",   "zhang",    "robot",   "robot2",  "oil_low"};
 
 class SoundTest : public ::testing::TestWithParam<const char*> {};
 
@@ -72,6 +74,29 @@ TEST(SoundSetTest, SoundsDifferFromEachOther) {
     ASSERT_TRUE(d.ok) << n;
     for (const auto& other : seen) EXPECT_NE(other, d.samples) << n;
     seen.push_back(d.samples);
+  }
+}
+
+// The music loops: a few bars each, quieter than the effects, and with no step where the end
+// runs into the start again.
+TEST(MusicLoopTest, LoopsAreShortAndSeamless) {
+  for (const char* name : {"home", "dig"}) {
+    SCOPED_TRACE(name);
+    Decoded d = Decode(std::string("music/") + name);
+    ASSERT_TRUE(d.ok) << SDL_GetError();
+    const double seconds = double(d.samples.size()) / d.rate;
+    EXPECT_GE(seconds, 4.0);
+    EXPECT_LE(seconds, 12.0);
+    int peak = 0, widest_step = 0;
+    for (size_t i = 0; i < d.samples.size(); ++i) {
+      peak = std::max(peak, std::abs(int(d.samples[i])));
+      if (i > 0) widest_step = std::max(widest_step, std::abs(int(d.samples[i]) - int(d.samples[i - 1])));
+    }
+    EXPECT_LT(20 * std::log10(peak / 32768.0), -2.0) << "under the effects";
+    EXPECT_GT(peak, 8000) << "not silent";
+    const int seam = std::abs(int(d.samples.front()) - int(d.samples.back()));
+    EXPECT_LE(seam, widest_step) << "a click at the loop point";
+    EXPECT_LT(seam, 3000);
   }
 }
 

@@ -744,3 +744,19 @@ TEST_F(PlayerDataManagerTest, ChangesOfSeveralKeysAreOneCommit) {
     }
   }
 }
+
+// A save that cannot be written at all keeps every change in memory, as the read-only strip says:
+// an upgrade still happens, it is only not saved.
+TEST_F(PlayerDataManagerTest, AReadOnlyStoreKeepsAChangeInMemory) {
+  Start();
+  const int64_t coin = PDM::coin;
+  const int32_t level = PDM::fish_line_length_level;
+  store->FailWrites(true);
+  EXPECT_TRUE(PDM::Commit([] {
+    if (PDM::ChangeCoin(-47)) PDM::UpgradeLineLength();
+  }));
+  EXPECT_EQ(PDM::coin, coin - 47);
+  EXPECT_EQ(PDM::fish_line_length_level, level + 1);
+  EXPECT_EQ(Stored("1101"), std::to_string(coin));
+  store->FailWrites(false);
+}

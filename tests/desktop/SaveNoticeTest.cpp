@@ -36,7 +36,7 @@ TEST(SaveNoticeTest, TheWriteStripFollowsTheWrites) {
     }
     ASSERT_NE(strip, nullptr);
     auto* text = strip->Find("back/Text")->GetComponent<engine::Text>();
-    EXPECT_NE(text->text.find(error), std::string::npos) << text->text;
+    EXPECT_NE(text->text.find(SaveNotice::Reason(error)), std::string::npos) << text->text;
     EXPECT_NE(text->text.find("Free some space"), std::string::npos) << text->text;
     // One strip, however many frames the writes fail.
     int strips = 0;

@@ -404,7 +404,7 @@ const std::map<std::string, Route>& KeyRoutes() {
 
 // The visits whose screen the game puts up by itself, opened as the layout tour opens them.
 bool ByTheGame(const std::string& name) {
-  return name == "box" || name == "sponsored_page" || name == "save_read_only" || name == "save_repaired";
+  return name == "box" || name == "sponsored_page" || name.starts_with("save_");
 }
 
 // Brings the visit's screen up in a fresh run; false when it did not come up.

@@ -184,12 +184,13 @@ class Invariants {
                                    " entries found and not collected");
   }
 
-  // Oil and room count down to 0 and no further; the driller stands still outside a dig.
+  // Oil counts down to 0 and no further, room to one over at most (a blast takes the last room,
+  // then the step's own find is collected too); the driller stands still outside a dig.
   void CheckDriller(bool on_dig) {
     PlayerManager* pm = PlayerManager::instance;
     if (pm == nullptr) return;
     if (pm->CURRENT_OIL < 0) Fail("no counter wraps (oil)", "oil " + std::to_string(pm->CURRENT_OIL));
-    if (pm->CURRENT_WEIGHT < 0)
+    if (pm->CURRENT_WEIGHT < -1)
       Fail("no counter wraps (cargo)", "cargo " + std::to_string(pm->GAME_WEIGHT - pm->CURRENT_WEIGHT) + "/" +
                                    std::to_string(pm->GAME_WEIGHT));
     const Pebblekit::Coordinates at = pm->player_pos;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -49,12 +50,17 @@ class AudioTest : public ::testing::Test {
     fs::create_directories(dir_ / "audio");
     WriteWav(dir_ / "audio/gold.wav", 0.5f);
     WriteWav(dir_ / "audio/long.wav", 3.0f);
+    fs::create_directories(dir_ / "music");
+    WriteWav(dir_ / "music/home.wav", 1.0f);
+    WriteWav(dir_ / "music/dig.wav", 1.0f);
     saved_roots_ = engine::Resources::Roots();
     engine::Resources::SetRoots({dir_});
     Log::ClearCaptured();
   }
   void TearDown() override {
     AudioSystem::Get().Close();
+    AudioSystem::Get().SetMusicVolume(AudioSystem::kDefaultMusicVolume);
+    AudioSystem::Get().SetEffectsVolume(1.f);
     engine::Resources::SetRoots(saved_roots_);
     std::error_code ec;
     fs::remove_all(dir_, ec);
@@ -156,6 +162,41 @@ TEST_F(AudioTest, PauseHoldsEveryoneAndMuteIsRecorded) {
   EXPECT_FALSE(a.Played()[2].muted);
 }
 
+// The music loops on a channel of its own: no player is touched, a track asked for again keeps
+// playing, and its volume and the effects' are set apart and outlive the device.
+TEST_F(AudioTest, MusicHasItsOwnChannelAndVolumesOutliveTheDevice) {
+  AudioSystem& a = AudioSystem::Get();
+  a.Open(5, /*headless=*/true);
+  EXPECT_EQ(a.musicChannel(), 5);
+  ASSERT_TRUE(a.PlayMusic("music/home"));
+  EXPECT_EQ(a.musicClip(), "music/home");
+  EXPECT_TRUE(a.PlayMusic("music/home"));
+  EXPECT_TRUE(a.Played().empty()) << "the players' record is the effects'";
+  for (int i = 0; i < a.playerCount(); ++i) EXPECT_FALSE(a.IsPlaying(i));
+  ASSERT_TRUE(a.PlayMusic("music/dig"));
+  EXPECT_EQ(a.musicClip(), "music/dig");
+  EXPECT_FALSE(a.PlayMusic("music/none"));
+  EXPECT_EQ(a.musicClip(), "music/dig") << "a missing track leaves the music as it was";
+  a.StopMusic();
+  EXPECT_EQ(a.musicClip(), "");
+
+  EXPECT_FLOAT_EQ(a.musicVolume(), AudioSystem::kDefaultMusicVolume);
+  EXPECT_FLOAT_EQ(a.effectsVolume(), 1.f);
+  const std::pair<float, float> cases[] = {{0.3f, 0.3f}, {-1.f, 0.f}, {7.f, 1.f}};
+  for (auto [given, kept] : cases) {
+    a.SetMusicVolume(given);
+    a.SetEffectsVolume(1 - given);
+    EXPECT_FLOAT_EQ(a.musicVolume(), kept);
+    EXPECT_FLOAT_EQ(a.effectsVolume(), std::clamp(1 - given, 0.f, 1.f));
+  }
+  a.SetMusicVolume(0.3f);
+  a.PlayMusic("music/home");
+  a.Close();
+  EXPECT_EQ(a.musicClip(), "");
+  a.Open(5, /*headless=*/true);
+  EXPECT_FLOAT_EQ(a.musicVolume(), 0.3f);
+}
+
 TEST_F(AudioTest, MixerBackendReservesThePlayersChannels) {
   AudioSystem& a = AudioSystem::Get();
   if (!a.Open(5, /*headless=*/false)) GTEST_SKIP() << "no audio device, not even the dummy driver";
@@ -168,7 +209,7 @@ TEST_F(AudioTest, MixerBackendReservesThePlayersChannels) {
   Mix_Chunk* extra = Mix_LoadWAV((dir_ / "audio/long.wav").c_str());
   ASSERT_NE(extra, nullptr);
   const int free_channel = Mix_PlayChannel(-1, extra, 0);
-  EXPECT_GE(free_channel, 5);
+  EXPECT_GE(free_channel, 6) << "nor on the music's";
   Mix_HaltChannel(free_channel);
   Mix_FreeChunk(extra);
 
@@ -182,6 +223,17 @@ TEST_F(AudioTest, MixerBackendReservesThePlayersChannels) {
   a.Stop(3);
   EXPECT_FALSE(a.IsPlaying(3));
   EXPECT_EQ(Mix_Playing(3), 0);
+
+  // The music channel is reserved too, and each side has its own volume.
+  a.SetMusicVolume(0.5f);
+  a.SetEffectsVolume(0.25f);
+  ASSERT_TRUE(a.PlayMusic("music/home"));
+  EXPECT_NE(Mix_Playing(a.musicChannel()), 0);
+  EXPECT_EQ(Mix_Volume(a.musicChannel(), -1), MIX_MAX_VOLUME / 2);
+  EXPECT_EQ(Mix_Volume(3, -1), MIX_MAX_VOLUME / 4);
+  a.SetMuted(true);
+  EXPECT_EQ(Mix_Volume(a.musicChannel(), -1), 0);
+  a.SetMuted(false);
   a.Close();
   EXPECT_STREQ(a.backendName(), "null");
 }

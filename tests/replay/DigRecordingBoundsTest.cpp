@@ -58,6 +58,9 @@ TEST(DigRecordingBoundsTest, HostileRecordingsAreRefusedWithOneClearLine) {
       {"an ad's kind as a float", With("[1,1,0]", "[1,1e54,0]"), "ad's kind"},
       {"a step as text", With("[0.01666666753590107,4]", "[\"fast\",4]"), "a step is not a number"},
       {"a negative haul", With("\"haul\":77", "\"haul\":-77"), "haul"},
+      {"an offline award past any", With("\"offline_award\":-1", "\"offline_award\":1e300"), "offline award"},
+      {"a pop-up closed as a number", With("\"closed\":[]", "\"closed\":[7]"), "a pop-up closed"},
+      {"no panel on top", With(",\"top\":\"\"", ""), "no top"},
       {"not an object", "[1,2,3]", "not a JSON object"},
       {"invalid UTF-8", With("\"1 2 3\"", "\"1 2 \xff\xfe 3\""), "\\x"},
   };

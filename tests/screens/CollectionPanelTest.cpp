@@ -36,8 +36,6 @@ using PD = PlayerDataManager;
 
 const Config_Resources& Row(int32_t id) { return *LoadConfigData::_Config_ResourcesManager.GetData(id); }
 
-// ---------------------------------------------------------------- rules
-
 TEST(CollectionPanelRulesTest, GridShapeFollowsTheItemCount) {
   struct Case {
     int32_t items, lines;
@@ -79,8 +77,6 @@ TEST(CollectionPanelRulesTest, SpeechAndAwardCoin) {
   EXPECT_FLOAT_EQ(CollectionPanel::AwardIconX("+200"), 110);
   EXPECT_FLOAT_EQ(CollectionPanel::AwardIconX("+1000"), 130);
 }
-
-// ---------------------------------------------------------------- on the real scene
 
 class CollectionPanelTest : public ::testing::Test {
  protected:

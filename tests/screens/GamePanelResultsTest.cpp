@@ -154,6 +154,26 @@ TEST_F(ResultsTest, RecordsShowTheirBadges) {
   EXPECT_EQ(p->depth_text->text, "Depth\n230m");
 }
 
+// The coins' fountain frame by frame: out 0.2 s, a half turn 0.3 s, home 0.3 s; the first one
+// home pulses the balance (0.4 s) and then the home screen takes over.
+TEST_F(ResultsTest, CoinFountainKeepsItsFrames) {
+  Send({1001}, {});
+  ASSERT_TRUE(ButtonsUp());
+  ASSERT_FALSE(p->coins.empty());
+  p->OnBtnGetClick(false);
+  int turned_at = -1, home_at = -1, current_at = -1;
+  for (int f = 1; f <= 120; ++f) {
+    s.h().Step();
+    if (turned_at < 0 && p->coins[0]->localEulerAngles().y != 0.f) turned_at = f;
+    if (home_at < 0 && !p->coins[0]->activeSelf()) home_at = f;
+    if (current_at < 0 && s.IsCurrent("StartPanel")) current_at = f;
+  }
+  EXPECT_EQ(turned_at, 13);
+  EXPECT_EQ(home_at, 48);
+  EXPECT_EQ(current_at, 72);
+  EXPECT_EQ(p->coins[0]->localScale(), engine::Vec3::One());
+}
+
 // The video of the results not filled: the results stay with both buttons and the plain collect works.
 class ResultsNoFillTest : public ResultsTest {
  protected:

@@ -340,3 +340,41 @@ TEST_F(GamePanelLookTest, WheelAndResultsDrawOverTheScene) {
 }
 
 }  // namespace
+
+namespace {
+
+// The HUD's chained scalings, frame by frame: each step starts the frame after the one before
+// completes, and the coin label's text changes at the top of its pulse.
+TEST_F(GamePanelTest, RarePulseAndCoinPulseKeepTheirFrames) {
+  GamePanel* p = Open();
+  ASSERT_NE(p, nullptr);
+  p->ShowRareProcess();
+  auto scale = [p] { return p->rare_process->localScale().x; };
+  struct Mark {
+    int frame;  // after the call
+    float scale;
+  };
+  int at = 0;
+  for (const Mark m : {Mark{30, 1.3f}, Mark{54, 1.f}, Mark{78, 1.2f}, Mark{108, 1.f}}) {
+    s.h().Step(m.frame - at);
+    at = m.frame;
+    EXPECT_FLOAT_EQ(scale(), m.scale) << "frame " << m.frame;
+    s.h().Step();
+    ++at;
+    if (m.frame < 108) EXPECT_NE(scale(), m.scale) << "the next step moves in frame " << at;
+    else EXPECT_FLOAT_EQ(scale(), 1.f);
+  }
+
+  PlayerDataManager::coin = 777;
+  p->coin_text->text = "0";
+  int called_at = -1, frame = 0;
+  p->ShowCoin(true, [&] { called_at = frame; });
+  for (frame = 1; frame <= 30; ++frame) {
+    s.h().Step();
+    if (frame == 11) EXPECT_EQ(p->coin_text->text, "0");
+    if (frame == 12) EXPECT_EQ(p->coin_text->text, "777");
+  }
+  EXPECT_EQ(called_at, 24);
+}
+
+}  // namespace

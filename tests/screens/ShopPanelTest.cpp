@@ -33,8 +33,6 @@ using Pebblekit::UICenter;
 using PD = PlayerDataManager;
 using SP = ShopPanel;
 
-// ---------------------------------------------------------------- rules
-
 TEST(ShopPanelRulesTest, RobotsAreBrowsedCyclically) {
   const std::pair<int, int> next[] = {{1, 2}, {2, 3}, {4, 5}, {5, 1}};
   for (auto [r, n] : next) {
@@ -66,8 +64,6 @@ TEST(ShopPanelRulesTest, WordsFillAndSwipeAngles) {
   EXPECT_NEAR(SP::SwipeAngle({100, 100}), 45, 1e-4);
   EXPECT_NEAR(SP::SwipeAngle({0, -150}), 90, 1e-4);
 }
-
-// ---------------------------------------------------------------- on the real scene
 
 class ShopPanelTest : public ::testing::Test {
  protected:

@@ -98,8 +98,6 @@ class StartPanelExtrasTest : public ::testing::Test {
   static constexpr engine::Vec2 kFreeArea{540, 880};
 };
 
-// ---------------------------------------------------------------- cash-event button
-
 TEST_F(StartPanelExtrasTest, CashButtonCountsDownTheEvent) {
   Home(true);
   ASSERT_NE(home->btn_dollar, nullptr);
@@ -157,8 +155,6 @@ TEST_F(StartPanelExtrasTest, EventEndedBeforeTheScreenBindsNothing) {
   EXPECT_FALSE(Shown(boot->HomeNode("btn_dollar")));
   EXPECT_FALSE(Shown(boot->HomeNode("btn_share")));
 }
-
-// ---------------------------------------------------------------- share
 
 TEST_F(StartPanelExtrasTest, ShareTextEndsWithTheInstallLink) {
   engine::Settings::Override("install_link", "https://delvora.test/get");
@@ -252,8 +248,6 @@ TEST_F(StartPanelExtrasTest, ShareCutShortByLeavingTheScreenCanRunAgain) {
   EXPECT_TRUE(PD::isFirstShare);
 }
 
-// ---------------------------------------------------------------- rating request
-
 TEST_F(StartPanelExtrasTest, RatingRequestConditions) {
   struct Case {
     bool cash_event;
@@ -282,8 +276,6 @@ TEST_F(StartPanelExtrasTest, RatingRequestConditions) {
     boot.reset();
   }
 }
-
-// ---------------------------------------------------------------- new items
 
 TEST_F(StartPanelExtrasTest, NewItemsAfterTheCashAndBeforeTheRating) {
   for (const char* name : {"GetDollarPanel", "NewFishPanel", "EvaluationPanel"}) support::AddPlainPanel(name);
@@ -352,8 +344,6 @@ TEST_F(StartPanelExtrasTest, PendingPopupStaysShutWhenTheHomeScreenWasLeftFirst)
   EXPECT_FALSE(home->mark->activeSelf());
   GameManager::instance->isOnDig = false;
 }
-
-// ---------------------------------------------------------------- missing panels
 
 TEST_F(StartPanelExtrasTest, AMissingPanelNeverLeavesTheScreenUnclickable) {
   const char* buttons[][2] = {

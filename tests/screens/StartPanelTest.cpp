@@ -26,8 +26,6 @@ using Pebblekit::UIAnimType;
 using Pebblekit::UICenter;
 using PD = PlayerDataManager;
 
-// ---------------------------------------------------------------- rules
-
 TEST(StartPanelRulesTest, TurntableLabel) {
   const int64_t now = 1'767'225'600;
   struct Case {
@@ -74,8 +72,6 @@ TEST(StartPanelRulesTest, CashBalanceHasTwoDecimals) {
   EXPECT_EQ(StartPanel::DollarText(0), "$0.00");
   EXPECT_EQ(StartPanel::DollarText(6.05f), "$6.05");
 }
-
-// ---------------------------------------------------------------- on the real scene
 
 class StartPanelTest : public ::testing::Test {
  protected:

@@ -53,8 +53,6 @@ float Inside(float local, int i, int n) {
   return std::min(d, a - d) * (d <= a ? 1.f : -1.f);
 }
 
-// ---------------------------------------------------------------- rules
-
 std::vector<Config_Lottery> Rows(std::vector<int32_t> weights, int stage) {
   std::vector<Config_Lottery> rows;
   for (size_t i = 0; i < weights.size(); ++i) {
@@ -138,8 +136,6 @@ TEST(TurntablePanelRulesTest, PointerRestsInsideTheDrawnSegment) {
       }
   }
 }
-
-// ---------------------------------------------------------------- on the real scene
 
 class TurntablePanelTest : public ::testing::Test {
  protected:

@@ -12,7 +12,9 @@
 #include "game/LoadingScene.h"
 #include "game/DigComponents.h"
 #include "game/GameComponents.h"
+#include "game/DigReplay.h"
 #include "replay/ReplayDriver.h"
+#include "replay/ReplayHooks.h"
 #include "screens/ScreenComponents.h"
 #include "services/ServiceComponents.h"
 
@@ -26,6 +28,8 @@ void ResetGameState() {
 }
 
 void RegisterAllComponents() {
+  // As the start-up wires it: every dig is recorded.
+  DigReplay::Wire(&ReplayHooks::Module());
   Pebblekit::RegisterFrameworkComponents();
   RegisterGameComponents();
   RegisterDigComponents();

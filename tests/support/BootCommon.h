@@ -13,7 +13,7 @@ namespace support {
 
 // The process-wide game state (loading flag, profile, tables) back to a fresh process's.
 void ResetGameState();
-// Every component type the game's templates name.
+// Every component type the game's templates name, and the replay module behind the game.
 void RegisterAllComponents();
 // An empty data dir of its own. Test programs run in parallel and heap addresses repeat
 // between them, so it is named by the process and a count.

@@ -39,8 +39,18 @@ void PutLE(std::FILE* f, uint32_t v, int bytes) {
 
 }  // namespace
 
-Synth::Synth(double seconds, uint32_t seed)
-    : buf_(size_t(seconds * kRate), 0.0f), state_(seed ? seed : 1u) {}
+Synth::Synth(double seconds, uint32_t seed, bool loop)
+    : buf_(size_t(seconds * kRate), 0.0f), state_(seed ? seed : 1u), loop_(loop) {}
+
+bool Synth::At(size_t first, size_t i, size_t& out) const {
+  if (buf_.empty()) return false;
+  if (loop_) {
+    out = (first + i) % buf_.size();
+    return true;
+  }
+  out = first + i;
+  return out < buf_.size();
+}
 
 uint32_t Synth::NextRandom() {
   state_ ^= state_ << 13;
@@ -54,7 +64,8 @@ void Synth::Add(const Tone& t) {
   size_t count = size_t(t.length * kRate);
   double phase = 0;
   double ratio = t.f1 / t.f0;
-  for (size_t i = 0; i < count && first + i < buf_.size(); ++i) {
+  size_t at = 0;
+  for (size_t i = 0; i < count && At(first, i, at); ++i) {
     double time = double(i) / kRate;
     double u = time / t.length;
     double freq = t.f0 * std::pow(ratio, u);
@@ -62,7 +73,7 @@ void Synth::Add(const Tone& t) {
     phase += freq / kRate;
     // The last 5 ms of every voice ramp to zero so voices never end on a step.
     double tail = std::min(1.0, (t.length - time) / 0.005);
-    buf_[first + i] += float(t.amp * Envelope(time, t.attack, t.decay) * tail * Osc(t.wave, phase));
+    buf_[at] += float(t.amp * Envelope(time, t.attack, t.decay) * tail * Osc(t.wave, phase));
   }
 }
 
@@ -79,14 +90,15 @@ void Synth::Add(const Noise& n) {
   double lp = 0, hp_in = 0, hp = 0;
   double a_lp = 1 - std::exp(-2 * std::numbers::pi * n.lowpass_hz / kRate);
   double a_hp = std::exp(-2 * std::numbers::pi * n.highpass_hz / kRate);
-  for (size_t i = 0; i < count && first + i < buf_.size(); ++i) {
+  size_t at = 0;
+  for (size_t i = 0; i < count && At(first, i, at); ++i) {
     double white = double(NextRandom()) / 4294967295.0 * 2 - 1;
     lp += a_lp * (white - lp);
     hp = a_hp * (hp + lp - hp_in);
     hp_in = lp;
     double time = double(i) / kRate;
     double tail = std::min(1.0, (n.length - time) / 0.005);
-    buf_[first + i] += float(n.amp * Envelope(time, n.attack, n.decay) * tail * hp);
+    buf_[at] += float(n.amp * Envelope(time, n.attack, n.decay) * tail * hp);
   }
 }
 

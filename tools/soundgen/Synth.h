@@ -33,7 +33,9 @@ struct Noise {
 
 class Synth {
  public:
-  explicit Synth(double seconds, uint32_t seed);
+  // loop: voices that run past the end carry on from the start, so the buffer plays as a
+  // seamless loop (finish it without fades).
+  explicit Synth(double seconds, uint32_t seed, bool loop = false);
   void Add(const Tone& t);
   // A bell: the tone plus inharmonic partials that die faster.
   void Bell(double start, double freq, double amp, double decay);
@@ -45,8 +47,11 @@ class Synth {
 
  private:
   uint32_t NextRandom();
+  // The buffer index of a voice's sample, or none past the end of a one-shot.
+  bool At(size_t first, size_t i, size_t& out) const;
   std::vector<float> buf_;
   uint32_t state_;
+  bool loop_;
 };
 
 }  // namespace soundgen

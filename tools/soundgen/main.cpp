@@ -1,5 +1,6 @@
-// Writes every sound of the game as <dir>/<name>.wav. Each recipe is a few layered voices;
-// the same seed always gives the same bytes.
+// Writes every sound effect of the game as <effects dir>/<name>.wav and the music loops as
+// <music dir>/<name>.wav. Each recipe is a few layered voices; the same seed always gives the
+// same bytes.
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -134,17 +135,97 @@ void Robot2(Synth& s) {
   s.Add(Noise{0.3, 0.08, 0.4, 0.001, 0.025, 1800, 150});
 }
 
+// Oil running low: a soft two-note warning, falling, like a dashboard chime.
+void OilLow(Synth& s) {
+  for (int i = 0; i < 2; ++i) {
+    const double at = 0.22 * i, f = Note(i == 0 ? 76 : 71);
+    s.Add(Tone{at, 0.34, f, f, 0.55, 0.012, 0.16, Wave::TRIANGLE});
+    s.Add(Tone{at, 0.3, f * 2, f * 2, 0.12, 0.01, 0.08, Wave::SINE});
+  }
+}
+
 struct Recipe {
   const char* name;
   double seconds;
   std::function<void(Synth&)> make;
 };
 
+struct Beat {
+  double seconds;  // one beat
+  double operator()(double beats) const { return beats * seconds; }
+};
+
+// Home: a light, sunny tune over C, Am, F, G; 4 bars of 4 beats at 120 a minute.
+constexpr double kHomeBeats = 16, kHomeBpm = 120;
+void HomeMusic(Synth& s) {
+  const Beat b{60.0 / kHomeBpm};
+  const int roots[4] = {48, 45, 41, 43};
+  const int chords[4][3] = {{60, 64, 67}, {57, 60, 64}, {57, 60, 65}, {55, 59, 62}};
+  for (int bar = 0; bar < 4; ++bar) {
+    const double at = b(4.0 * bar);
+    const double root = Note(roots[bar]);
+    s.Add(Tone{at, b(1.8), root, root, 0.55, 0.01, 0.45, Wave::TRIANGLE});
+    s.Add(Tone{at + b(2), b(1.8), root, root, 0.45, 0.01, 0.4, Wave::TRIANGLE});
+    s.Add(Tone{at + b(3.5), b(0.5), root * 2, root * 2, 0.3, 0.01, 0.15, Wave::TRIANGLE});
+    // Plucked chord tones on the eighths, up and back.
+    const int order[8] = {0, 1, 2, 1, 0, 2, 1, 2};
+    for (int e = 0; e < 8; ++e) {
+      const double f = Note(chords[bar][order[e]] + 12);
+      s.Bell(at + b(0.5 * e), f, e % 2 == 0 ? 0.16 : 0.11, 0.09);
+    }
+    // A soft shaker on the off-beats.
+    for (int q = 0; q < 4; ++q) s.Add(Noise{at + b(q + 0.5), 0.05, 0.05, 0.002, 0.015, 9000, 4000});
+  }
+  // The tune: {beat, length in beats, note}; rests are gaps.
+  const double tune[][3] = {{0, 1, 76},    {1, 1, 79},  {2, 1, 81},  {3, 1, 79},   {4, 1.5, 76}, {5.5, 0.5, 72},
+                            {6, 2, 74},    {8, 1, 72},  {9, 1, 69},  {10, 1, 72},  {11, 1, 77},  {12, 1.5, 76},
+                            {13.5, 0.5, 74}, {14, 1.5, 71}, {15.5, 0.5, 74}};
+  for (const auto& n : tune) {
+    const double f = Note(int(n[2]));
+    s.Add(Tone{b(n[0]), b(n[1]) * 0.95, f, f, 0.3, 0.015, b(n[1]) * 0.7, Wave::SQUARE, 5, 0.004});
+    s.Add(Tone{b(n[0]), b(n[1]) * 0.95, f, f, 0.18, 0.01, b(n[1]) * 0.6, Wave::SINE});
+  }
+}
+
+// The dig: a driving loop in A minor over Am, Am, F, G; 4 bars of 4 beats at 128 a minute.
+constexpr double kDigBeats = 16, kDigBpm = 128;
+void DigMusic(Synth& s) {
+  const Beat b{60.0 / kDigBpm};
+  const int roots[4] = {45, 45, 41, 43};
+  const int chords[4][3] = {{69, 72, 76}, {69, 72, 76}, {69, 72, 77}, {67, 71, 74}};
+  for (int bar = 0; bar < 4; ++bar) {
+    const double at = b(4.0 * bar);
+    const double root = Note(roots[bar] - 12);
+    for (int e = 0; e < 8; ++e) {
+      const double f = e % 4 == 3 ? root * 2 : root;
+      s.Add(Tone{at + b(0.5 * e), b(0.45), f, f, 0.5, 0.004, 0.12, Wave::SAW});
+    }
+    for (int q = 0; q < 4; ++q) {
+      const double t = at + b(q);
+      s.Add(Tone{t, 0.16, 130, 45, 0.8, 0.001, 0.07, Wave::SINE});  // kick
+      s.Add(Noise{t + b(0.5), 0.06, 0.09, 0.001, 0.02, 11000, 6000});  // hat
+      if (q % 2 == 1) s.Add(Noise{t, 0.14, 0.22, 0.001, 0.05, 4500, 900});  // snare
+    }
+    // Sixteenth arpeggio, quiet, for the shimmer of the dig.
+    for (int x = 0; x < 16; ++x) {
+      const double f = Note(chords[bar][x % 3]);
+      s.Add(Tone{at + b(0.25 * x), b(0.22), f, f, 0.09, 0.002, 0.05, Wave::SQUARE});
+    }
+  }
+  // A short call in the second and fourth bars.
+  const double call[][3] = {{4, 0.5, 81}, {4.5, 0.5, 79}, {5, 1, 76}, {6, 0.5, 74}, {6.5, 1.5, 76},
+                            {12, 0.5, 81}, {12.5, 0.5, 83}, {13, 1, 84}, {14, 0.5, 83}, {14.5, 1.5, 79}};
+  for (const auto& n : call) {
+    const double f = Note(int(n[2]));
+    s.Add(Tone{b(n[0]), b(n[1]) * 0.9, f, f, 0.26, 0.006, b(n[1]) * 0.5, Wave::TRIANGLE, 6, 0.005});
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: soundgen <output dir>\n");
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: soundgen <effects dir> <music dir>\n");
     return 2;
   }
   const std::vector<Recipe> recipes = {
@@ -153,7 +234,7 @@ int main(int argc, char** argv) {
       {"gold_fish", 1.1, GoldFish}, {"zuan02", 0.36, Zuan02},    {"teleport", 0.9, Teleport},
       {"supply", 0.75, Supply},     {"levelup", 0.95, Levelup},  {"get_new_fish", 1.3, GetNewFish},
       {"over", 0.9, Over},          {"zhang", 0.22, Zhang},      {"robot", 0.42, Robot},
-      {"robot2", 0.46, Robot2},
+      {"robot2", 0.46, Robot2},     {"oil_low", 0.62, OilLow},
   };
   uint32_t seed = 0x5eed1234u;
   for (const Recipe& r : recipes) {
@@ -161,6 +242,21 @@ int main(int argc, char** argv) {
     r.make(s);
     s.Finish();
     std::string path = std::string(argv[1]) + "/" + r.name + ".wav";
+    if (!s.WriteWav(path)) {
+      std::fprintf(stderr, "soundgen: cannot write %s\n", path.c_str());
+      return 1;
+    }
+  }
+  const std::vector<Recipe> music = {
+      {"home", kHomeBeats * 60 / kHomeBpm, HomeMusic},
+      {"dig", kDigBeats * 60 / kDigBpm, DigMusic},
+  };
+  for (const Recipe& r : music) {
+    Synth s(r.seconds, seed++, true);
+    r.make(s);
+    // Quieter than the effects, which it plays under; no fades, or the loop would dip.
+    s.Finish(-4.0, 0, 0);
+    std::string path = std::string(argv[2]) + "/" + r.name + ".wav";
     if (!s.WriteWav(path)) {
       std::fprintf(stderr, "soundgen: cannot write %s\n", path.c_str());
       return 1;
