@@ -1,6 +1,7 @@
 # The browser build's libraries: static WebAssembly builds of Debian's sources made by
 # scripts/web-deps, under the same target names as the desktop's packages. Linked by full path:
 # emscripten turns some -l names (SDL2_mixer) into its own downloadable ports.
+option(DELVORA_WEB_PTHREADS "Raster workers in web workers (the page must be cross-origin isolated)" ON)
 set(DELVORA_WEB_DEPS "${CMAKE_SOURCE_DIR}/build/web/deps" CACHE PATH "Libraries built by scripts/web-deps")
 if(NOT EXISTS "${DELVORA_WEB_DEPS}/done")
   message(FATAL_ERROR "no browser libraries in ${DELVORA_WEB_DEPS}: run scripts/web")
@@ -33,6 +34,8 @@ delvora_web_lib(nlohmann_json::nlohmann_json)
 delvora_web_lib(spdlog::spdlog DEFINES "SPDLOG_FMT_EXTERNAL;FMT_HEADER_ONLY")
 delvora_web_lib(CLI11::CLI11)
 add_library(Threads::Threads INTERFACE IMPORTED GLOBAL)
-set_target_properties(Threads::Threads PROPERTIES INTERFACE_COMPILE_OPTIONS "-pthread" INTERFACE_LINK_OPTIONS "-pthread")
+if(DELVORA_WEB_PTHREADS)
+  set_target_properties(Threads::Threads PROPERTIES INTERFACE_COMPILE_OPTIONS "-pthread" INTERFACE_LINK_OPTIONS "-pthread")
+endif()
 # libc++ 13 has the coroutine types only under std::experimental, which clang 14 warns about.
 add_compile_options(-Wno-deprecated-experimental-coroutine)

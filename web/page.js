@@ -3,19 +3,23 @@
 'use strict';
 
 (() => {
-  // Written by web/stage: the build's id, the module's name, and the sizes of the files the
-  // page fetches itself (the .wasm, and the .data where the module has one).
+  // Written by web/stage: the build's id and its modules, with threads and (where built) without,
+  // each with the sizes of the files the page fetches itself (the .wasm, and the .data where the
+  // module has one).
   const BUILD = '@BUILD@';
   const staged = typeof BUILD === 'object';
-  const GAME = staged ? BUILD.name : 'delvora';
+  // Threads need a cross-origin isolated page; elsewhere the build without them runs.
+  const variant = staged && !self.crossOriginIsolated && BUILD.modules.single ? 'single' : 'threads';
+  const MODULE = staged ? BUILD.modules[variant] : { name: 'delvora', sizes: { 'delvora.wasm': 0, 'delvora.data': 0 } };
+  const GAME = MODULE.name;
 
-  // The options a page can pass, as the browser shell's parser takes them (a bad value is
-  // refused there, with the desktop's message); paths, windows and the headless mode mean
-  // nothing in a page. A flag would be given as ?name alone.
+  // The options that mean something in a page, parsed by the desktop's own parser (a bad value
+  // is refused there, with the desktop's message); paths, windows and the headless mode do not.
+  // A flag is given as ?name alone.
   const OPTIONS = {
     'ads': 'value', 'install-source': 'value', 'seed': 'value', 'frames': 'value',
     'seconds': 'value', 'auto-digs': 'value', 'language': 'value', 'scene': 'value',
-    'frame-stats': 'value',
+    'frame-stats': 'value', 'replay-last': 'flag',
   };
 
   function argumentsFrom(search) {
@@ -131,7 +135,7 @@
     window.addEventListener(type, resume, { capture: true, passive: true });
 
   async function download(name, onFraction) {
-    const expected = staged ? BUILD.sizes[name] : 0;
+    const expected = MODULE.sizes[name];
     const response = await fetch(name);
     if (!response.ok) throw new Error(`${name}: HTTP ${response.status}`);
     const plain = !response.headers.get('Content-Encoding');
@@ -163,9 +167,9 @@
 
   // The .wasm and the .data (where the module has one), fetched at once, counted on one bar.
   function loadFiles() {
-    const names = staged ? Object.keys(BUILD.sizes) : [GAME + '.wasm', GAME + '.data'];
-    const weight = (n) => (staged ? BUILD.sizes[n] : 1);
-    const total = names.reduce((sum, n) => sum + weight(n), 0) || 1;
+    const names = Object.keys(MODULE.sizes);
+    const weight = (n) => MODULE.sizes[n] || 1;
+    const total = names.reduce((sum, n) => sum + weight(n), 0);
     const got = new Map();
     const files = {};
     for (const n of names) {
@@ -185,7 +189,7 @@
     let reg;
     const sw = navigator.serviceWorker;
     try {
-      reg = await sw.register('sw.js');
+      reg = await sw.register(variant === 'single' ? 'sw.js?single' : 'sw.js');
     } catch (e) {
       // With no network, the check for a new build fails; the offline copy still serves.
       if (sw.controller) return 'ready';

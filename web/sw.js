@@ -4,8 +4,11 @@
 // save lives in IndexedDB, which this worker never touches.
 'use strict';
 
-// Written by web/stage: {id, files: {path: sha256}, sizes: {path: bytes}, lazy: {path: sha256}}.
+// Written by web/stage: {id, files: {path: sha256}, sizes: {path: bytes}, lazy: {path: sha256},
+// common: [path], variants: {threads: [path], single: [path]}}.
 const BUILD = '@BUILD@';
+// The page registers sw.js?single where it runs the build without threads: only that one is kept.
+const VARIANT = new URL(self.location.href).searchParams.has('single') && BUILD.variants.single ? 'single' : 'threads';
 const SITE = 'delvora-site-' + BUILD.id;
 const LAZY = 'delvora-lazy';
 
@@ -65,7 +68,7 @@ self.addEventListener('install', (event) => {
   event.waitUntil((async () => {
     const cache = await caches.open(SITE);
     const channel = typeof BroadcastChannel === 'function' ? new BroadcastChannel('delvora-install') : null;
-    const paths = Object.keys(BUILD.files);
+    const paths = BUILD.common.concat(BUILD.variants[VARIANT]);
     const total = paths.reduce((sum, p) => sum + BUILD.sizes[p], 0) || 1;
     let loaded = 0;
     const tell = () => channel && channel.postMessage({ build: BUILD.id, loaded, total });

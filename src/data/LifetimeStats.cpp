@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <cmath>
+#include <limits>
 #include <nlohmann/json.hpp>
 
 #include "engine/Log.h"
@@ -61,10 +62,12 @@ void LifetimeStats::Save() {
 
 void LifetimeStats::CountCoins(int64_t delta) {
   if (delta == 0) return;
+  // Saturated: a balance at the top of its range keeps taking credits.
+  constexpr int64_t top = std::numeric_limits<int64_t>::max();
   if (delta > 0)
-    coins_earned += delta;
+    coins_earned = coins_earned > top - delta ? top : coins_earned + delta;
   else
-    coins_spent -= delta;
+    coins_spent = delta < -top || coins_spent > top + delta ? top : coins_spent - delta;
   Save();
 }
 

@@ -14,6 +14,7 @@
 #include "desktop/DesktopVolume.h"
 #include "desktop/DesktopSave.h"
 #include "desktop/DesktopShell.h"
+#include "desktop/Gamepad.h"
 #include "desktop/PlaybackFolders.h"
 #include "desktop/SaveNotice.h"
 #include "engine/App.h"
@@ -129,6 +130,7 @@ int RunDesktop(CommandLine line) {
     config.raster_cache_dir =
         line.raster_cache.empty() ? engine::RasterDiskCache::DefaultDir() : std::filesystem::path(line.raster_cache);
   engine::App app(config, std::make_shared<DesktopShell>(std::move(shell)));
+  if (!headless) start.UseRumble([](int ms) { engine::Gamepad::Rumble(ms); });
   if (!app.Init() || !start.StartGame(app, *data_dir)) return 1;
   engine::Log::Info("delvora {} started, data in {}", DELVORA_VERSION, data_dir->string());
   if (!save.notice.empty()) {

@@ -133,6 +133,14 @@ void Gamepad::HandleSdlEvent(const SDL_Event& e) {
 
 int Gamepad::count() { return int(Pads().size()); }
 
+int Gamepad::Rumble(int ms) {
+  if (ms <= 0) return 0;
+  int took = 0;
+  for (Pad& p : Pads())
+    if (SDL_GameControllerRumble(p.controller, kRumbleLow, kRumbleHigh, Uint32(ms)) == 0) ++took;
+  return took;
+}
+
 void Gamepad::CloseAll() {
   while (!Pads().empty()) Close(Pads().back().id);
 }

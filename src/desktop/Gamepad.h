@@ -1,5 +1,7 @@
 #pragma once
 
+#include <SDL_stdinc.h>
+
 union SDL_Event;
 
 namespace engine {
@@ -20,6 +22,10 @@ class Gamepad {
   static void HandleSdlEvent(const SDL_Event& e);
   // Controllers open now.
   static int count();
+  // Every open controller rumbles for ms milliseconds (the phone's vibration on the desktop);
+  // the number that took it (a controller without a motor refuses).
+  static int Rumble(int ms);
+  static constexpr Uint16 kRumbleLow = 0x5000, kRumbleHigh = 0xb000;
   // Closes every controller and releases what they held (App shutdown, tests).
   static void CloseAll();
 };

@@ -18,6 +18,7 @@
 #include "engine/render/NullRenderer.h"
 #include "engine/ProcessMemory.h"
 #include "engine/SafeFile.h"
+#include "engine/Threads.h"
 #include "engine/render/RasterDiskCache.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/RenderSystem.h"
@@ -64,7 +65,7 @@ App::~App() {
 bool App::Init() {
   ProcessMemory::ReturnLargeBlocks();
   // fontconfig's first use costs milliseconds: let it run while SDL and the scene start.
-  if ((!config_.headless || config_.offscreen) && !font_preload_.joinable())
+  if (kThreads && (!config_.headless || config_.offscreen) && !font_preload_.joinable())
     font_preload_ = std::thread([] { Font::Preload(); });
   ComponentRegistry::RegisterBuiltins();
   FrameProfile::Main().BindToThisThread();

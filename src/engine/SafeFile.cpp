@@ -15,7 +15,13 @@ namespace {
 
 std::string RandomSuffix() {
   unsigned char bytes[8] = {};
-  if (::getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes)) {
+#ifdef __EMSCRIPTEN__
+  // The browser build's libc has getentropy only (the browser's own random source).
+  const bool got = ::getentropy(bytes, sizeof bytes) == 0;
+#else
+  const bool got = ::getrandom(bytes, sizeof bytes, 0) == static_cast<ssize_t>(sizeof bytes);
+#endif
+  if (!got) {
     std::random_device rd;
     for (unsigned char& b : bytes) b = static_cast<unsigned char>(rd());
   }

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "engine/Log.h"
+#include "engine/Threads.h"
 #include "engine/Node.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/Resources.h"
@@ -71,7 +72,7 @@ std::shared_ptr<SceneLoader> SceneLoader::LoadSceneAsync(std::string path, World
     return op;
   }
   std::shared_ptr<Shared> shared = op->shared_;
-  op->worker_ = std::thread([shared, path = op->path_] {
+  auto load = [shared, path = op->path_] {
     std::string err;
     auto scene = Resources::TryLoadTemplate(path, &err);
     if (!scene) return shared->Finish("scene " + path + ": " + err);
@@ -119,7 +120,12 @@ std::shared_ptr<SceneLoader> SceneLoader::LoadSceneAsync(std::string path, World
     }
     shared->progress = kReady;
     shared->Finish("");
-  });
+  };
+  // Where no thread can start the scene loads now, and the first poll finds it ready.
+  if constexpr (kThreads)
+    op->worker_ = std::thread(std::move(load));
+  else
+    load();
   op->hook_ = world->AddHook(World::Phase::END_OF_FRAME, [op](World& w) { op->Poll(w); });
   return op;
 }

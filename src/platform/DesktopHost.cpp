@@ -46,7 +46,7 @@ DesktopHost::DesktopHost(Options options)
 SDL_Window* DesktopHost::window() const { return options_.app ? options_.app->window() : nullptr; }
 
 std::shared_ptr<Pebblekit::HostObject> DesktopHost::NewPluginObject(const std::string& class_name) {
-  if (class_name == "Tools") return std::make_shared<DesktopTools>(options_.app);
+  if (class_name == "Tools") return std::make_shared<DesktopTools>(options_.app, options_.rumble);
   throw std::invalid_argument("no plug-in class " + class_name);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -25,6 +26,8 @@ class DesktopHost : public AndroidHost {
     // The window's owner; null (tests) or windowless (headless): no shake, no clipboard, and
     // addresses are logged instead of opened.
     engine::App* app = nullptr;
+    // The shell's gamepad rumble, given the vibration's time in ms; none: only the window shakes.
+    std::function<void(int ms)> rumble;
   };
 
   explicit DesktopHost(Options options);

@@ -54,6 +54,8 @@ engine::Routine ShakeWindow(SDL_Window* window, float seconds) {
 
 void DesktopTools::Shake(int ms) {
   ++shakes_;
+  // A buzz in the hands is no motion on screen: reduced motion keeps it.
+  if (rumble_ && ms > 0) rumble_(ms);
   SDL_Window* window = app_ ? app_->window() : nullptr;
 #ifdef __EMSCRIPTEN__
   // A phone's browser buzzes for real; elsewhere nothing moves (a page has no window to shake).

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <functional>
 #include <string>
+#include <utility>
 
 #include "framework/HostObject.h"
 
@@ -9,11 +11,13 @@ class App;
 }
 
 // The desktop stand-in for the tools plug-in: the splash image drawn over every frame until it is
-// hidden, and a short window shake for vibration (nothing when there is no window).
+// hidden, and for vibration a short window shake (nothing when there is no window) and a rumble
+// of any connected gamepad.
 class DesktopTools : public Pebblekit::HostObject {
  public:
-  // app: the window and its splash; null when there is neither (tests).
-  explicit DesktopTools(engine::App* app) : app_(app) {}
+  // app: the window and its splash; null when there is neither (tests). rumble: the gamepads'.
+  explicit DesktopTools(engine::App* app, std::function<void(int ms)> rumble = {})
+      : app_(app), rumble_(std::move(rumble)) {}
 
   // "OnInit", "ShowSplash" (image file name), "HideSplash", "Shake" (32-bit time); others throw.
   void Call(const std::string& method, const Pebblekit::HostArgs& args) override;
@@ -25,6 +29,7 @@ class DesktopTools : public Pebblekit::HostObject {
   void Shake(int ms);
 
   engine::App* app_;
+  std::function<void(int ms)> rumble_;
   static inline int shakes_ = 0;
   static inline bool splash_ = false;
 };

@@ -90,7 +90,7 @@ bool StartUp::StartGame(engine::App& app, const std::filesystem::path& data_dir)
                                                                : options_.install_source;
     if (!DesktopAttribution::IsValidSource(source))
       throw std::invalid_argument("install_source setting \"" + source + "\" is not organic or non-organic");
-    AndroidHost::Install(std::make_shared<DesktopHost>(DesktopHost::Options{*mode, source, data_dir, &app}));
+    AndroidHost::Install(std::make_shared<DesktopHost>(DesktopHost::Options{*mode, source, data_dir, &app, rumble_}));
     WireHost(AdsNetwork::ModeName(*mode));
     if (options_.scene == "gate") StartFiles::Check();
     Pebblekit::LoadingScene::InitGame();

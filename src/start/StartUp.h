@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "replay/DigRecording.h"
@@ -54,6 +55,8 @@ class StartUp {
   // start-up (broken tables stop here with their file named), then the first scene. False
   // (and an error line) when the game cannot start.
   bool StartGame(engine::App& app, const std::filesystem::path& data_dir);
+  // The shell's gamepad rumble, which the host's vibration drives too; none by default.
+  void UseRumble(std::function<void(int ms)> rumble) { rumble_ = std::move(rumble); }
   // The seams between the game, the host stand-ins, the ads bridge and the replay module, for
   // an ads network in this mode (a name of AdsNetwork::Mode): digs are recorded through the
   // game's DigReplay, the player's ad answers are recorded and played back, and a recording
@@ -83,6 +86,7 @@ class StartUp {
   int ExitCode(engine::App& app);
 
   Options options_;
+  std::function<void(int ms)> rumble_;
   std::optional<DigRecording> replay_;
   std::unique_ptr<AutoDigDriver> driver_;
   std::unique_ptr<ReplayDriver> replayer_;

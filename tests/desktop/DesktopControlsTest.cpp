@@ -18,6 +18,7 @@
 #include "framework/UICenter.h"
 #include "platform/AdsOverlay.h"
 #include "game/GameManager.h"
+#include "screens/CollectionPanel.h"
 #include "screens/GamePanel.h"
 #include "screens/StartPanel.h"
 #include "support/HomeBoot.h"
@@ -179,7 +180,7 @@ TEST_F(DesktopControlsTest, MSwitchesTheSoundSettingAndHelpCardListsTheKeys) {
     for (int i = 0; engine::Node* n = card->Find("card/keys/line" + std::to_string(i)); ++i, ++lines)
       all += n->GetComponent<engine::Text>()->text + "\n";
     EXPECT_EQ(lines, int(DesktopControls::KeyMap().size()));
-    for (const char* key : {"\nP:", "\nM:", "F1", "F3", "F11", "Esc", "Enter", "Start"})
+    for (const char* key : {"\nP:", "\nM:", "[", "]", "- /", "=", "F1", "F3", "F11", "Esc", "Enter", "Start"})
       EXPECT_NE(all.find(key), std::string::npos) << key << " in\n" << all;
     EXPECT_EQ(controls.focused()->name(), "btn_ok");
     // Enter closes the card and does not reach the title's start behind it.
@@ -385,6 +386,28 @@ TEST_F(DesktopControlsTest, ToastsShowNearTheTopClearOfTheDirectionButtons) {
   EXPECT_LT(t.y + t.h, engine::Input::canvasHeight() * 0.25f) << "in the top quarter";
   EXPECT_GT(t.y, 0.f);
   EXPECT_TRUE(t.y + t.h < pad.y || pad.y + pad.h < t.y) << "not over the direction buttons";
+}
+
+// The album is longer than the window: Down past the lowest card on screen brings the page up
+// as the wheel does, until the last row is reached and framed.
+TEST_F(DesktopControlsTest, DownWalksTheAlbumToItsLastRow) {
+  ASSERT_TRUE(boot.BootToTitle());
+  PD::teach_process = 10;
+  ASSERT_TRUE(boot.TitleToHome());
+  boot.TapNode(boot.HomeNode("btn_collection"));
+  ASSERT_TRUE(boot.StepUntil([] { return CollectionPanel::instance && CollectionPanel::instance->isClick &&
+                                         UICenter::instance->IsCurrent("CollectionPanel") &&
+                                         !UICenter::instance->mask->activeSelf(); },
+                             120));
+  step(60);
+  CollectionPanel* album = CollectionPanel::instance;
+  const float top = album->normal->localPosition().y;
+  engine::Node* last = album->CardOf(1036);
+  ASSERT_NE(last, nullptr);
+  for (int i = 0; i < 80 && controls.focused() != last; ++i) Press(SDLK_DOWN);
+  EXPECT_GT(album->normal->localPosition().y, top) << "the page came along";
+  EXPECT_TRUE(controls.focused() == last || controls.focused() == album->CardOf(1035))
+      << (controls.focused() ? controls.focused()->name() : "none");
 }
 
 // The pad's A is the title's main button and its Start pauses, through SDL's virtual joystick.

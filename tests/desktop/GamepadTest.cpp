@@ -3,14 +3,36 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include "data/PlayerDataManager.h"
 #include "desktop/DesktopShell.h"
 #include "engine/App.h"
 #include "engine/Input.h"
+#include "engine/Tween.h"
+#include "platform/DesktopHost.h"
+#include "services/AndroidHost.h"
+#include "services/MediaManager.h"
 
 namespace {
 
 using engine::Gamepad;
 using engine::Input;
+
+// What the virtual pad's motors were told, as SDL hands it to the pad's driver.
+std::vector<std::pair<Uint16, Uint16>>& Rumbles() {
+  static std::vector<std::pair<Uint16, Uint16>> calls;
+  return calls;
+}
+int SDLCALL RecordRumble(void*, Uint16 low, Uint16 high) {
+  Rumbles().emplace_back(low, high);
+  return 0;
+}
+int Buzzes() {
+  return int(std::count_if(Rumbles().begin(), Rumbles().end(), [](const auto& r) { return r.first || r.second; }));
+}
 
 // A pad attached through SDL's virtual joystick, read by a headless App in the desktop shell,
 // whose frames pump SDL's events like a window's.
@@ -18,6 +40,7 @@ class GamepadTest : public ::testing::Test {
  protected:
   void SetUp() override {
     Input::Reset();
+    Rumbles().clear();
     engine::App::Config c;
     c.headless = true;
     app_ = std::make_unique<engine::App>(c, std::make_shared<DesktopShell>(DesktopShell::Options{}));
@@ -38,6 +61,7 @@ class GamepadTest : public ::testing::Test {
     d.naxes = SDL_CONTROLLER_AXIS_MAX;
     d.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
     d.name = "test pad";
+    d.Rumble = &RecordRumble;
     device_ = SDL_JoystickAttachVirtualEx(&d);
     ASSERT_GE(device_, 0) << SDL_GetError();
     Frames(2);
@@ -129,6 +153,49 @@ TEST_F(GamepadTest, UnpluggingReleasesWhatItHeldAndReplugWorks) {
   EXPECT_EQ(Gamepad::count(), 1);
   Button(SDL_CONTROLLER_BUTTON_A, true);
   EXPECT_TRUE(Input::GetKey(SDLK_RETURN));
+}
+
+// The options' vibration switch buzzes the pad where the phone would vibrate: the driller's
+// steps reach the host's tools plug-in, which the shell gave the pads' rumble.
+TEST_F(GamepadTest, VibrationSwitchRumblesThePad) {
+  std::vector<int> asked;  // the shell's rumble, as the host calls it
+  AndroidHost::Install(std::make_shared<DesktopHost>(DesktopHost::Options{
+      AdsNetwork::Mode::FILL, "organic", {}, nullptr, [&asked](int ms) {
+        asked.push_back(ms);
+        Gamepad::Rumble(ms);
+      }}));
+  PlayerDataManager::ResetForTests();
+  PlayerDataManager::isVibrate = true;
+  engine::Node* n = app_->world().CreateRoot("MediaManager");
+  auto* media = n->AddComponent<MediaManager>();
+  Frames(1);
+  media->OnVibrate(50);
+  EXPECT_EQ(asked, std::vector<int>{50});
+  // SDL's driver for the pad got the buzz (later ones within it only extend it).
+  ASSERT_EQ(Buzzes(), 1);
+  EXPECT_EQ(Rumbles().back(), std::make_pair(Gamepad::kRumbleLow, Gamepad::kRumbleHigh));
+  // Reduced motion keeps the window still, not the hands.
+  engine::Tween::SetCalm(true);
+  media->OnVibrate(50);
+  engine::Tween::SetCalm(false);
+  EXPECT_EQ(asked.size(), 2u);
+  PlayerDataManager::ChangeVibrate();  // the options' switch, off
+  ASSERT_FALSE(PlayerDataManager::isVibrate);
+  media->OnVibrate(50);
+  EXPECT_EQ(asked.size(), 2u);
+  PlayerDataManager::ChangeVibrate();
+  media->OnVibrate(50);
+  EXPECT_EQ(asked.size(), 3u);
+  AndroidHost::Install(nullptr);
+  PlayerDataManager::ResetForTests();
+}
+
+// Without a pad (or headless) the vibration only shakes the window.
+TEST_F(GamepadTest, NoPadNoRumble) {
+  Detach();
+  EXPECT_EQ(Gamepad::Rumble(50), 0);
+  EXPECT_EQ(Gamepad::Rumble(0), 0);
+  EXPECT_EQ(Buzzes(), 0);
 }
 
 }  // namespace

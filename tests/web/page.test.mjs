@@ -87,7 +87,8 @@ test('the query becomes the arguments; unknown or malformed ones are left out wi
       ['?ads=fill&auto-digs=2&seed=7&language=zh', ['--ads', 'fill', '--auto-digs', '2', '--seed', '7', '--language', 'zh']],
       ['?install-source=organic&frames=10&seconds=2&scene=gallery&frame-stats=/tmp/f.json',
         ['--install-source', 'organic', '--frames', '10', '--seconds', '2', '--scene', 'gallery', '--frame-stats', '/tmp/f.json']],
-      ['?bogus=1&data-dir=/x&seed=&headless&frames=10', ['--frames', '10']],
+      ['?bogus=1&data-dir=/x&seed=&headless&frames=10&replay-last=1', ['--frames', '10']],
+      ['?replay-last&seed=3', ['--replay-last', '--seed', '3']],
       ['?seed=1&ads=fill&seed=2', ['--ads', 'fill', '--seed', '2']],
       ['?ads=a%20b%26c', ['--ads', 'a b&c']],
       ['', []],
@@ -104,6 +105,7 @@ test('the query becomes the arguments; unknown or malformed ones are left out wi
           'delvora: ignoring the unknown query parameter "data-dir"',
           'delvora: ignoring "seed": it needs a value',
           'delvora: ignoring the unknown query parameter "headless"',
+          'delvora: ignoring "replay-last=1": replay-last takes no value',
         ]);
       } else {
         assert.deepEqual(warnings, [], query);

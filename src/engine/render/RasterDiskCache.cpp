@@ -122,6 +122,7 @@ SDL_Surface* RasterDiskCache::Load(uint64_t content_hash, int w, int h, bool gre
 }
 
 bool RasterDiskCache::Has(uint64_t content_hash, int w, int h, bool grey) const {
+  if (!usable_) return false;
   std::error_code ec;
   return std::filesystem::is_regular_file(EntryPath(content_hash, w, h, grey), ec);
 }

@@ -46,6 +46,9 @@ class Renderer {
   // Bytes of the textures made with Upload that are alive, by kind.
   int64_t TextureBytes(TextureKind kind) const { return tally_->bytes[static_cast<int>(kind)].load(); }
   virtual void Clear(Color c) = 0;
+  // What Clear fills the bars around a boxed picture with, scaled to cover the output (null:
+  // black). Kept until replaced.
+  virtual void SetBars(std::shared_ptr<Texture> picture) {}
   // Draws src (whole texture when null) into dst, rotated by angle_deg clockwise on screen
   // about pivot (relative to dst's top-left), tinted and faded by tint.
   virtual void DrawTexture(const Texture& tex, const Rect* src, const Rect& dst, float angle_deg, Vec2 pivot,

@@ -137,9 +137,40 @@ void SdlRenderer::Clear(Color c) {
   SDL_RenderSetViewport(renderer_, nullptr);
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
+  if (bars_ && bars_->width() > 0 && bars_->height() > 0) DrawBars(f, ow, oh);
   const SDL_Rect box{f.x, f.y, f.w, f.h};
   SDL_RenderSetViewport(renderer_, &box);
   FillRect({0, 0, float(f.w), float(f.h)}, c);
+}
+
+// Each bar is covered by the picture: side bars show all of its height, the bar above its top
+// and the bar below its bottom, so the bars carry on the screen's own background.
+void SdlRenderer::DrawBars(const CanvasFit& f, int ow, int oh) {
+  SDL_Texture* t = static_cast<const SdlTexture&>(*bars_).sdl();
+  SDL_SetTextureColorMod(t, 255, 255, 255);
+  SDL_SetTextureAlphaMod(t, 255);
+  SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);
+  const float tw = float(bars_->width()), th = float(bars_->height());
+  struct Bar {
+    SDL_Rect r;
+    int align;  // -1: the picture's top at the bar's top; 1: its bottom at the bar's bottom; 0: centred
+  };
+  const Bar bars[] = {{{0, 0, f.x, oh}, 0},
+                      {{f.x + f.w, 0, ow - f.x - f.w, oh}, 0},
+                      {{0, 0, ow, f.y}, -1},
+                      {{0, f.y + f.h, ow, oh - f.y - f.h}, 1}};
+  for (const Bar& b : bars) {
+    if (b.r.w <= 0 || b.r.h <= 0) continue;
+    const float k = std::max(float(b.r.w) / tw, float(b.r.h) / th);
+    const float w = tw * k, h = th * k;
+    const float y = b.align < 0   ? float(b.r.y)
+                    : b.align > 0 ? float(b.r.y + b.r.h) - h
+                                  : float(b.r.y) + (float(b.r.h) - h) * 0.5f;
+    const SDL_FRect d{float(b.r.x) + (float(b.r.w) - w) * 0.5f, y, w, h};
+    SDL_RenderSetClipRect(renderer_, &b.r);
+    SDL_RenderCopyF(renderer_, t, nullptr, &d);
+  }
+  SDL_RenderSetClipRect(renderer_, nullptr);
 }
 
 void SdlRenderer::DrawTexture(const Texture& tex, const Rect* src, const Rect& dst, float angle_deg, Vec2 pivot,

@@ -26,6 +26,7 @@ class SdlRenderer final : public Renderer {
   bool Draws() const override { return true; }
   std::shared_ptr<Texture> CreateTexture(SDL_Surface* surface) override;
   void Clear(Color c) override;
+  void SetBars(std::shared_ptr<Texture> picture) override { bars_ = std::move(picture); }
   void DrawTexture(const Texture& tex, const Rect* src, const Rect& dst, float angle_deg, Vec2 pivot, bool flip_x,
                    bool flip_y, Color tint) override;
   void FillRect(const Rect& r, Color c) override;
@@ -43,6 +44,7 @@ class SdlRenderer final : public Renderer {
 
  private:
   CanvasFit Fit() const;
+  void DrawBars(const CanvasFit& f, int ow, int oh);
   // Offscreen: narrows src/dst to the part inside the output; false when none of it is.
   bool ClipToOutput(const Texture& tex, const SDL_Rect* src, SDL_Rect* out_src, SDL_FRect* d, bool flip_x,
                     bool flip_y) const;
@@ -50,6 +52,7 @@ class SdlRenderer final : public Renderer {
   SDL_Renderer* renderer_ = nullptr;
   SDL_Surface* surface_ = nullptr;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  std::shared_ptr<Texture> bars_;
   void (*gl_finish_)() = nullptr;
 };
 

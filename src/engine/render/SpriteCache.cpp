@@ -20,6 +20,7 @@
 
 #include "engine/FrameProfile.h"
 #include "engine/Log.h"
+#include "engine/Threads.h"
 #include "engine/render/RasterDiskCache.h"
 
 namespace engine {
@@ -72,7 +73,7 @@ class RasterPool {
  public:
   RasterPool() {
     const unsigned hw = std::max(1u, std::thread::hardware_concurrency());
-    const unsigned n = std::clamp(hw - 1, 1u, 4u);
+    const unsigned n = engine::kThreads ? std::clamp(hw - 1, 1u, 4u) : 0u;
     for (unsigned i = 0; i < n; ++i) threads_.emplace_back([this] { Work(); });
   }
   ~RasterPool() {
@@ -85,6 +86,11 @@ class RasterPool {
   }
   // An urgent job (a frame is drawing it) goes before the prewarms queued.
   void Submit(std::shared_ptr<RasterJob> job, bool urgent) {
+    // With no workers (a build without threads) the job runs now.
+    if (threads_.empty()) {
+      RunHere(*job);
+      return;
+    }
     {
       std::lock_guard lock(mutex_);
       if (urgent) jobs_.push_front(std::move(job));
@@ -336,6 +342,7 @@ const Texture* SpriteCache::Get(const Sprite& sprite, int w, int h, bool grey, T
     }
     return stand_in_.get();
   }
+  bars_.Offer(sprite);
   Set& set = sets_[SetKey(sprite, grey)];
   if (set.path.empty()) set.path = sprite.path(), set.hash = sprite.contentHash();
   set.kind = kind;
@@ -578,6 +585,7 @@ void SpriteCache::SetUploadTimeBudget(double ms, std::function<double()> clock) 
 }
 
 void SpriteCache::BeginFrame() {
+  bars_.BetweenFrames(renderer_);
   // Uploads cost the main thread too: prewarmed rasters come in a few screens' worth a frame,
   // and in a window no longer than the time allowed, since a software GL can take a
   // millisecond a megabyte (a draw that needs one takes it at once in Get).

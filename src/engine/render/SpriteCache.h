@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/render/BarsBackdrop.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Sprite.h"
 
@@ -86,8 +87,10 @@ class SpriteCache {
   const Texture& Placeholder();
   void Clear();
 
-  // Between frames: uploads finished rasters, then evicts over the budget.
+  // Between frames: uploads finished rasters, then evicts over the budget; the bars take the
+  // background the last frame drew.
   void BeginFrame();
+  BarsBackdrop& bars() { return bars_; }
   // Misses no longer wait (see above).
   void SetStreaming(bool on) { streaming_ = on; }
   // Prewarmed uploads between two frames also stop once this long has gone (at least one
@@ -214,6 +217,7 @@ class SpriteCache {
   const Texture* Drawn(Raster& r);
 
   Renderer& renderer_;
+  BarsBackdrop bars_;
   int64_t fixed_budget_;
   int64_t held_limit_ = 0;
   double upload_ms_ = 0;

@@ -96,7 +96,11 @@ const std::string& FallbackLocked(Fonts& f) {
     f.fallback_file = Match("WenQuanYi Micro Hei", "WenQuanYi Micro Hei");
     if (f.fallback_file.empty()) f.fallback_file = Match("Noto Sans CJK SC", "Noto Sans CJK SC");
     if (f.fallback_file.empty())
+#ifdef __EMSCRIPTEN__
+      Log::Info("no CJK font yet: the page fetches it when Chinese is chosen");
+#else
       Log::Info("no CJK font found (fonts-wqy-microhei): Chinese text shows as boxes");
+#endif
     else
       Log::Info("CJK font: {}", f.fallback_file);
   }
