@@ -67,11 +67,11 @@ void BarsBackdrop::Soften(SDL_Surface* s) {
 }
 
 void BarsBackdrop::BetweenFrames(Renderer& renderer) {
+  // Deferred (no threads to make it on): made here, between frames, as it is taken.
   if (job_.valid() && job_.wait_for(std::chrono::seconds(0)) != std::future_status::timeout) Take(renderer);
   if (!job_.valid() && !drawn_.empty() && drawn_ != shown_) {
     if (std::shared_ptr<Sprite> sprite = Sprites::Get(drawn_)) {
       making_ = drawn_;
-      // Without threads (a browser page without isolation) the small raster is made when taken.
       job_ = std::async(kThreads ? std::launch::async : std::launch::deferred, [sprite] {
         SDL_Surface* s = SpriteCache::DefaultRasterise(*sprite, kWidth, kHeight);
         Soften(s);
