@@ -78,28 +78,26 @@ TEST_F(TweenAwaitTest, ARoutineEndsWhenItsTweenIsKilledOrItsOwnerOrTargetGoes) {
   struct Case {
     const char* what;
     void (*end)(Node* owner, Node* target);
-    bool owner_gone, target_gone;
   };
   const Case cases[] = {
-      {"tween killed", [](Node*, Node* target) { tw::Kill(target); }, false, false},
-      {"routine's owner destroyed", [](Node* owner, Node*) { Node::Destroy(owner); }, true, false},
-      {"routine's owner deactivated", [](Node* owner, Node*) { owner->SetActive(false); }, false, false},
-      {"tween's target destroyed", [](Node*, Node* target) { Node::Destroy(target); }, false, true},
+      {"tween killed", [](Node*, Node* target) { tw::Kill(target); }},
+      {"routine's owner destroyed", [](Node* owner, Node*) { Node::Destroy(owner); }},
+      {"routine's owner deactivated", [](Node* owner, Node*) { owner->SetActive(false); }},
+      {"tween's target destroyed", [](Node*, Node* target) { Node::Destroy(target); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     log.clear();
-    Node* owner = root->CreateChild("owner");
-    Node* target = root->CreateChild("target");
-    engine::StartRoutine(owner, AwaitThen(this, tw::Scale(target, 2.f, 0.5f)));
+    engine::Ref<Node> owner(root->CreateChild("owner"));
+    engine::Ref<Node> target(root->CreateChild("target"));
+    engine::StartRoutine(owner.get(), AwaitThen(this, tw::Scale(target.get(), 2.f, 0.5f)));
     h.Step(5);
-    c.end(owner, target);
+    c.end(owner.get(), target.get());
     h.Step(60);
     EXPECT_TRUE(log.empty());
     EXPECT_EQ(w.RunningRoutineCount(), 0);
-    // A destroyed node is freed by the steps above: only the ones still there are destroyed.
-    if (!c.owner_gone) Node::Destroy(owner);
-    if (!c.target_gone) Node::Destroy(target);
+    Node::Destroy(owner.get());
+    Node::Destroy(target.get());
     h.Step();
   }
 }
