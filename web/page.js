@@ -287,11 +287,7 @@
       instantiateWasm: (imports, receive) => {
         wasm
           .then((bytes) => WebAssembly.instantiate(bytes, imports))
-          .then((r) => {
-            // The heap, for measuring from outside: imported where there are threads.
-            Module.wasmMemoryObject = r.instance.exports.memory || (imports.env && imports.env.memory) || null;
-            receive(r.instance, r.module);
-          })
+          .then((r) => receive(r.instance, r.module))
           .catch((e) => fail(e.message || e));
         return {};
       },

@@ -104,7 +104,9 @@ async function measure(browser, site, kind, size, throttle, windowMs) {
       loop: window.__bench.loop,
       end: window.__bench.end,
       now: performance.now(),
-      heap: window.Module && window.Module.wasmMemoryObject ? window.Module.wasmMemoryObject.buffer.byteLength : NaN,
+      // The module's memory (a script-level name of emscripten's output) only grows: its size
+      // at the end is its peak.
+      heap: typeof wasmMemory === 'object' ? wasmMemory.buffer.byteLength : NaN,
       stats: typeof FS === 'object' && FS.analyzePath(file).exists ? FS.readFile(file, { encoding: 'utf8' }) : null,
     }), STATS);
     const stats = t.stats ? JSON.parse(t.stats) : null;
