@@ -88,16 +88,16 @@ TEST_F(TweenAwaitTest, ARoutineEndsWhenItsTweenIsKilledOrItsOwnerOrTargetGoes) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     log.clear();
-    Node* owner = root->CreateChild("owner");
-    Node* target = root->CreateChild("target");
-    engine::StartRoutine(owner, AwaitThen(this, tw::Scale(target, 2.f, 0.5f)));
+    engine::Ref<Node> owner(root->CreateChild("owner"));
+    engine::Ref<Node> target(root->CreateChild("target"));
+    engine::StartRoutine(owner.get(), AwaitThen(this, tw::Scale(target.get(), 2.f, 0.5f)));
     h.Step(5);
-    c.end(owner, target);
+    c.end(owner.get(), target.get());
     h.Step(60);
     EXPECT_TRUE(log.empty());
     EXPECT_EQ(w.RunningRoutineCount(), 0);
-    if (owner->activeSelf()) Node::Destroy(owner);
-    Node::Destroy(target);
+    Node::Destroy(owner.get());
+    Node::Destroy(target.get());
     h.Step();
   }
 }
