@@ -88,16 +88,17 @@ TEST_F(TweenAwaitTest, ARoutineEndsWhenItsTweenIsKilledOrItsOwnerOrTargetGoes) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     log.clear();
-    Node* owner = root->CreateChild("owner");
-    Node* target = root->CreateChild("target");
+    // The case may destroy either node: whatever is left goes with their parent.
+    Node* stage = root->CreateChild("stage");
+    Node* owner = stage->CreateChild("owner");
+    Node* target = stage->CreateChild("target");
     engine::StartRoutine(owner, AwaitThen(this, tw::Scale(target, 2.f, 0.5f)));
     h.Step(5);
     c.end(owner, target);
     h.Step(60);
     EXPECT_TRUE(log.empty());
     EXPECT_EQ(w.RunningRoutineCount(), 0);
-    if (owner->activeSelf()) Node::Destroy(owner);
-    Node::Destroy(target);
+    Node::Destroy(stage);
     h.Step();
   }
 }
