@@ -203,7 +203,13 @@
       location.reload();
       return 'reloading';
     }
-    if (sw.controller || !reg.installing) return 'ready';
+    if (sw.controller) {
+      // A look for a new build at every start (a browser's own looks come late, and later still
+      // after one failed with no network); found, it is cached now and runs at the next start.
+      reg.update().catch(() => {});
+      return 'ready';
+    }
+    if (!reg.installing) return 'ready';
     if (typeof BroadcastChannel === 'function') {
       const channel = new BroadcastChannel('delvora-install');
       channel.onmessage = (e) => {

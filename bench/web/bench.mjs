@@ -6,7 +6,9 @@
 // without 4x CPU throttling. Prints a table and the ratios against the bare page.
 //
 //   bench/web/bench.mjs [--game DIR] [--bare DIR] [--runs N] [--json FILE]
-// The sites come from scripts/web (build/web/site and build/web/bare).
+// The sites come from scripts/web (build/web/site and build/web/bare). "own" columns are the
+// game's --frame-stats figures over its whole run (loading included); the rest are the page's,
+// from the interactive title to the end of the dig.
 import path from 'node:path';
 import { writeFileSync } from 'node:fs';
 import { parseArgs } from 'node:util';
@@ -28,24 +30,25 @@ const SIZES = [
   { name: '1080x1920', viewport: { width: 540, height: 960, deviceScaleFactor: 2, isMobile: true, hasTouch: true } },
 ];
 const THROTTLE = [1, 4];
-// The title takes a tap (the web shell's line); the dig ends with the driver's summary.
-const TITLE = /^title: interactive|interactive title/;
+// The dig ends with the driver's summary; the run with the shell's exit line, after the game's
+// own frame statistics are written (to the module's file system, read from there).
 const DIG_END = /^dig 1: /;
+const EXIT = /^delvora: exit /;
+const STATS = '/tmp/frame-stats.json';
 const LIMIT_MS = 240000;
 
 // Frame ends from requestAnimationFrame and from the module's main loop, recorded in the page
 // from its first script on.
-function instrument(titleSource, endSource) {
-  const t = (window.__bench = { raf: [], loop: [], title: null, end: null, stats: null });
-  const title = new RegExp(titleSource);
+function instrument(endSource, exitSource) {
+  const t = (window.__bench = { raf: [], loop: [], end: null, exit: null });
   const end = new RegExp(endSource);
+  const exit = new RegExp(exitSource);
   for (const name of ['log', 'warn']) {
     const write = console[name].bind(console);
     console[name] = (...a) => {
       const text = String(a[0]);
-      if (t.title === null && title.test(text)) t.title = performance.now();
       if (t.end === null && end.test(text)) t.end = performance.now();
-      if (text.startsWith('frame-stats: ')) t.stats = text.slice('frame-stats: '.length);
+      if (t.exit === null && exit.test(text)) t.exit = performance.now();
       write(...a);
     };
   }
@@ -87,42 +90,41 @@ async function measure(browser, site, kind, size, throttle, windowMs) {
   const ctx = await browser.createBrowserContext();
   try {
     const page = await open(browser, { context: ctx, viewport: size.viewport });
-    await page.evaluateOnNewDocument(instrument, TITLE.source, DIG_END.source);
+    await page.evaluateOnNewDocument(instrument, DIG_END.source, EXIT.source);
     const cdp = await page.createCDPSession();
     await cdp.send('Emulation.setCPUThrottlingRate', { rate: throttle });
-    const query = kind === 'game' ? `?ads=fill&auto-digs=1&seed=${opt.seed}&frame-stats=/tmp/frame-stats.json` : '';
+    const query = kind === 'game' ? `?ads=fill&auto-digs=1&seed=${opt.seed}&frame-stats=${STATS}` : '';
     await page.goto(site.url + query);
     await page.waitForFunction(() => window.__bench.loop.length > 0, { timeout: LIMIT_MS, polling: 50 });
-    if (kind === 'game') await page.waitForFunction(() => window.__bench.end !== null, { timeout: LIMIT_MS, polling: 100 });
+    if (kind === 'game') await page.waitForFunction(() => window.__bench.exit !== null, { timeout: LIMIT_MS, polling: 100 });
     else
       await page.waitForFunction((ms) => performance.now() >= window.__bench.loop[0] + ms, { timeout: LIMIT_MS, polling: 100 }, windowMs);
-    const t = await page.evaluate(() => ({
+    const t = await page.evaluate((file) => ({
       raf: window.__bench.raf,
       loop: window.__bench.loop,
-      title: window.__bench.title,
       end: window.__bench.end,
-      stats: window.__bench.stats,
       now: performance.now(),
       heap: window.Module && window.Module.wasmMemoryObject ? window.Module.wasmMemoryObject.buffer.byteLength : NaN,
-    }));
-    let stats = null;
-    try {
-      stats = t.stats ? JSON.parse(t.stats) : null;
-    } catch {}
-    // The game from the title's first frame (or its own first frame) to the dig's end; the bare
-    // page from its first frame on for as long.
-    const from = t.title !== null ? t.title : t.loop[0];
+      stats: typeof FS === 'object' && FS.analyzePath(file).exists ? FS.readFile(file, { encoding: 'utf8' }) : null,
+    }), STATS);
+    const stats = t.stats ? JSON.parse(t.stats) : null;
+    // The title's first interactive frame on the page's clock: the game's own figures count both
+    // from one origin, the page saw the first frame.
+    const title = stats && stats.interactive_title_ms ? t.loop[0] + stats.interactive_title_ms - stats.first_frame_ms : null;
+    // The game from its interactive title to the dig's end; the bare page from its first frame
+    // on for as long.
+    const from = title !== null ? title : t.loop[0];
     const to = kind === 'game' ? t.end : t.now;
     const firstFrame = t.loop[0];
     return {
       kind, size: size.name, throttle,
       firstFrameMs: firstFrame,
-      titleMs: kind === 'game' ? (t.title !== null ? t.title : NaN) : firstFrame,
+      titleMs: kind === 'game' ? (title !== null ? title : NaN) : firstFrame,
       windowMs: to - from,
       raf: figures(deltas(t.raf, from, to)),
       loop: figures(deltas(t.loop, from, to)),
       heapMb: t.heap / (1024 * 1024),
-      gameStats: stats,
+      own: stats ? { p99: stats.p99_ms, over50: stats.frames_over_50ms, frames: stats.frames } : null,
       errors: page.log.errors,
     };
   } finally {
@@ -156,10 +158,12 @@ async function main() {
     await bare.stop();
   }
 
-  const head = ['size', 'cpu', 'page', 'first frame ms', 'title ms', 'frames', 'rAF p50', 'rAF p99', 'rAF max', '>50ms', 'loop p99', 'heap MB'];
+  const head = ['size', 'cpu', 'page', 'first frame ms', 'title ms', 'frames', 'rAF p50', 'rAF p99', 'rAF max', '>50ms',
+    'loop p99', 'own p99', 'own >50ms', 'heap MB'];
   const lines = [head];
   for (const x of rows)
-    lines.push([x.size, `${x.throttle}x`, x.kind, fmt(x.firstFrameMs, 0), fmt(x.titleMs, 0), String(x.raf.frames), fmt(x.raf.p50), fmt(x.raf.p99), fmt(x.raf.max), String(x.raf.over50), fmt(x.loop.p99), fmt(x.heapMb, 0)]);
+    lines.push([x.size, `${x.throttle}x`, x.kind, fmt(x.firstFrameMs, 0), fmt(x.titleMs, 0), String(x.raf.frames), fmt(x.raf.p50), fmt(x.raf.p99), fmt(x.raf.max), String(x.raf.over50), fmt(x.loop.p99),
+      x.own ? fmt(x.own.p99) : '-', x.own ? String(x.own.over50) : '-', fmt(x.heapMb, 0)]);
   const widths = head.map((_, i) => Math.max(...lines.map((l) => l[i].length)));
   for (const l of lines) console.log(l.map((c, i) => c.padStart(widths[i])).join('  '));
   console.log('');

@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "data/ItemIds.h"
 #include "data/LoadConfigData.h"
 #include "engine/CharConv.h"
 
@@ -52,8 +53,7 @@ constexpr double kAny = 2147483647.0;
 
 bool IsItem(int32_t id) {
   const auto& items = LoadConfigData::_Config_ResourcesManager;
-  // A rare item is the rare form of the normal item 9000 below it.
-  return items.JudgeHasData(id) || (id > 10000 && items.JudgeHasData(id - 9000));
+  return items.JudgeHasData(id) || (ItemIds::IsRare(id) && items.JudgeHasData(ItemIds::NormalOf(id)));
 }
 
 void CheckGroundItems() {

@@ -59,4 +59,6 @@ enum ExtraWord : int32_t {
   SAVE_REASON_FULL = 20049,
   SAVE_REASON_READ_ONLY = 20050,
   SAVE_REASON_IO = 20051,
+  // The key card's line for the volume keys.
+  KEY_VOLUME = 20052,
 };

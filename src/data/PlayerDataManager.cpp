@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 
+#include "data/ItemIds.h"
 #include "data/LifetimeStats.h"
 #include "data/LoadConfigData.h"
 #include "engine/Log.h"
@@ -498,8 +499,8 @@ void PlayerDataManager::GetFishPicture() {
       const uint8_t r = i < rare.size() ? ParseEntry(rare[i], ok) : 0;
       normal_item_picture.push_back(n);
       rare_item_picture.push_back(r);
-      if (n != 0) max_normal_item_id = 1001 + static_cast<int32_t>(i);
-      if (r != 0) max_rare_item_id = 1001 + static_cast<int32_t>(i);
+      if (n != 0) max_normal_item_id = ItemIds::kFirstNormal + static_cast<int32_t>(i);
+      if (r != 0) max_rare_item_id = ItemIds::kFirstNormal + static_cast<int32_t>(i);
     }
     max_item_id = std::max(max_normal_item_id, max_rare_item_id);
     const std::string normal_now = PictureText(normal_item_picture);
@@ -581,9 +582,9 @@ void PlayerDataManager::ResetForTests() {
   isDollar = false;
   dollar_bottom = 0;
   level_coin_mutiple = 0;
-  max_item_id = 1001;
-  max_normal_item_id = 1001;
-  max_rare_item_id = 1001;
+  max_item_id = ItemIds::kFirstNormal;
+  max_normal_item_id = ItemIds::kFirstNormal;
+  max_rare_item_id = ItemIds::kFirstNormal;
   new_fish_count = 0;
   non_dollar_count = 0;
   item_create_list.clear();

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "data/ItemIds.h"
 #include "framework/ArchivingBase.h"
 #include "framework/Map.h"
 
@@ -65,9 +66,9 @@ class PlayerDataManager : public Pebblekit::ArchivingBase {
   static inline bool isDollar = false;
   static inline int32_t dollar_bottom = 0;
   static inline int32_t level_coin_mutiple = 0;
-  static inline int32_t max_item_id = 1001;
-  static inline int32_t max_normal_item_id = 1001;
-  static inline int32_t max_rare_item_id = 1001;
+  static inline int32_t max_item_id = ItemIds::kFirstNormal;
+  static inline int32_t max_normal_item_id = ItemIds::kFirstNormal;
+  static inline int32_t max_rare_item_id = ItemIds::kFirstNormal;
 
   // This run only
   static inline int32_t new_fish_count = 0;

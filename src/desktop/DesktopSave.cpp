@@ -267,7 +267,8 @@ void DesktopSave::RecoverEmpty(engine::SqlitePrefStore& store, const fs::path& d
   const size_t before = rows.size();
   for (const auto& kv : from_backup) rows.insert(kv);
   if (rows.size() > before) sources.push_back(backup.filename().string());
-  if (rows.empty()) return;
+  // Nothing there beyond what a first start writes: a fresh profile is what it was.
+  if (rows.empty() || !HoldsProgress(rows)) return;
   std::string names;
   for (const std::string& n : sources) names += (names.empty() ? "" : " and ") + n;
   if (!store.Import(rows)) {

@@ -53,9 +53,9 @@ float KeyList(engine::Node* panel, float top) {
 }  // namespace
 
 const std::vector<int32_t>& HostCards::KeyMap() {
-  static const std::vector<int32_t> lines = {KEY_STEER, KEY_FOCUS,      KEY_MAIN,   KEY_BACK,     KEY_PAUSE,
-                                             KEY_SOUND, KEY_HELP,       KEY_FRAMES, KEY_FULLSCREEN, KEY_PAD_STEER,
-                                             KEY_PAD_BUTTONS};
+  static const std::vector<int32_t> lines = {KEY_STEER,  KEY_FOCUS, KEY_MAIN,   KEY_BACK,       KEY_PAUSE,
+                                             KEY_SOUND,  KEY_VOLUME, KEY_HELP, KEY_FRAMES, KEY_FULLSCREEN,
+                                             KEY_PAD_STEER, KEY_PAD_BUTTONS};
   return lines;
 }
 

@@ -535,7 +535,7 @@ int Kill(Component* target, bool complete) {
 
 }  // namespace tw
 
-void TweenAwaiter::await_suspend(std::coroutine_handle<> h) {
+void TweenAwaiter::await_suspend(coroutine_handle<> h) {
   RoutineTask* t = RoutineTask::Current();
   if (t == nullptr) {
     Log::Error("a tween awaited outside a routine; it will never go on");

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <coroutine>
 #include <functional>
 #include <memory>
 #include <vector>
 
+#include "engine/Coroutine.h"
 #include "engine/Ease.h"
 #include "engine/Math.h"
 #include "engine/Node.h"
@@ -213,7 +213,7 @@ int Kill(Component* target, bool complete = false);
 struct TweenAwaiter {
   TweenPtr tween;
   bool await_ready() const noexcept { return !tween || tween->IsComplete(); }
-  void await_suspend(std::coroutine_handle<> h);
+  void await_suspend(engine::coroutine_handle<> h);
   void await_resume() const noexcept {}
 };
 inline TweenAwaiter operator co_await(TweenPtr tween) { return {std::move(tween)}; }

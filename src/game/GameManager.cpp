@@ -4,6 +4,7 @@
 #include <limits>
 #include <vector>
 
+#include "data/ItemIds.h"
 #include "data/LoadConfigData.h"
 #include "data/PanelMethods.h"
 #include "data/PlayerDataManager.h"
@@ -198,12 +199,12 @@ namespace {
 
 // The album entry of an item id, or null when the id lies outside both lists.
 const uint8_t* PictureOf(int id) {
-  if (id >= 10001) {
-    const size_t i = static_cast<size_t>(id - 10001);
+  if (ItemIds::IsRare(id)) {
+    const size_t i = static_cast<size_t>(id - ItemIds::kFirstRare);
     return i < PlayerDataManager::rare_item_picture.size() ? &PlayerDataManager::rare_item_picture[i] : nullptr;
   }
-  if (id >= 1001 && id <= 9999) {
-    const size_t i = static_cast<size_t>(id - 1001);
+  if (id >= ItemIds::kFirstNormal && id <= 9999) {
+    const size_t i = static_cast<size_t>(id - ItemIds::kFirstNormal);
     return i < PlayerDataManager::normal_item_picture.size() ? &PlayerDataManager::normal_item_picture[i] : nullptr;
   }
   return nullptr;
@@ -231,10 +232,10 @@ void GameManager::RegisterNewFish() {
     // already: an entry only moves forward, and the album award is paid once.
     const uint8_t* picture = PictureOf(id);
     if (picture == nullptr || *picture != 0) continue;
-    if (id > 10000)
-      PlayerDataManager::RefreshGoldenPicture(id - 10001, 1);
+    if (ItemIds::IsRare(id))
+      PlayerDataManager::RefreshGoldenPicture(id - ItemIds::kFirstRare, 1);
     else
-      PlayerDataManager::RefreshNormalPicture(id - 1001, 1);
+      PlayerDataManager::RefreshNormalPicture(id - ItemIds::kFirstNormal, 1);
     if (PlayerDataManager::new_fish_count < std::numeric_limits<int32_t>::max()) PlayerDataManager::new_fish_count += 1;
     TellPanel("CollectionPanel", PanelCode(CollectionPanelMethod::REFRESH), {std::any(id)});
   }

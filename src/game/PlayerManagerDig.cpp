@@ -2,6 +2,7 @@
 // the golden rush and the automatic descent.
 #include <string>
 
+#include "data/ItemIds.h"
 #include "data/LifetimeStats.h"
 #include "engine/render/Camera.h"
 #include "engine/Log.h"
@@ -107,7 +108,7 @@ void PlayerManager::Collect(TileData* td, Pickup how) {
     if (how == Pickup::STEP) CURRENT_WEIGHT -= 1;
     return;
   }
-  const bool rare = id > 10000;
+  const bool rare = ItemIds::IsRare(id);
   if (rare && how == Pickup::STEP && rare_process < player_pos.y) {
     host.SetRareItemCount(host.RareItemProcess() + 1);
     host.ShowRareProcess();

@@ -2,6 +2,7 @@
 
 #include <any>
 
+#include "data/ItemIds.h"
 #include "data/LoadConfigData.h"
 #include "data/PlayerDataManager.h"
 #include "engine/Log.h"
@@ -44,7 +45,7 @@ std::optional<int32_t> SceneDigHost::NormalPrice(int32_t item_id) {
 }
 
 std::optional<int32_t> SceneDigHost::RarePrice(int32_t rare_id) {
-  const Config_Resources* row = LoadConfigData::_Config_ResourcesManager.GetData(rare_id - 9000);
+  const Config_Resources* row = LoadConfigData::_Config_ResourcesManager.GetData(ItemIds::NormalOf(rare_id));
   if (row == nullptr) return std::nullopt;
   return row->rare_price;
 }

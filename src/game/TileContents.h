@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "data/ItemIds.h"
+
 // The chance rules of what a fresh tile buries, apart from the tile object itself.
 class TileContents {
  public:
@@ -19,5 +21,5 @@ class TileContents {
   static constexpr int kItemFrom = 56;
   static constexpr int kLuckBonus = 10;
   static constexpr int kRareLuckBonus = 20;
-  static constexpr int32_t kRareOffset = 9000;
+  static constexpr int32_t kRareOffset = ItemIds::kRareOffset;
 };

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "data/ItemIds.h"
 #include "data/PlayerOptions.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
@@ -20,7 +21,6 @@ bool Lucky() { return PlayerManager::instance && PlayerManager::instance->isLuck
 // World units: the cue's side, and how far from the item's centre its corner sits.
 constexpr float kCueSize = 0.9f;
 constexpr float kCueOffset = 0.85f;
-constexpr int32_t kFirstRareId = 10001;
 }  // namespace
 
 engine::SpriteRenderer* TileData::Renderer() {
@@ -156,7 +156,7 @@ void Hide(engine::Node* item, const char* name) {
 
 void TileData::ShowCues(int index) {
   if (!item) return;
-  const bool rare = item_id >= kFirstRareId;
+  const bool rare = ItemIds::IsRare(item_id);
   if (!PlayerOptions::colourSafe) {
     Hide(item.get(), "cue");
     Hide(item.get(), "golden_mark");

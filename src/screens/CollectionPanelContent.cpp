@@ -1,6 +1,7 @@
 #include <string>
 
 #include "data/ExtraWords.h"
+#include "data/ItemIds.h"
 #include "data/GameLanguage.h"
 #include "data/LoadConfigData.h"
 #include "data/PlayerDataManager.h"
@@ -20,8 +21,8 @@ using Pebblekit::SetShown;
 
 namespace {
 
-constexpr int32_t kFirstNormal = 1001;
-constexpr int32_t kRareOffset = 9000;
+constexpr int32_t kFirstNormal = ItemIds::kFirstNormal;
+constexpr int32_t kRareOffset = ItemIds::kRareOffset;
 constexpr int32_t kWordCollected = 84;
 constexpr int32_t kWordClaim = 58;
 constexpr float kEffectPop = 1.15f;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "data/ExtraWords.h"
+#include "data/ItemIds.h"
 #include "data/GameLanguage.h"
 #include "data/LoadConfigData.h"
 #include "data/PlayerDataManager.h"
@@ -18,9 +19,9 @@ using PD = PlayerDataManager;
 
 namespace {
 
-constexpr int32_t kFirstNormal = 1001;
-constexpr int32_t kFirstRare = 10001;
-constexpr int32_t kRareOffset = 9000;
+constexpr int32_t kFirstNormal = ItemIds::kFirstNormal;
+constexpr int32_t kFirstRare = ItemIds::kFirstRare;
+constexpr int32_t kRareOffset = ItemIds::kRareOffset;
 constexpr int32_t kWordMetres = 56;
 constexpr int32_t kWordGrams = 57;
 
@@ -141,7 +142,7 @@ engine::Node* CollectionPanel::CardOf(int32_t id) const {
 void CollectionPanel::ShowNewPicture(const Pebblekit::PanelArgs& data) {
   const std::optional<int32_t> id = IdOf(data);
   if (!id) return;
-  const bool rare = *id > 10000;
+  const bool rare = ItemIds::IsRare(*id);
   const int32_t base = rare ? *id - kRareOffset : *id;
   const int32_t index = base - kFirstNormal;
   const std::vector<Collect>& list = rare ? rare_collect_list : normal_collect_list;

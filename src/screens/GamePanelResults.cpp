@@ -2,6 +2,7 @@
 #include <string>
 
 #include "data/Config_Resources.h"
+#include "data/ItemIds.h"
 #include "data/ExtraWords.h"
 #include "data/GameLanguage.h"
 #include "data/LifetimeStats.h"
@@ -28,7 +29,7 @@
 
 namespace {
 constexpr int kPaceThreshold = 10;
-constexpr int kFallbackRow = 1001;
+constexpr int kFallbackRow = ItemIds::kFirstNormal;
 constexpr float kIconTop = 300.f;
 }  // namespace
 
@@ -46,7 +47,7 @@ void GamePanel::SlowDown(Pace& pace, int total_count, int counted) {
 
 int64_t GamePanel::ItemPrice(int32_t item_id, bool rare) {
   const auto& table = LoadConfigData::_Config_ResourcesManager;
-  const int32_t row_id = rare ? item_id - 9000 : item_id;
+  const int32_t row_id = rare ? ItemIds::NormalOf(item_id) : item_id;
   const Config_Resources* row = table.GetData(row_id);
   if (row == nullptr) {
     engine::Log::Error("{}", row_id);

@@ -5,6 +5,7 @@
 #include <any>
 
 #include "data/GameLanguage.h"
+#include "data/ItemIds.h"
 #include "data/LoadConfigData.h"
 #include "data/PlayerDataManager.h"
 #include "engine/Log.h"
@@ -31,8 +32,8 @@ using Pebblekit::LayOut;
 
 namespace {
 
-constexpr int32_t kFirstNormal = 1001;
-constexpr int32_t kFirstRare = 10001;
+constexpr int32_t kFirstNormal = ItemIds::kFirstNormal;
+constexpr int32_t kFirstRare = ItemIds::kFirstRare;
 
 const Config_Resources* RowOf(int32_t id) {
   const auto& list = LoadConfigData::_Config_ResourcesManager.GetList();

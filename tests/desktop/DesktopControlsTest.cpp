@@ -180,7 +180,7 @@ TEST_F(DesktopControlsTest, MSwitchesTheSoundSettingAndHelpCardListsTheKeys) {
     for (int i = 0; engine::Node* n = card->Find("card/keys/line" + std::to_string(i)); ++i, ++lines)
       all += n->GetComponent<engine::Text>()->text + "\n";
     EXPECT_EQ(lines, int(DesktopControls::KeyMap().size()));
-    for (const char* key : {"\nP:", "\nM:", "F1", "F3", "F11", "Esc", "Enter", "Start"})
+    for (const char* key : {"\nP:", "\nM:", "[", "]", "- /", "=", "F1", "F3", "F11", "Esc", "Enter", "Start"})
       EXPECT_NE(all.find(key), std::string::npos) << key << " in\n" << all;
     EXPECT_EQ(controls.focused()->name(), "btn_ok");
     // Enter closes the card and does not reach the title's start behind it.

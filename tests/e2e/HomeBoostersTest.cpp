@@ -79,7 +79,7 @@ TEST(HomeBoostersTest, EveryShowingPacksTheIconsIntoTheirSlots) {
     SCOPED_TRACE(c.name);
     support::HomeBoot boot({.width = c.width, .height = c.height});
     ASSERT_TRUE(boot.BootToTitle());
-    PD::teach_process = 9;
+    support::SkipTutorial();
     PD::item_oil_up_count = 1;
     PD::item_golden_drill_count = 2;
     PlayerOptions::SetLanguage(c.language);
@@ -122,7 +122,7 @@ TEST(HomeBoostersTest, EveryShowingPacksTheIconsIntoTheirSlots) {
 TEST(HomeBoostersTest, InGameIconsKeepTheirSlotsAfterTheWindowChangesShape) {
   support::HomeBoot boot;
   ASSERT_TRUE(boot.BootToTitle());
-  PD::teach_process = 9;
+  support::SkipTutorial();
   PD::item_oil_up_count = 2;
   PD::item_golden_drill_count = 2;
   ASSERT_TRUE(boot.TitleToHome());

@@ -30,7 +30,7 @@ bool DigByHand(support::HomeBoot& boot) { return support::DigToResults(boot) && 
 TEST(HomeLoopTest, HomeScreenDrawsItsBarsAtTheEdges) {
   support::HomeBoot boot({.backend = support::Harness::Backend::OFFSCREEN});
   ASSERT_TRUE(boot.BootToTitle());
-  PD::teach_process = 9;
+  support::SkipTutorial();
   PD::item_oil_up_count = 1;
   PD::item_golden_drill_count = 2;
   ASSERT_TRUE(boot.TitleToHome());
@@ -96,7 +96,7 @@ TEST(HomeLoopTest, FirstStartWalksTheTutorialThroughItsFirstSteps) {
 TEST(HomeLoopTest, VideoUpgradeOfferedAfterTwoStartsWithNothingAffordable) {
   support::HomeBoot boot;
   ASSERT_TRUE(boot.BootToTitle());
-  PD::teach_process = 9;
+  support::SkipTutorial();
   PD::ChangeCoin(-PD::coin);
   // Prices out of reach of a few shallow digs; the oil of each dig stays that of level 1.
   PD::fish_line_length_level = 50;

@@ -88,17 +88,16 @@ TEST_F(TweenAwaitTest, ARoutineEndsWhenItsTweenIsKilledOrItsOwnerOrTargetGoes) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     log.clear();
-    // The case may destroy either node: whatever is left goes with their parent.
-    Node* stage = root->CreateChild("stage");
-    Node* owner = stage->CreateChild("owner");
-    Node* target = stage->CreateChild("target");
-    engine::StartRoutine(owner, AwaitThen(this, tw::Scale(target, 2.f, 0.5f)));
+    engine::Ref<Node> owner(root->CreateChild("owner"));
+    engine::Ref<Node> target(root->CreateChild("target"));
+    engine::StartRoutine(owner.get(), AwaitThen(this, tw::Scale(target.get(), 2.f, 0.5f)));
     h.Step(5);
-    c.end(owner, target);
+    c.end(owner.get(), target.get());
     h.Step(60);
     EXPECT_TRUE(log.empty());
     EXPECT_EQ(w.RunningRoutineCount(), 0);
-    Node::Destroy(stage);
+    Node::Destroy(owner.get());
+    Node::Destroy(target.get());
     h.Step();
   }
 }

@@ -47,7 +47,7 @@ class AccessPanelTest : public ::testing::Test {
     s.reset();  // one game at a time: the last one's host goes before the next one's comes
     s = std::make_unique<OverlayBoot>();
     ASSERT_TRUE(s->Home([prepare] {
-      PD::teach_process = 9;
+      support::SkipTutorial();
       if (prepare) prepare();
     }));
   }

@@ -85,7 +85,7 @@ class CollectionPanelTest : public ::testing::Test {
   void Open(const std::function<void()>& prepare = {}, support::HomeBoot::Options options = {}) {
     boot = std::make_unique<support::HomeBoot>(options);
     ASSERT_TRUE(boot->BootToTitle());
-    PD::teach_process = 9;
+    support::SkipTutorial();
     PD::isAudio = true;
     if (prepare) prepare();
     ASSERT_TRUE(boot->TitleToHome());

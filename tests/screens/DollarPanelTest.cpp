@@ -35,7 +35,7 @@ class DollarPanelTest : public ::testing::Test {
     support::HomeBoot::Options o;
     s = std::make_unique<OverlayBoot>(o);
     ASSERT_TRUE(s->Home([] {
-      PD::teach_process = 9;
+      support::SkipTutorial();
       PD::OpenDollar();
       PD::current_dollar = 1.2f;
     }));

@@ -25,7 +25,7 @@ class EvaluationPanelTest : public ::testing::Test {
   void SetUp() override {
     s = std::make_unique<OverlayBoot>();
     ASSERT_TRUE(s->Home([] {
-      PD::teach_process = 9;
+      support::SkipTutorial();
       PD::OpenDollar();
       PD::current_dollar = 2.f;
       PD::SetNonRateCount(5);

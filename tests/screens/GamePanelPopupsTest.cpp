@@ -1,8 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <memory>
+#include <string>
+
 #include "data/GameLanguage.h"
 #include "data/PlayerDataManager.h"
 #include "engine/Node.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/SdlRenderer.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
@@ -130,6 +136,16 @@ TEST(ReviveTitleTest, NamesTheOilOrTheFullCargo) {
     ASSERT_TRUE(s.StepUntil([p] { return p->revive_panel->activeSelf(); }, 60 * 3));
     EXPECT_EQ(pm.CURRENT_OIL, c.oil);
     EXPECT_EQ(s.Find("revive/bg/title")->GetComponent<engine::Text>()->text, c.title);
+    // A look at the card once it has grown in.
+    s.Seconds(0.5f);
+    std::shared_ptr<engine::SdlRenderer> look = engine::SdlRenderer::CreateOffscreen(540, 960);
+    auto& rs = s.h().world().Service<engine::RenderSystem>();
+    rs.SetRenderer(look);
+    s.h().Step();
+    const std::string name = std::string("revive_") + std::to_string(c.oil) + "_" + std::to_string(c.weight_left) +
+                             (c.language == GameLanguage::ch ? "_zh" : "") + ".png";
+    EXPECT_TRUE(look->SaveFrame(std::filesystem::path(testing::TempDir()) / name));
+    rs.SetRenderer(nullptr);
     GameLanguage::ChangeLanguage(GameLanguage::en);
   }
 }

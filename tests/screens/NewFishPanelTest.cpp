@@ -40,7 +40,7 @@ class NewFishPanelTest : public ::testing::Test {
   void Home(const std::vector<int32_t>& finds, support::HomeBoot::Options options = {}) {
     boot = std::make_unique<support::HomeBoot>(options);
     ASSERT_TRUE(boot->BootToTitle());
-    PD::teach_process = 9;
+    support::SkipTutorial();
     PD::isAudio = true;
     for (int32_t id : finds) GameManager::instance->JudgeIsNew(id);
     GameManager::instance->RegisterNewFish();

@@ -36,7 +36,7 @@ class OptionPanelTest : public ::testing::Test {
  protected:
   void SetUp() override {
     s = std::make_unique<OverlayBoot>();
-    ASSERT_TRUE(s->Home([] { PD::teach_process = 9; }));
+    ASSERT_TRUE(s->Home([] { support::SkipTutorial(); }));
     Open();
   }
   void TearDown() override { engine::Settings::Reset(); }

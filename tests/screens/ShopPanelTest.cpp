@@ -70,7 +70,7 @@ class ShopPanelTest : public ::testing::Test {
   void Open(const std::function<void()>& prepare = {}) {
     boot = std::make_unique<support::HomeBoot>();
     ASSERT_TRUE(boot->BootToTitle());
-    PD::teach_process = 9;
+    support::SkipTutorial();
     PD::isAudio = true;
     if (prepare) prepare();
     ASSERT_TRUE(boot->TitleToHome());
@@ -419,7 +419,7 @@ class ShopPanelLookTest : public support::HomeLookTest {};
 TEST_F(ShopPanelLookTest, ShopDraws) {
   ASSERT_NE(renderer, nullptr);
   ASSERT_TRUE(boot.BootToTitle());
-  PD::teach_process = 9;
+  support::SkipTutorial();
   PD::wind_robot_count = 7;
   ASSERT_TRUE(boot.TitleToHome());
   UICenter::instance->OpenPanel("ShopPanel", UIAnimType::LEFTTORIGHT);

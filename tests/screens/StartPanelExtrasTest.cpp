@@ -49,7 +49,7 @@ class StartPanelExtrasTest : public ::testing::Test {
     ASSERT_TRUE(boot->BootToTitle());
     // The attribution answer comes a few frames after the title is up.
     if (cash_event) ASSERT_TRUE(boot->StepUntil([] { return PD::isDollar; }, 120));
-    PD::teach_process = 9;
+    support::SkipTutorial();
     if (prepare) prepare();
     ASSERT_TRUE(boot->TitleToHome());
     home = boot->home();

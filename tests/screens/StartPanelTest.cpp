@@ -155,7 +155,7 @@ TEST_F(StartPanelTest, CashButtonsShowFromStepSevenOnly) {
 
 TEST_F(StartPanelTest, TurntableButtonCountsDownAndRefills) {
   Home([] {
-    PD::teach_process = 9;
+    support::SkipTutorial();
     PD::turntable_process = 1;
   });
   EXPECT_EQ(home->btn_turntable_text->text, "2/3");
@@ -182,7 +182,7 @@ TEST_F(StartPanelTest, TurntableButtonCountsDownAndRefills) {
 }
 
 TEST_F(StartPanelTest, TapOnTheFreeAreaStartsADig) {
-  Home([] { PD::teach_process = 9; });
+  Home([] { support::SkipTutorial(); });
   ASSERT_FALSE(engine::Input::IsPointerOverUI(kFreeArea));
   PlayerManager::instance->isAuto = true;
   boot->Tap(kFreeArea);
@@ -198,7 +198,7 @@ TEST_F(StartPanelTest, ATapOnAButtonNeverStartsADig) {
   for (const char* name : {"OptionPanel", "CollectionPanel", "ShopPanel", "TurntablePanel"}) support::AddPlainPanel(name);
   Home(
       [] {
-        PD::teach_process = 9;
+        support::SkipTutorial();
         PD::ChangeCoin(-PD::coin);  // the tracks are greyed but still take the tap
         PD::auto_count = 0;
       },
@@ -227,7 +227,7 @@ TEST_F(StartPanelTest, SixthStartAsksForAPage) {
   // Without automatic digs and without videos, the automatic-dig button counts a start and digs nothing.
   Home(
       [] {
-        PD::teach_process = 9;
+        support::SkipTutorial();
         PD::auto_count = 0;
       },
       {.ads = AdsNetwork::Mode::NO_FILL});
@@ -264,7 +264,7 @@ TEST_F(StartPanelTest, SixthStartAsksForAPage) {
 
 TEST_F(StartPanelTest, AutomaticDigButton) {
   Home([] {
-    PD::teach_process = 9;
+    support::SkipTutorial();
     PD::auto_count = 0;
   });
   EXPECT_TRUE(Shown(home->auto_video_icon));
@@ -305,7 +305,7 @@ TEST_F(StartPanelTest, FirstPopupOfAShow) {
         [&c, this] {
           // The install's attribution answer opens the cash event a few frames after the title.
           ASSERT_TRUE(boot->StepUntil([] { return PD::isDollar; }, 120));
-          PD::teach_process = 9;
+          support::SkipTutorial();
           GameManager::instance->get_dollar = c.get_dollar;
           if (c.has_new) GameManager::instance->new_fish.Add(1001, 1);
           PD::non_rate_count = c.non_rate;
@@ -332,7 +332,7 @@ TEST_F(StartPanelTest, BoostersPackIntoTheSlots) {
   } cases[] = {
       {0, 0, 1, -1, -1, 0}, {1, 0, 1, 0, -1, 1}, {0, 1, 1, -1, 0, 1}, {2, 3, 4, 0, 1, 2}, {0, 0, 0, -1, -1, -1},
   };
-  Home([] { PD::teach_process = 9; });
+  Home([] { support::SkipTutorial(); });
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.oil << c.cargo << c.drill);
     PD::item_oil_up_count = c.oil;
@@ -353,7 +353,7 @@ TEST_F(StartPanelTest, BoostersPackIntoTheSlots) {
 }
 
 TEST_F(StartPanelTest, CoinTotalPulsesAndRedraws) {
-  Home([] { PD::teach_process = 9; });
+  Home([] { support::SkipTutorial(); });
   engine::Node* total = home->coin_text->node();
   PD::ChangeCoin(123'456);
   home->CallPanelMethod(static_cast<int>(StartPanelMethod::SHOWCOIN), {});
@@ -370,7 +370,7 @@ TEST_F(StartPanelTest, CoinTotalPulsesAndRedraws) {
 TEST_F(StartPanelTest, MarkersOfTheShopAndTheCollection) {
   support::AddPlainPanel("ShopPanel");
   Home([] {
-    PD::teach_process = 9;
+    support::SkipTutorial();
     PD::new_fish_count = 1;
   });
   EXPECT_TRUE(Shown(home->collection_new));
@@ -398,7 +398,7 @@ TEST_F(StartPanelTest, OfflineChestAfterAnHourAway) {
     SCOPED_TRACE(away);
     support::AddPlainPanel("TreasureChestPanel");
     Home([away] {
-      PD::teach_process = 9;
+      support::SkipTutorial();
       PD::logout_award_time = away;
     });
     const bool chest = away > 3600;

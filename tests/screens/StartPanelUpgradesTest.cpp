@@ -33,7 +33,7 @@ class StartPanelUpgradesTest : public ::testing::Test {
   void SetUp() override {
     boot = std::make_unique<support::HomeBoot>();
     ASSERT_TRUE(boot->BootToTitle());
-    PD::teach_process = 9;
+    support::SkipTutorial();
   }
   void Home() {
     ASSERT_TRUE(boot->TitleToHome());

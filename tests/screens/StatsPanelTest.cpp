@@ -31,7 +31,7 @@ class StatsPanelTest : public ::testing::Test {
   void Open(const std::function<void()>& prepare) {
     s = std::make_unique<OverlayBoot>();
     ASSERT_TRUE(s->Home([prepare] {
-      PlayerDataManager::teach_process = 9;
+      support::SkipTutorial();
       prepare();
     }));
     ASSERT_TRUE(s->Tap("StartPanel", "btn_option"));

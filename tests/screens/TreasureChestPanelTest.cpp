@@ -44,7 +44,7 @@ class TreasureChestPanelTest : public ::testing::Test {
     o.ads = ads;
     s = std::make_unique<OverlayBoot>(o);
     ASSERT_TRUE(s->Home([=] {
-      PD::teach_process = 9;
+      support::SkipTutorial();
       PD::logout_award_time = away;
       PD::offline_income = income;
       PD::level_coin_mutiple = award_multiple;

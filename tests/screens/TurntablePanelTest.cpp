@@ -142,7 +142,7 @@ class TurntablePanelTest : public ::testing::Test {
   void Open(const std::function<void()>& prepare = {}, AdsNetwork::Mode ads = AdsNetwork::Mode::FILL) {
     boot = std::make_unique<support::HomeBoot>(support::HomeBoot::Options{.ads = ads});
     ASSERT_TRUE(boot->BootToTitle());
-    PD::teach_process = 9;
+    support::SkipTutorial();
     PD::isAudio = true;
     if (prepare) prepare();
     ASSERT_TRUE(boot->TitleToHome());
@@ -436,7 +436,7 @@ class TurntablePanelLookTest : public support::HomeLookTest {};
 TEST_F(TurntablePanelLookTest, WheelAndPrizeDraw) {
   ASSERT_NE(renderer, nullptr);
   ASSERT_TRUE(boot.BootToTitle());
-  PD::teach_process = 9;
+  support::SkipTutorial();
   ASSERT_TRUE(boot.TitleToHome());
   UICenter::instance->OpenPanel("TurntablePanel", UIAnimType::MINTOMAX);
   boot.h().StepSeconds(0.5f);

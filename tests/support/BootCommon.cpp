@@ -27,6 +27,8 @@ void ResetGameState() {
   ReplayDriver::watch_again = nullptr;
 }
 
+void SkipTutorial() { PlayerDataManager::teach_process = 9; }
+
 void RegisterAllComponents() {
   // As the start-up wires it: every dig is recorded.
   DigReplay::Wire(&ReplayHooks::Module());

@@ -13,6 +13,8 @@ namespace support {
 
 // The process-wide game state (loading flag, profile, tables) back to a fresh process's.
 void ResetGameState();
+// The profile past the tutorial (its last step is 8): no hint, card or gate of it shows.
+void SkipTutorial();
 // Every component type the game's templates name, and the replay module behind the game.
 void RegisterAllComponents();
 // An empty data dir of its own. Test programs run in parallel and heap addresses repeat

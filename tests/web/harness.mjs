@@ -11,19 +11,15 @@ import { fileURLToPath, pathToFileURL } from 'node:url';
 export const REPO = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..', '..');
 export const SITE = process.env.DELVORA_WEB_SITE || path.join(REPO, 'build', 'web', 'site');
 
-// puppeteer-core from tests/web's own install (npm ci against its lock file), else from the
-// copy scripts/web --driver puts in build/web.
+// puppeteer-core from tests/web's own install (scripts/web --driver, against its lock file).
 async function puppeteer() {
-  for (const base of [path.join(REPO, 'tests', 'web'), path.join(REPO, 'build', 'web')]) {
-    let entry;
-    try {
-      entry = createRequire(path.join(base, 'package.json')).resolve('puppeteer-core');
-    } catch {
-      continue;
-    }
-    return (await import(pathToFileURL(entry).href)).default;
+  let entry;
+  try {
+    entry = createRequire(path.join(REPO, 'tests', 'web', 'package.json')).resolve('puppeteer-core');
+  } catch {
+    throw new Error('no puppeteer-core in tests/web/node_modules: run scripts/web --driver');
   }
-  throw new Error('no puppeteer-core: run scripts/web --driver (or npm ci in tests/web)');
+  return (await import(pathToFileURL(entry).href)).default;
 }
 
 export function findChromium() {

@@ -285,18 +285,25 @@ test('offline: the worker keeps the site, starts it with no server, and a new bu
     page.log.errors.length = 0;
     await page.reload();
     await started(page);
-    await page.waitForFunction(async () => {
+    // Cached while this start runs, it waits for the next one (or, when it was ready while the
+    // reload had no page open, it has taken over already).
+    const newCache = `delvora-site-${next.id}`;
+    const found = await page.waitForFunction(async (name, old) => {
       const reg = await navigator.serviceWorker.getRegistration();
-      return reg && reg.waiting !== null;
-    }, { timeout: 60000, polling: 200 });
-    assert.deepEqual(await siteCaches(page), [oldCache, `delvora-site-${next.id}`].sort());
-    // ...and running from the next start on, the old cache gone, the stored data kept.
-    await page.reload();
+      if (reg && reg.waiting !== null) return 'waiting';
+      const names = await caches.keys();
+      // Only the new build's activation removes the old cache.
+      return names.includes(name) && !names.includes(old) && 'active';
+    }, { timeout: 60000, polling: 200 }, newCache, oldCache).then((h) => h.jsonValue());
+    if (found === 'waiting') {
+      assert.deepEqual(await siteCaches(page), [oldCache, newCache].sort(), 'the old build runs until the next start');
+      await page.reload();
+    }
     await started(page);
-    await page.waitForFunction(async (id) => {
+    await page.waitForFunction(async (name) => {
       const names = (await caches.keys()).filter((k) => k.startsWith('delvora-site-'));
-      return names.length === 1 && names[0] === `delvora-site-${id}`;
-    }, { timeout: 30000, polling: 200 }, next.id);
+      return names.length === 1 && names[0] === name;
+    }, { timeout: 30000, polling: 200 }, newCache);
     const served = await page.evaluate(async () => (await (await fetch('delvora.js')).text()).endsWith('// the next build\n'));
     assert.equal(served, true, 'the new build is what runs');
     const mark = await page.evaluate(() => new Promise((resolve) => {

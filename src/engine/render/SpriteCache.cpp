@@ -637,11 +637,17 @@ void SpriteCache::Evict() {
     for (const Raster& r : set.rasters)
       if (r.last_drawn < frame_ && !Kept(r)) victims.push_back({r.last_drawn, key, r.side});
   std::sort(victims.begin(), victims.end(), [](const Victim& a, const Victim& b) { return a.last_drawn < b.last_drawn; });
+  // Freeing a texture gives its pages back, which costs too: a large release (a scene's
+  // prewarm let go at once) is spread over a few frames.
+  const int64_t most = std::max<int64_t>(int64_t(kEvictScreens) * out_w_ * out_h_, 1 << 20);
+  int64_t freed = 0;
   for (const Victim& v : victims) {
-    if (pixels_ <= budget_) break;
+    if (pixels_ <= budget_ || freed >= most) break;
     auto& rasters = sets_[v.set].rasters;
     auto it = std::find_if(rasters.begin(), rasters.end(), [&](const Raster& r) { return r.side == v.side; });
-    pixels_ -= int64_t(it->texture->width()) * it->texture->height();
+    const int64_t px = int64_t(it->texture->width()) * it->texture->height();
+    pixels_ -= px;
+    freed += px;
     // The disk cache can bring it back: a later draw takes this size again, not a new one.
     auto& set = sets_[v.set];
     if (disk_ && it->side > 0 && std::find(set.on_disk.begin(), set.on_disk.end(), it->side) == set.on_disk.end() &&

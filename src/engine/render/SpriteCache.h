@@ -63,6 +63,8 @@ class SpriteCache {
   // Pixels made on the workers and not uploaded yet: this many windows' worth at most (the
   // workers wait), so a raster is held twice only for the few frames its upload waits.
   static constexpr int kMadeScreens = 4;
+  // Evicted between two frames: this many windows' worth of pixels at most.
+  static constexpr int kEvictScreens = 4;
 
   // Makes a new ARGB8888 surface of the sprite at w×h; any thread; null on failure (with
   // IMG_GetError or SDL_GetError set).
