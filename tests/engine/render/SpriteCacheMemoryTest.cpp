@@ -244,6 +244,24 @@ TEST_F(SpriteCacheMemoryTest, TheBudgetIsTheWindowsPixelsAndKeepsWhatTheComingSc
   EXPECT_EQ(raster_.made.load(), 40) << "what the last frame drew was evicted";
 }
 
+// A large release is spread over frames: no frame frees more than its share.
+TEST_F(SpriteCacheMemoryTest, EvictionFreesAtMostItsShareAFrame) {
+  SpriteCache& cache = Cache();
+  for (const auto& s : Squares(60, "burst")) cache.PrewarmSide(*s, 512, false);
+  cache.FinishPending();
+  const int64_t share = int64_t(SpriteCache::kEvictScreens) * kW * kH;
+  ASSERT_GT(cache.pixels() - cache.budget(), 2 * share) << "the fixture no longer needs several frames";
+  int frames = 0;
+  while (cache.pixels() > cache.budget() && frames < 20) {
+    const int64_t before = cache.pixels();
+    cache.BeginFrame();
+    EXPECT_LE(before - cache.pixels(), share + 512 * 512);
+    ++frames;
+  }
+  EXPECT_GT(frames, 2);
+  EXPECT_LE(cache.pixels(), cache.budget());
+}
+
 // The budget follows the window: four times the pixels, four times the budget.
 TEST_F(SpriteCacheMemoryTest, TheBudgetScalesWithTheWindow) {
   SpriteCache& cache = Cache();
