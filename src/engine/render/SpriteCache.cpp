@@ -672,6 +672,13 @@ int64_t SpriteCache::TextureBytes(TextureKind kind) const {
   return bytes;
 }
 
+int SpriteCache::readyCount() const {
+  int n = 0;
+  for (const auto& [key, set] : sets_)
+    for (const Pending& p : set.pending) n += IsReady(p.future);
+  return n;
+}
+
 int SpriteCache::size() const {
   int n = 0;
   for (const auto& [key, set] : sets_) n += static_cast<int>(set.rasters.size());

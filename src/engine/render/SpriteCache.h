@@ -128,6 +128,8 @@ class SpriteCache {
   // The same for only the rasters a deferring frame is waiting for (prewarms go on).
   void FinishDeferred();
   int pendingCount() const { return pending_count_; }
+  // Rasters under way that are made and wait for a frame to take them in.
+  int readyCount() const;
 
   // From now on rasters count as late (made after start-up), until the next call.
   void MarkStartup();

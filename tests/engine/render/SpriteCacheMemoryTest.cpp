@@ -96,16 +96,17 @@ TEST_F(SpriteCacheMemoryTest, PixelsWaitingForTheirUploadStayUnderTheLimitAndAll
   ASSERT_TRUE(Eventually([&] { return SpriteCache::MadeBytes() + one > limit; }));
   EXPECT_LE(SpriteCache::MadeBytes(), limit);
   EXPECT_LT(raster_.made.load(), 40);
+  // A frame only once a raster is ready for it: the workers keep their own pace, and frames
+  // spun while they work would count towards letting the prewarms go.
   int frames = 0;
-  while (cache.size() < 40 && frames < 400) {
+  while (cache.size() < 40) {
+    ASSERT_TRUE(Eventually([&] { return cache.readyCount() > 0; })) << cache.size() << " came in, then none";
+    const int before = cache.size();
     cache.BeginFrame();
     ++frames;
     EXPECT_LE(SpriteCache::MadeBytes(), limit) << "frame " << frames;
-    Eventually([&] { return raster_.made.load() == 40 || SpriteCache::MadeBytes() + one > limit; });
+    ASSERT_GT(cache.size(), before) << "a ready raster was not taken in, frame " << frames;
   }
-  cache.FinishPending();  // the last may still have been on a worker
-  EXPECT_LE(SpriteCache::MadeBytes(), limit);
-  EXPECT_EQ(cache.size(), 40);
   EXPECT_EQ(raster_.made.load(), 40);
   EXPECT_EQ(SpriteCache::MadeBytes(), 0) << "an uploaded raster keeps no CPU copy";
 }
