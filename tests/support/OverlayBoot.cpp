@@ -69,6 +69,10 @@ std::string OverlayBoot::Shot(const std::string& name) {
   auto& rs = boot_->h().world().Service<engine::RenderSystem>();
   rs.SetRenderer(renderer);
   boot_->h().Step();
+  // A raster the workers had not made by that frame (a loaded machine) would leave its sprite
+  // out of the picture: every one under way is taken in, and the frame drawn again.
+  rs.sprites().FinishPending();
+  boot_->h().Step();
   const auto dir = std::filesystem::temp_directory_path() / "delvora-screens";
   std::filesystem::create_directories(dir);
   const auto path = dir / name;
