@@ -10,32 +10,13 @@
 
 #include "desktop/DataDirLock.h"
 
+#include "support/TempRoot.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
-// A folder of the test's own, set as the temp dir while it lives.
-class TempRoot {
- public:
-  TempRoot() : dir_(fs::temp_directory_path() / ("delvora-launch-test-" + std::to_string(::getpid()))) {
-    fs::remove_all(dir_);
-    fs::create_directories(dir_ / "tmp");
-    const char* old = std::getenv("TMPDIR");
-    if (old) old_ = old;
-    ::setenv("TMPDIR", (dir_ / "tmp").c_str(), 1);
-  }
-  ~TempRoot() {
-    if (old_.empty()) ::unsetenv("TMPDIR");
-    else ::setenv("TMPDIR", old_.c_str(), 1);
-    fs::remove_all(dir_);
-  }
-  const fs::path& dir() const { return dir_; }
-  fs::path tmp() const { return dir_ / "tmp"; }
-
- private:
-  fs::path dir_;
-  std::string old_;
-};
+using support::TempRoot;
 
 TEST(PlaybackFoldersTest, OnlyUnheldFoldersOfOursThatAreOldGoAtTheNextStart) {
   TempRoot root;
