@@ -8,7 +8,6 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -38,8 +37,6 @@ constexpr const char* kDataDir = "/save";
 const std::vector<std::filesystem::path> kAssetRoots = {"/assets", "/generated"};
 // The Chinese font stays out of the packed data: the page fetches it when Chinese is chosen.
 constexpr const char* kCjkFont = "wqy-microhei.ttc";
-// "Watch again" plays the recording in this page, from this file, then the game comes back.
-constexpr const char* kWatchAgainFile = "/tmp/watch-again.json";
 
 // One finger is the pointer: a second one is dropped (never a second tap), and the mouse
 // events a browser makes up after a touch do not tap again.
@@ -94,8 +91,7 @@ struct Page {
   bool font_asked = false;
   // Fetched or not: a failed fetch is not asked again, the game goes on with boxes.
   bool font_settled = false;
-  std::optional<std::string> watch_again;
-  bool playing_back = false;
+  bool watch_again = false;
 };
 Page* page = nullptr;
 
@@ -157,9 +153,10 @@ std::unique_ptr<Session> StartSession(StartUp::Options options, const DesktopSav
   drive.shell_popups = [] {
     if (SaveNotice* card = SaveNotice::Card()) card->Close();
   };
-  // No second process in a browser: the recording plays in this page once the frame is over.
-  drive.watch_again = [](const DigRecording& r) {
-    page->watch_again = r.ToJson();
+  // No second process in a browser: the page loads again to play the last dig once the frame
+  // is over (a fresh start, as --replay-last on the desktop), then once more for the game.
+  drive.watch_again = [](const DigRecording&) {
+    page->watch_again = true;
     return true;
   };
   // The page stays on a playback's results for three seconds before the game comes back.
@@ -186,23 +183,22 @@ void Stop(int code) {
   std::fflush(stdout);
 }
 
-// The next session after one ended: a playback asked for, or the player's game after one.
-void NextSession() {
-  StartUp::Options options = page->line.start;
-  if (page->watch_again) {
-    std::ofstream(kWatchAgainFile, std::ios::trunc) << *page->watch_again;
-    page->watch_again.reset();
-    options.replay_file = kWatchAgainFile;
-    options.replay_last = false;
-    options.auto_digs.reset();
-    page->playing_back = true;
-  } else {
-    // Back from a playback: the player goes on where they were, with no automatic digs.
-    options.auto_digs.reset();
-    page->playing_back = false;
-  }
-  page->session = StartSession(options, nullptr);
-  if (!page->session) Stop(1);
+// Loads the page again once the save is in IndexedDB: for a playback of the last dig, or back
+// to the game after one. Automatic digs are not asked for again either way.
+void Reload(bool playback) {
+  emscripten_cancel_main_loop();
+  // Plain JS in the macro: no regular expressions or single quotes, which it mangles.
+  EM_ASM(
+      {
+        var keep = location.search.substring(1).split("&").filter(function(p) {
+          var name = decodeURIComponent(p.split("=")[0]);
+          return p && name != "replay-last" && name != "auto-digs";
+        });
+        if ($0) keep.push("replay-last");
+        var url = location.pathname + (keep.length ? "?" + keep.join("&") : "") + location.hash;
+        FS.syncfs(false, function() { location.replace(url); });
+      },
+      playback ? 1 : 0);
 }
 
 // One browser frame: at most one game step of 1/60 s, so a 120 Hz screen does not run the game
@@ -231,10 +227,10 @@ void Frame() {
   if (s.frames_left > 0 && --s.frames_left == 0) s.app->RequestQuit();
   if (p.watch_again) {
     EndSession();
-    NextSession();
+    Reload(true);
   } else if (s.app->quitRequested()) {
     const int code = EndSession();
-    if (p.playing_back) NextSession();
+    if (p.line.start.replay_last) Reload(false);
     else Stop(code);
   }
 }
