@@ -21,11 +21,8 @@ cleanup() {
 trap cleanup EXIT
 fail() { cat "$dir/out.log"; echo "windowed_resize: $*"; exit 1; }
 
-exec 3<> <(:)
-Xvfb -displayfd 3 -screen 0 1200x2000x24 -nolisten tcp >"$dir/xvfb.log" 2>&1 &
-xvfb_pid=$!
-read -r -t 30 display <&3 || { cat "$dir/xvfb.log"; echo "Xvfb did not start"; exit 1; }
-export DISPLAY=:$display
+. "$(dirname "$0")/private_xvfb.sh"
+start_private_xvfb "$dir/xvfb.log" || exit 1
 
 SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy XDG_CONFIG_HOME="$dir/config" \
   "$bin" --ads fill --auto-digs 1 --seed 7 --window 540x960 --data-dir "$dir/data" --raster-cache "$dir/cache" \
