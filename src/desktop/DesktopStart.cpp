@@ -10,13 +10,13 @@
 #include <optional>
 
 #include "desktop/DataDirLock.h"
-#include "desktop/DesktopControls.h"
+#include "shell/KeyControls.h"
 #include "desktop/DesktopVolume.h"
-#include "desktop/DesktopSave.h"
+#include "shell/SaveFile.h"
 #include "desktop/DesktopShell.h"
 #include "desktop/Gamepad.h"
 #include "desktop/PlaybackFolders.h"
-#include "desktop/SaveNotice.h"
+#include "shell/SaveNotice.h"
 #include "engine/App.h"
 #include "engine/AssetRoots.h"
 #include "engine/Log.h"
@@ -109,8 +109,8 @@ int RunDesktop(CommandLine line) {
   }
   start.OpenLog(*data_dir);
   // A playback writes nothing to the save: it takes no backup of it either.
-  DesktopSave::Opened save =
-      DesktopSave::Start(*data_dir, !line.start.replay_last && line.start.replay_file.empty());
+  SaveFile::Opened save =
+      SaveFile::Start(*data_dir, !line.start.replay_last && line.start.replay_file.empty());
   if (!save.store) return Refuse(save.error, headless);
   if (!start.UseStore(save.store, &error)) return Refuse(error, headless);
 
@@ -144,10 +144,10 @@ int RunDesktop(CommandLine line) {
   });
   start.MarkInteractive(app);
 
-  std::unique_ptr<DesktopControls> controls;
+  std::unique_ptr<KeyControls> controls;
   std::unique_ptr<DesktopVolume> volume;
   if (!headless) {
-    controls = std::make_unique<DesktopControls>(app.world());
+    controls = std::make_unique<KeyControls>(app.world());
     volume = std::make_unique<DesktopVolume>(app.world());
   }
 

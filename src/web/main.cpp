@@ -15,10 +15,10 @@
 
 #include "data/ExtraWords.h"
 #include "data/GameLanguage.h"
-#include "desktop/CommandLine.h"
-#include "desktop/DesktopControls.h"
-#include "desktop/DesktopSave.h"
-#include "desktop/SaveNotice.h"
+#include "shell/CommandLine.h"
+#include "shell/KeyControls.h"
+#include "shell/SaveFile.h"
+#include "shell/SaveNotice.h"
 #include "engine/App.h"
 #include "engine/Log.h"
 #include "engine/PrefStore.h"
@@ -76,7 +76,7 @@ int OneFinger(void*, SDL_Event* e) {
 struct Session {
   std::unique_ptr<StartUp> start;
   std::unique_ptr<engine::App> app;
-  std::unique_ptr<DesktopControls> controls;
+  std::unique_ptr<KeyControls> controls;
   long long frames_left = -1;
 };
 
@@ -114,7 +114,7 @@ bool CjkFontPresent() {
 
 // Starts a session on the store: the player's game, or a playback of the file the options name.
 // The notice of the save's opening shows in the first one only.
-std::unique_ptr<Session> StartSession(StartUp::Options options, const DesktopSave::Opened* opened) {
+std::unique_ptr<Session> StartSession(StartUp::Options options, const SaveFile::Opened* opened) {
   auto s = std::make_unique<Session>();
   s->start = std::make_unique<StartUp>(options);
   std::string error;
@@ -148,7 +148,7 @@ std::unique_ptr<Session> StartSession(StartUp::Options options, const DesktopSav
   });
   s->start->MarkInteractive(*app);
   SDL_SetEventFilter(OneFinger, nullptr);
-  s->controls = std::make_unique<DesktopControls>(app->world());
+  s->controls = std::make_unique<KeyControls>(app->world());
   StartUp::Drive drive;
   drive.shell_popups = [] {
     if (SaveNotice* card = SaveNotice::Card()) card->Close();
@@ -245,7 +245,7 @@ void Start(bool storage_ok) {
   engine::Settings::Load();
   // A playback writes nothing to the save: it takes no backup of it either.
   const StartUp::Options& o = p.line.start;
-  DesktopSave::Opened opened = DesktopSave::Start(kDataDir, !o.replay_last && o.replay_file.empty());
+  SaveFile::Opened opened = SaveFile::Start(kDataDir, !o.replay_last && o.replay_file.empty());
   if (!opened.store) {
     std::fprintf(stderr, "delvora: %s\n", opened.error.c_str());
     return Stop(1);

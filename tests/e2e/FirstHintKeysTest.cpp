@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "data/PlayerDataManager.h"
-#include "desktop/DesktopControls.h"
+#include "shell/KeyControls.h"
 #include "engine/Input.h"
 #include "engine/ui/Button.h"
 #include "framework/UICenter.h"
@@ -30,7 +30,7 @@ TEST(FirstHintKeysTest, ConfirmAndBackKeysCloseTheHintOnceItIsClickable) {
   for (int key : {SDLK_RETURN, SDLK_KP_ENTER, SDLK_SPACE, SDLK_ESCAPE}) {
     SCOPED_TRACE(SDL_GetKeyName(key));
     support::HomeBoot boot;
-    DesktopControls controls(boot.h().world());
+    KeyControls controls(boot.h().world());
     ASSERT_TRUE(boot.BootToHome());
     ASSERT_EQ(PD::teach_process, 0);
     auto press = [&boot, key] {

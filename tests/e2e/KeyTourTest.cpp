@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "data/PlayerDataManager.h"
-#include "desktop/DesktopControls.h"
+#include "shell/KeyControls.h"
 #include "desktop/Gamepad.h"
-#include "desktop/SaveNotice.h"
+#include "shell/SaveNotice.h"
 #include "engine/Input.h"
 #include "engine/World.h"
 #include "engine/ui/Button.h"
@@ -125,7 +125,7 @@ class KeyRun {
   KeyRun(const ScreenVisit& visit, Via via) : visit_(visit) {
     support::HomeBoot::Options o = visit.options;
     s_ = std::make_unique<OverlayBoot>(o);
-    controls_ = std::make_unique<DesktopControls>(s_->h().world());
+    controls_ = std::make_unique<KeyControls>(s_->h().world());
     hands_ = std::make_unique<Hands>(*s_, via);
   }
   ~KeyRun() {
@@ -134,7 +134,7 @@ class KeyRun {
   }
   OverlayBoot& s() { return *s_; }
   Hands& hands() { return *hands_; }
-  DesktopControls& controls() { return *controls_; }
+  KeyControls& controls() { return *controls_; }
 
   bool Until(const std::function<bool()>& pred, int frames) {
     for (int i = 0; i < frames; ++i) {
@@ -292,7 +292,7 @@ class KeyRun {
 
   const ScreenVisit& visit_;
   std::unique_ptr<OverlayBoot> s_;
-  std::unique_ptr<DesktopControls> controls_;
+  std::unique_ptr<KeyControls> controls_;
   std::unique_ptr<Hands> hands_;
 };
 
@@ -386,8 +386,8 @@ const std::map<std::string, Route>& KeyRoutes() {
                 (r.Seconds(0.6f), r.hands().Press(SDLK_UP), r.controls().frameShown());
        }},
       {"focus_results", [](KeyRun& r) { return r.Results() && (r.hands().Press(SDLK_LEFT), r.controls().frameShown()); }},
-      {"pause_card", [](KeyRun& r) { return KeyShows(r, SDLK_p, DesktopControls::kPauseName); }},
-      {"key_help", [](KeyRun& r) { return KeyShows(r, SDLK_F1, DesktopControls::kHelpName); }},
+      {"pause_card", [](KeyRun& r) { return KeyShows(r, SDLK_p, KeyControls::kPauseName); }},
+      {"key_help", [](KeyRun& r) { return KeyShows(r, SDLK_F1, KeyControls::kHelpName); }},
       {"sound_toast", [](KeyRun& r) { return KeyShows(r, SDLK_m, "HostToast"); }},
       {"share_toast",
        [](KeyRun& r) {

@@ -14,8 +14,8 @@
 #include "game/GameManager.h"
 #include "game/PlayerManager.h"
 #include "platform/AdsOverlay.h"
-#include "desktop/DesktopControls.h"
-#include "desktop/SaveNotice.h"
+#include "shell/KeyControls.h"
+#include "shell/SaveNotice.h"
 #include "screens/CollectionPanel.h"
 #include "screens/GamePanel.h"
 #include "replay/ReplayDriver.h"
@@ -96,7 +96,7 @@ bool Results(OverlayBoot& s, int normal_items) {
 // The desktop's own cards over the home screen, brought up by a key as in a window.
 bool HostKey(OverlayBoot& s, int sym, const char* card) {
   if (!Home(s)) return false;
-  auto controls = std::make_shared<DesktopControls>(s.h().world());
+  auto controls = std::make_shared<KeyControls>(s.h().world());
   s.Keep(controls);
   for (bool down : {true, false}) {
     SDL_Event e{};
@@ -110,7 +110,7 @@ bool HostKey(OverlayBoot& s, int sym, const char* card) {
 
 // The keys' focus frame on a screen, moved once by an arrow as a keyboard player would.
 bool Framed(OverlayBoot& s, int arrow) {
-  auto controls = std::make_shared<DesktopControls>(s.h().world());
+  auto controls = std::make_shared<KeyControls>(s.h().world());
   s.Keep(controls);
   for (bool down : {true, false}) {
     SDL_Event e{};
@@ -130,7 +130,7 @@ void Boosters() {
 
 // What start-up shows over the home screen about a save that is not as it was left, with the
 // figures and names of a real one.
-bool SaveCard(OverlayBoot& s, const std::vector<DesktopSave::Sentence>& says, SaveNotice::Kind kind) {
+bool SaveCard(OverlayBoot& s, const std::vector<SaveFile::Sentence>& says, SaveNotice::Kind kind) {
   if (!Home(s) || SaveNotice::Show(says, kind) == nullptr) return false;
   s.Step(2);
   return true;
@@ -339,8 +339,8 @@ std::vector<ScreenVisit> MakeTour() {
                Framed(s, SDLK_UP);
       }));
   tour.push_back(Visit("focus_results", Veteran, [](OverlayBoot& s) { return Results(s, 5) && Framed(s, SDLK_LEFT); }));
-  tour.push_back(Visit("pause_card", Veteran, [](OverlayBoot& s) { return HostKey(s, SDLK_p, DesktopControls::kPauseName); }));
-  tour.push_back(Visit("key_help", Veteran, [](OverlayBoot& s) { return HostKey(s, SDLK_F1, DesktopControls::kHelpName); }));
+  tour.push_back(Visit("pause_card", Veteran, [](OverlayBoot& s) { return HostKey(s, SDLK_p, KeyControls::kPauseName); }));
+  tour.push_back(Visit("key_help", Veteran, [](OverlayBoot& s) { return HostKey(s, SDLK_F1, KeyControls::kHelpName); }));
   tour.push_back(Visit("save_read_only", Veteran, [](OverlayBoot& s) {
     return SaveCard(s, {{SAVE_READ_ONLY, {"/home/player/.local/share/Pebblekit/Delvora/prefs.db"}}},
                     SaveNotice::Kind::STRIP);

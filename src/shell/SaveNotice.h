@@ -5,7 +5,7 @@
 
 #include "data/GameLanguage.h"
 #include "engine/Component.h"
-#include "desktop/DesktopSave.h"
+#include "shell/SaveFile.h"
 
 namespace engine {
 class Text;
@@ -18,7 +18,7 @@ class Text;
 class SaveNotice : public engine::Component {
  public:
   enum class Kind { STRIP, CARD };
-  static SaveNotice* Show(const std::vector<DesktopSave::Sentence>& says, Kind kind);
+  static SaveNotice* Show(const std::vector<SaveFile::Sentence>& says, Kind kind);
   // The card on screen, if any (the automatic-dig driver presses its OK).
   static SaveNotice* Card();
   // Called every frame with the store's last write error: a strip while it is not empty, none
@@ -32,7 +32,7 @@ class SaveNotice : public engine::Component {
   void OnDestroy() override;
 
   Kind kind = Kind::STRIP;
-  std::vector<DesktopSave::Sentence> says;
+  std::vector<SaveFile::Sentence> says;
 
  private:
   void Words();

@@ -1,4 +1,4 @@
-#include "desktop/CommandLine.h"
+#include "shell/CommandLine.h"
 
 #include <CLI/CLI.hpp>
 

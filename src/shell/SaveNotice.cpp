@@ -1,4 +1,4 @@
-#include "desktop/SaveNotice.h"
+#include "shell/SaveNotice.h"
 
 #include "data/ExtraWords.h"
 #include "engine/World.h"
@@ -19,7 +19,7 @@ SaveNotice*& CurrentWriteStrip() {
 }
 }  // namespace
 
-SaveNotice* SaveNotice::Show(const std::vector<DesktopSave::Sentence>& says, Kind kind) {
+SaveNotice* SaveNotice::Show(const std::vector<SaveFile::Sentence>& says, Kind kind) {
   engine::Node* root = DesktopUi::NewScreen(kind == Kind::CARD ? "SaveNoticeCard" : "SaveNoticeStrip");
   if (root == nullptr) return nullptr;
   auto* self = root->AddComponent<SaveNotice>();
@@ -67,10 +67,10 @@ std::string SaveNotice::Reason(const std::string& write_error) {
 
 void SaveNotice::Words() {
   shown_in_ = GameLanguage::current;
-  std::vector<DesktopSave::Sentence> shown = says;
-  for (DesktopSave::Sentence& s : shown)
+  std::vector<SaveFile::Sentence> shown = says;
+  for (SaveFile::Sentence& s : shown)
     if (s.word == SAVE_WRITE_FAILED && !s.args.empty()) s.args[0] = Reason(s.args[0]);
-  if (body_) body_->text = DesktopSave::Say(shown);
+  if (body_) body_->text = SaveFile::Say(shown);
   if (title_) title_->text = GameLanguage::GetWords(SAVE_REPAIRED_TITLE);
   if (ok_) ok_->text = GameLanguage::GetWords(BUTTON_OK);
 }

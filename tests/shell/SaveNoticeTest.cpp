@@ -1,4 +1,4 @@
-#include "desktop/SaveNotice.h"
+#include "shell/SaveNotice.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,8 @@
 
 #include "start/StartUp.h"
 
-// The desktop program's command line, parsed and checked before anything starts.
+// The program's command line (a page's query in the browser), parsed and checked before anything
+// starts.
 struct CommandLine {
   StartUp::Options start;
   std::string data_dir, assets;
