@@ -17,6 +17,11 @@ struct CommandLine {
   std::optional<double> seconds;
   std::string raster_cache;
 
+  // The frames --frames or --seconds of game time ask for; none: the run goes on until it quits.
+  std::optional<long long> FramesToRun() const;
+  // A run that plays a recording (--replay-last, --replay-file) and writes nothing to the save.
+  bool PlaysRecording() const { return start.replay_last || !start.replay_file.empty(); }
+
   // The options, or the exit code to stop with (0 after --help or --version, 2 with a message
   // on stderr for a bad argument).
   struct Parsed;

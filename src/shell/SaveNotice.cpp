@@ -1,6 +1,9 @@
 #include "shell/SaveNotice.h"
 
+#include <cstdio>
+
 #include "data/ExtraWords.h"
+#include "engine/SqlitePrefStore.h"
 #include "engine/World.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
@@ -73,6 +76,22 @@ void SaveNotice::Words() {
   if (body_) body_->text = SaveFile::Say(shown);
   if (title_) title_->text = GameLanguage::GetWords(SAVE_REPAIRED_TITLE);
   if (ok_) ok_->text = GameLanguage::GetWords(BUTTON_OK);
+}
+
+void SaveNotice::ShowOpened(const SaveFile::Opened& opened) {
+  if (opened.notice.empty()) return;
+  std::fprintf(stderr, "delvora: %s\n", opened.notice.c_str());
+  Show(opened.says, opened.store && opened.store->ok() ? Kind::CARD : Kind::STRIP);
+}
+
+void SaveNotice::FollowStore(engine::World& world, std::shared_ptr<engine::SqlitePrefStore> store) {
+  world.AddHook(engine::World::Phase::END_OF_FRAME, [store = std::move(store)](engine::World&) {
+    if (store->ok()) FollowWrites(store->write_error());
+  });
+}
+
+void SaveNotice::CloseCard() {
+  if (SaveNotice* card = Card()) card->Close();
 }
 
 SaveNotice* SaveNotice::Card() { return CurrentCard(); }
