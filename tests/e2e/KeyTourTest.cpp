@@ -119,7 +119,7 @@ std::string PathOf(const engine::Node* n) {
   return path;
 }
 
-// One run: a fresh game, the visit's profile, the desktop controls and a pair of hands.
+// One run: a fresh game, the visit's profile, the key controls and a pair of hands.
 class KeyRun {
  public:
   KeyRun(const ScreenVisit& visit, Via via) : visit_(visit) {

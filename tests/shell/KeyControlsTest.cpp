@@ -31,7 +31,7 @@ using Dir = KeyControls::Dir;
 
 bool Shown(const engine::Node* n) { return n && n->activeInHierarchy(); }
 
-// The real game with the desktop controls on it; keys arrive as SDL events, as from a window.
+// The real game with the key controls on it; keys arrive as SDL events, as from a window.
 class KeyControlsTest : public ::testing::Test {
  protected:
   KeyControlsTest() : controls(boot.h().world()) {}
