@@ -10,6 +10,7 @@
 #include <random>
 #include <sstream>
 
+#include "data/LifetimeStats.h"
 #include "data/PlayerDataManager.h"
 #include "engine/Clock.h"
 #include "engine/Input.h"
@@ -137,7 +138,7 @@ State& S() {
 }
 
 // Keys that are not the player's progress: the recordings themselves and the lifetime figures.
-bool Kept(const std::string& key) { return key != DigRecording::kKey && key != "lifetime"; }
+bool Kept(const std::string& key) { return key != DigRecording::kKey && key != LifetimeStats::kKey; }
 
 const std::shared_ptr<const Profile>& StoredProfile(State& s) {
   const engine::PrefStore& store = engine::PrefStore::Current();
