@@ -20,6 +20,7 @@
 #include "engine/Time.h"
 #include "engine/World.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
 #include "framework/UICenter.h"
 #include "game/GroundManager.h"
 
@@ -303,7 +304,7 @@ void DigRecorder::OnDigStart() {
   r.before.closed.assign(s.closed.begin(), s.closed.begin() + static_cast<std::ptrdiff_t>(first.closed));
   r.before.offline_award = first.offline_award;
   r.ads_mode = DigRecorder::ads_mode;
-  r.screen_w = 1080;
+  r.screen_w = static_cast<int>(engine::Canvas::kWidth);
   r.screen_h = static_cast<int>(engine::Input::canvasHeight() + 0.5f);
   for (size_t i = 0; i < s.leads.size(); ++i) r.AddStep(s.leads[i].dt);
   s.base = first.frame;
