@@ -13,15 +13,14 @@
 namespace Pebblekit {
 namespace {
 
-// The canvas is laid out 1080 units wide whatever the window, so slides are too.
-constexpr int kCanvasWidth = 1080;
 constexpr engine::Vec3 kZero{0, 0, 0};
 
 }  // namespace
 
 void UICenter::Awake() {
   instance = this;
-  screen_width = static_cast<float>(kCanvasWidth + 4);
+  // Slides cross the canvas, which has the same width whatever the window.
+  screen_width = engine::Canvas::kWidth + 4;
   mask = node()->Find("mask");
 }
 

@@ -81,7 +81,7 @@ void GameManager::Awake() {
 
 void GameManager::Start() {
   if (engine::World* w = engine::World::Current()) DigReplay::Get().SceneStarted(*w);
-  game_process_offset = (9.6f / screen_size + 0.2f) * 240.f;
+  game_process_offset = (Pebblekit::CameraSizes::kReferenceClose / screen_size + 0.2f) * 240.f;
   game_process_offset_5 = screen_size_5 / 11.6f * 150.f;
   dollar_timer_text = "00:00:00";
   if (PlayerDataManager::isDollar) {

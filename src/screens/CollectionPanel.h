@@ -108,7 +108,7 @@ class CollectionPanel : public Pebblekit::PanelBase {
   void InitGolden();
   void ShowNewPicture(const Pebblekit::PanelArgs& data);
   void GetCoin(int32_t id);
-  // The card of an item id (normal 1001…, rare 10001…); null when there is none.
+  // The card of an item id (normal from ItemIds::kFirstNormal, rare from ItemIds::kFirstRare); null when there is none.
   engine::Node* CardOf(int32_t id) const;
   // "Found n / total" under the page on screen.
   void ShowProgress();

@@ -372,7 +372,7 @@ TEST(DigReplayTest, ADigUnderAWaitingOfflineChestPlaysBackFrameForFrame) {
     DigScript d{.seed = 5, .script_seed = 2};
     d.before_home = [&c](HomeBoot&) {
       PD::logout_award_time = c.award;
-      PD::SaveData("1205", c.award);
+      PD::SaveData(ProfileKeys::logout_award_time.key, c.award);
     };
     auto decline = [](HomeBoot& boot) {
       ASSERT_TRUE(boot.StepUntil(ChestUp, 60 * 3)) << "the home screen opened no chest";
@@ -485,7 +485,7 @@ TEST(DigRecordingTest, ReadsBackWhatItWroteAndRefusesBrokenText) {
   r.ground_random = "1 2 3";
   r.start_random = "4 5 6";
   r.start_clock = 1767225600.5;
-  r.profile = {{"1101", "abc=="}};
+  r.profile = {{ProfileKeys::coin.key, "abc=="}};
   for (float dt : {1 / 60.f, 1 / 60.f, 1 / 30.f, 1 / 60.f}) r.AddStep(dt);
   r.events = {{0, {4, 0, 0, 0, {540, 900}}}, {3, {7, 0, 0, SDLK_DOWN, {}}}};
   r.depth = 40;

@@ -283,7 +283,7 @@ TEST_F(ShopPanelTest, SelectingAnOwnedRobotMakesItTheDriller) {
   Click(panel->btn_change_role->node());
   Seconds(0.2f);
   EXPECT_EQ(PD::current_selsetor_role, 3);
-  EXPECT_EQ(boot->h().prefs().HasKey("current_selsetor_role"), true);
+  EXPECT_EQ(boot->h().prefs().HasKey(ProfileKeys::current_selsetor_role.key), true);
   EXPECT_FALSE(Shown(panel->btn_change_role->node()));
   EXPECT_TRUE(Shown(panel->selected));
   EXPECT_TRUE(panel->isClick);
