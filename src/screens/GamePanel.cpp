@@ -14,6 +14,7 @@
 #include "engine/Routine.h"
 #include "engine/Template.h"
 #include "engine/Tween.h"
+#include "engine/World.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
@@ -197,6 +198,10 @@ void GamePanel::HoldSideHud() {
   Invoke(Pebblekit::UICenter::kSwitchSeconds, [this] {
     for (auto [group, rest] : side_hud_) engine::tw::Fade(group, rest, Pebblekit::UICenter::kSwitchSeconds);
   });
+}
+
+void GamePanel::PlayChain(engine::Routine chain) {
+  if (engine::World* w = node()->world()) w->StartRoutine(nullptr, std::move(chain), this);
 }
 
 void GamePanel::LateUpdate() {

@@ -209,11 +209,19 @@ class GamePanel : public Pebblekit::PanelBase, public GameDisplay {
   // lives as long as the coin (each await ends it with the coin); the panel may go meanwhile.
   static engine::Routine FlyCoin(engine::Ref<GamePanel> panel, engine::Node* coin, engine::Vec3 out, float z);
   void OnFirstCoinHome();
-  void SpinTo(int32_t index, int32_t prize);
-  void AfterSpin(int32_t index, int32_t prize);
+  // The wheel from its grow-in, and from the draw: spin, landing, blink, shrink, the dig's start.
+  engine::Routine GrowThenSpin();
+  engine::Routine SpinToTheDig();
+  // The drawn sector's index and prize.
+  std::pair<int32_t, int32_t> DrawSector() const;
+  void TickSpin();
+  void ShowLanding(int32_t index, int32_t prize);
   void PlaceGameProcess(int32_t prize);
   void SetBoxOpen(bool open);
   void HoldSideHud();
+  // Runs a chain of the panel's tweens: it ends with the panel, as a guard on the panel did, but
+  // not when the panel hides, since its tweens play on then.
+  void PlayChain(engine::Routine chain);
   static engine::Vec3 WorldToCanvas(engine::Vec3 world);
 
   // The side gauges and their opacity at rest (see HoldSideHud).
