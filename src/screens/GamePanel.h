@@ -202,7 +202,11 @@ class GamePanel : public Pebblekit::PanelBase, public GameDisplay {
   void OnVibrate(int time);
   void FlyItemIcon(int32_t item_id, bool rare, float flight);
   void BadgePop(engine::Node* badge);
-  void AfterCollectButtons();
+  // The results' fade-in, then the depth record's badge.
+  engine::Routine FadeInResults(bool new_best_depth);
+  // The collect buttons grow in; with a golden drill its icon flies onto the video button, and
+  // the raised multiple shows before the gate opens.
+  engine::Routine OfferCollect();
   void BindWatchAgain(engine::Node* get);
   void FountainCoin(int k);
   // One coin of the fountain: out from the panel, a half turn, then home to the balance. It
