@@ -222,6 +222,13 @@ class GamePanel : public Pebblekit::PanelBase, public GameDisplay {
   void ShowLanding(int32_t index, int32_t prize);
   void PlaceGameProcess(int32_t prize);
   void SetBoxOpen(bool open);
+  // The pop-ups' steps: each grows in or shrinks away, then acts.
+  engine::Routine ReviveIn();
+  engine::Routine ReviveOut(bool isRevive);
+  engine::Routine BoxIn();
+  // The award rises out of the open box and settles, then the box closes.
+  engine::Routine AwardRise();
+  engine::Routine BoxOut();
   void HoldSideHud();
   // Runs a chain of the panel's tweens: it ends with the panel, as a guard on the panel did, but
   // not when the panel hides, since its tweens play on then.
