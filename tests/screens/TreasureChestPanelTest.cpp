@@ -11,6 +11,7 @@
 #include "framework/UICenter.h"
 #include "screens/StartPanel.h"
 #include "screens/TreasureChestPanel.h"
+#include "support/FirstFrames.h"
 #include "support/OverlayBoot.h"
 
 namespace {
@@ -152,6 +153,57 @@ TEST_F(TreasureChestPanelTest, FailedVideoChangesNothingAndKeepsTheButtonsUsable
   // Still usable: the close button answers.
   ASSERT_TRUE(s->Tap("TreasureChestPanel", "bg/btn_close"));
   EXPECT_TRUE(s->StepUntil([this] { return Home(); }, 60));
+}
+
+// The burst frame by frame from the paid video: the content shrinks, then each coin flies
+// out 0.2 s, turns half round 0.3 s and flies home 0.3 s; the first one home ends the burst and
+// the home screen takes over.
+void MarkBurst(support::FirstFrames& f, TreasureChestPanel* panel) {
+  engine::Node* coin = panel->coins[0];
+  f.Mark("shrunk", [panel] { return panel->bg->localScale().x == 0.f; })
+      .Mark("burst", [panel] { return panel->coins_in_flight() == 10; })
+      .Mark("out", [coin] { return coin->localPosition().Length() > 399.f; })
+      .Mark("turning", [coin] { return coin->localEulerAngles().y != 0.f; })
+      .Mark("turned", [coin] { return coin->localScale().x < -0.999f; })
+      .Mark("landed", [&f, panel] { return f.Seen("burst") && panel->coins_in_flight() == 0; });
+}
+
+TEST_F(TreasureChestPanelTest, BurstKeepsItsFrames) {
+  Open(7200, 30, 3);
+  ASSERT_TRUE(s->Tap("TreasureChestPanel", "bg/btn_get"));
+  ASSERT_TRUE(s->StepUntil([] { return PD::logout_award_time == 0; }, 30));
+  support::FirstFrames f(s->h());
+  MarkBurst(f, panel);
+  f.Mark("home", [this] { return Home(); });
+  f.Run(120);
+  EXPECT_EQ(f.Text(), "shrunk@11 burst@11 out@23 turning@24 turned@39 landed@59 home@59");
+}
+
+// Hidden mid-burst the coins fly on and the home screen still takes over; with the panel gone
+// nothing of the burst runs on.
+TEST_F(TreasureChestPanelTest, BurstHiddenFliesOnAndGoneEndsThere) {
+  for (const int at : {18, 30, 50}) {
+    for (const bool destroy : {false, true}) {
+      SCOPED_TRACE(std::to_string(at) + (destroy ? " destroyed" : " hidden"));
+      Open(7200, 30, 3);
+      ASSERT_TRUE(s->Tap("TreasureChestPanel", "bg/btn_get"));
+      ASSERT_TRUE(s->StepUntil([] { return PD::logout_award_time == 0; }, 30));
+      support::FirstFrames f(s->h());
+      f.Run(at);
+      if (destroy) {
+        engine::Node::Destroy(panel->node());
+        f.Mark("home", [this] { return Home(); });
+        f.Run(120 - at);
+        EXPECT_EQ(f.Text(), "home@-");
+      } else {
+        f.Mark("home", [this] { return Home(); });
+        panel->node()->SetActive(false);
+        f.Run(120 - at);
+        EXPECT_EQ(f.Text(), "home@59");
+      }
+      s.reset();
+    }
+  }
 }
 
 }  // namespace
