@@ -225,6 +225,37 @@ TEST_F(ResultsTest, CollectOfferKeepsItsFrames) {
   }
 }
 
+// Each item's icon rises for its flight time, then the haul so far shows and it counts as landed;
+// hidden meanwhile, the one in flight still lands.
+TEST(ResultsItemTest, ItemIconLandsAsItsFlightEnds) {
+  for (const bool hide : {false, true}) {
+    SCOPED_TRACE(hide ? "hidden" : "shown");
+    support::DigScreens local;
+    ASSERT_TRUE(local.ToHome());
+    PlayerDataManager::teach_process = 10;
+    PlayerDataManager::best_depth = 5000;
+    GamePanel* p = local.OpenGamePanel();
+    ASSERT_NE(p, nullptr);
+    ASSERT_TRUE(local.StepUntil([] { return GameManager::instance->isOnDig; }, 60 * 6));
+    GameManager::instance->depth = 230;
+    p->CallPanelMethod(CALCGOLD, {std::any(std::vector<int32_t>{1001, 1002}), std::any(std::vector<int32_t>{})});
+    p->get_gold_text->text = "-";
+    support::FirstFrames f(local.h());
+    f.Mark("first-up", [p] { return p->temp_coin_count > 0; })
+        .Mark("first-landed", [p] { return p->results_in_flight() == 1; })
+        .Mark("shown", [p] { return p->get_gold_text->text != "-"; })
+        .Mark("both-landed", [p] { return p->results_in_flight() == 0; });
+    f.Run(70);
+    if (hide) p->node()->SetActive(false);
+    f.Run(20);
+    EXPECT_EQ(f.Text(), "first-up@66 first-landed@89 shown@89 both-landed@-");
+    if (!hide) {
+      f.Run(40);
+      EXPECT_EQ(f.At("both-landed"), 95);
+    }
+  }
+}
+
 // A new best depth: its badge pops in as the results' 1 s fade-in ends, hidden or not meanwhile.
 TEST(ResultsRecordTest, DepthRecordBadgeComesAsTheFadeInEnds) {
   for (const bool hide : {false, true}) {

@@ -180,6 +180,39 @@ TEST_F(GamePanelTest, MethodCodes) {
   }
 }
 
+// A cash pick-up's counter flies home 0.5 s and only then shows the amount; a new pick-up on the
+// way replaces the flight and its amount; hidden meanwhile, it flies on.
+TEST_F(GamePanelTest, CashCounterShowsTheAmountAsItLands) {
+  PlayerDataManager::isDollar = true;
+  GamePanel* p = Open();
+  ASSERT_NE(p, nullptr);
+  p->JudgeTuntable();
+  ASSERT_NE(p->dollar_icon, nullptr);
+  struct Case {
+    const char* what;
+    int again_at, hide_at;  // -1: not
+    const char* frames;
+  } cases[] = {{"one", -1, -1, "home@30 text@30"},
+               {"another on the way", 15, -1, "home@44 text@44"},
+               {"hidden on the way", -1, 15, "home@30 text@30"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    p->node()->SetActive(true);
+    p->dollar_text->text.clear();
+    PlayerDataManager::current_dollar = 1.f;
+    p->ShowDollar({0, 0, 0});
+    support::FirstFrames f(s.h());
+    f.Mark("home", [p] { return p->dollar_icon->localPosition() == p->dollar_pos; })
+        .Mark("text", [p] { return !p->dollar_text->text.empty(); });
+    for (int frame = 1; frame <= 60; ++frame) {
+      if (frame == c.again_at) p->ShowDollar({0, 0, 0});
+      if (frame == c.hide_at) p->node()->SetActive(false);
+      f.Run(1);
+    }
+    EXPECT_EQ(f.Text(), c.frames);
+  }
+}
+
 // The pre-dig wheel as it runs in the scene, from the show to the start of the dig.
 class LotteryTest : public GamePanelTest {
  protected:
