@@ -201,6 +201,9 @@ class GamePanel : public Pebblekit::PanelBase, public GameDisplay {
   void PlayAudio(const std::string& name);
   void OnVibrate(int time);
   void FlyItemIcon(int32_t item_id, bool rare, float flight);
+  engine::Routine ItemIconFlight(engine::Node* icon, float flight);
+  void ItemLanded();
+  engine::Routine DollarHome();
   void BadgePop(engine::Node* badge);
   // The results' fade-in, then the depth record's badge.
   engine::Routine FadeInResults(bool new_best_depth);

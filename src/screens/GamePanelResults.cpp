@@ -127,15 +127,9 @@ void GamePanel::FlyItemIcon(int32_t item_id, bool rare, float flight) {
   PlayAudio("mouseOver");
   engine::Node* icon = ObjectPool::instance ? ObjectPool::instance->CreateObject("fish_icon", start_fish_icon, node())
                                             : nullptr;
-  engine::Ref<GamePanel> self(this);
-  auto landed = [self] {
-    if (!self) return;
-    self->ShowGetCoinText(self->temp_coin_count);
-    --self->in_flight_;
-  };
   if (icon == nullptr) {
     engine::Log::Error("GamePanel: no fish_icon for item {}", item_id);
-    Invoke(flight, landed);
+    Invoke(flight, [this] { ItemLanded(); });
     return;
   }
   icon->SetLocalScale(engine::Vec3::One());
@@ -147,11 +141,18 @@ void GamePanel::FlyItemIcon(int32_t item_id, bool rare, float flight) {
   ItemCues::GoldenMark(icon, rare, {50, 50}, 48);
   if (engine::Node* t = icon->Find("Text"))
     if (auto* text = t->GetComponent<engine::Text>()) text->text = "+" + std::to_string(price);
-  engine::Ref<engine::Node> ref(icon);
-  engine::tw::LocalMoveY(icon, kIconTop, flight)->OnComplete([ref, landed] {
-    if (ref && ObjectPool::instance) ObjectPool::instance->ReturnObject(ref.get());
-    landed();
-  });
+  PlayChain(ItemIconFlight(icon, flight));
+}
+
+engine::Routine GamePanel::ItemIconFlight(engine::Node* icon, float flight) {
+  co_await engine::tw::LocalMoveY(icon, kIconTop, flight);
+  if (ObjectPool::instance) ObjectPool::instance->ReturnObject(icon);
+  ItemLanded();
+}
+
+void GamePanel::ItemLanded() {
+  ShowGetCoinText(temp_coin_count);
+  --in_flight_;
 }
 
 void GamePanel::BadgePop(engine::Node* badge) {
