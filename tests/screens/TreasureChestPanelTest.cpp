@@ -6,6 +6,7 @@
 #include <string>
 
 #include "data/PlayerDataManager.h"
+#include "engine/Node.h"
 #include "engine/ui/Text.h"
 #include "framework/Tools.h"
 #include "framework/UICenter.h"
@@ -179,10 +180,10 @@ TEST_F(TreasureChestPanelTest, BurstKeepsItsFrames) {
   EXPECT_EQ(f.Text(), "shrunk@11 burst@11 out@23 turning@24 turned@39 landed@59 home@59");
 }
 
-// Hidden mid-burst the coins fly on and the home screen still takes over; with the panel gone
-// nothing of the burst runs on.
+// Hidden while the content shrinks or mid-burst, the coins fly on and the home screen still takes
+// over; with the panel gone nothing of the burst runs on.
 TEST_F(TreasureChestPanelTest, BurstHiddenFliesOnAndGoneEndsThere) {
-  for (const int at : {18, 30, 50}) {
+  for (const int at : {5, 18, 30, 50}) {
     for (const bool destroy : {false, true}) {
       SCOPED_TRACE(std::to_string(at) + (destroy ? " destroyed" : " hidden"));
       Open(7200, 30, 3);
@@ -203,6 +204,31 @@ TEST_F(TreasureChestPanelTest, BurstHiddenFliesOnAndGoneEndsThere) {
       }
       s.reset();
     }
+  }
+}
+
+// Closing shrinks the content, then the home screen takes over; hidden on the way it still does,
+// gone on the way it does not.
+TEST_F(TreasureChestPanelTest, CloseShrinksThenGoesHome) {
+  struct Case {
+    const char* what;
+    int hide_at, destroy_at;  // -1: not
+    const char* frames;
+  } cases[] = {{"shown", -1, -1, "shrinking@5 home@16"}, {"hidden", 10, -1, "shrinking@5 home@16"}, {"gone", -1, 10, "shrinking@5 home@-"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Open(7200, 30, 2);
+    ASSERT_TRUE(s->Tap("TreasureChestPanel", "bg/btn_close"));
+    support::FirstFrames f(s->h());
+    f.Mark("shrinking", [this] { return panel->bg->localScale().x < 1.f; });
+    f.Mark("home", [this] { return Home(); });
+    for (int frame = 1; frame <= 30; ++frame) {
+      if (frame == c.hide_at) panel->node()->SetActive(false);
+      if (frame == c.destroy_at) engine::Node::Destroy(panel->node());
+      f.Run(1);
+    }
+    EXPECT_EQ(f.Text(), c.frames);
+    s.reset();
   }
 }
 
