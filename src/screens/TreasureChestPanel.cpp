@@ -104,10 +104,12 @@ void TreasureChestPanel::SetChestOpen(bool open) {
 
 void TreasureChestPanel::Close() {
   TellHome(StartPanelMethod::JUDGELOGOUTAWARD);
-  engine::Ref<TreasureChestPanel> self(this);
-  OverlayTools::Shrink(bg, dim_, [self] {
-    if (self) OverlayTools::Open("StartPanel", Pebblekit::UIAnimType::NONE);
-  });
+  PlayChain(ShrinkThenHome());
+}
+
+engine::Routine TreasureChestPanel::ShrinkThenHome() {
+  co_await OverlayTools::Shrink(bg, dim_);
+  OverlayTools::Open("StartPanel", Pebblekit::UIAnimType::NONE);
 }
 
 void TreasureChestPanel::OnBtnGetClick() {
@@ -131,10 +133,16 @@ void TreasureChestPanel::OnVideoSuccess() {
   TellHome(StartPanelMethod::JUDGELOGOUTAWARD);
   PlayAudio("get_new_fish");
   SetChestOpen(true);
-  engine::Ref<TreasureChestPanel> self(this);
-  OverlayTools::Shrink(bg, dim_, [self] {
-    if (self) self->ShowCoinAnim();
-  });
+  PlayChain(ShrinkThenBurst());
+}
+
+engine::Routine TreasureChestPanel::ShrinkThenBurst() {
+  co_await OverlayTools::Shrink(bg, dim_);
+  ShowCoinAnim();
+}
+
+void TreasureChestPanel::PlayChain(engine::Routine chain) {
+  if (engine::World* w = node()->world()) w->StartRoutine(nullptr, std::move(chain), this);
 }
 
 void TreasureChestPanel::ShowCoinAnim() {
@@ -157,8 +165,7 @@ void TreasureChestPanel::FlyCoin(int i) {
   const float z = coin->localPosition().z;
   const engine::Vec3 out{here.x + kBurstRadius * std::cos(angle), here.y + kBurstRadius * std::sin(angle), z};
   coin->SetActive(true);
-  // Tied to the panel's life, not its showing: the coins fly on if it hides meanwhile.
-  if (engine::World* w = node()->world()) w->StartRoutine(nullptr, CoinFlight(coin, out), this);
+  PlayChain(CoinFlight(coin, out));
 }
 
 engine::Routine TreasureChestPanel::CoinFlight(engine::Node* coin, engine::Vec3 out) {
