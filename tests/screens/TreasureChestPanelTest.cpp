@@ -6,11 +6,13 @@
 #include <string>
 
 #include "data/PlayerDataManager.h"
+#include "engine/Node.h"
 #include "engine/ui/Text.h"
 #include "framework/Tools.h"
 #include "framework/UICenter.h"
 #include "screens/StartPanel.h"
 #include "screens/TreasureChestPanel.h"
+#include "support/FirstFrames.h"
 #include "support/OverlayBoot.h"
 
 namespace {
@@ -152,6 +154,82 @@ TEST_F(TreasureChestPanelTest, FailedVideoChangesNothingAndKeepsTheButtonsUsable
   // Still usable: the close button answers.
   ASSERT_TRUE(s->Tap("TreasureChestPanel", "bg/btn_close"));
   EXPECT_TRUE(s->StepUntil([this] { return Home(); }, 60));
+}
+
+// The burst frame by frame from the paid video: the content shrinks, then each coin flies
+// out 0.2 s, turns half round 0.3 s and flies home 0.3 s; the first one home ends the burst and
+// the home screen takes over.
+void MarkBurst(support::FirstFrames& f, TreasureChestPanel* panel) {
+  engine::Node* coin = panel->coins[0];
+  f.Mark("shrunk", [panel] { return panel->bg->localScale().x == 0.f; })
+      .Mark("burst", [panel] { return panel->coins_in_flight() == 10; })
+      .Mark("out", [coin] { return coin->localPosition().Length() > 399.f; })
+      .Mark("turning", [coin] { return coin->localEulerAngles().y != 0.f; })
+      .Mark("turned", [coin] { return coin->localScale().x < -0.999f; })
+      .Mark("landed", [&f, panel] { return f.Seen("burst") && panel->coins_in_flight() == 0; });
+}
+
+TEST_F(TreasureChestPanelTest, BurstKeepsItsFrames) {
+  Open(7200, 30, 3);
+  ASSERT_TRUE(s->Tap("TreasureChestPanel", "bg/btn_get"));
+  ASSERT_TRUE(s->StepUntil([] { return PD::logout_award_time == 0; }, 30));
+  support::FirstFrames f(s->h());
+  MarkBurst(f, panel);
+  f.Mark("home", [this] { return Home(); });
+  f.Run(120);
+  EXPECT_EQ(f.Text(), "shrunk@11 burst@11 out@23 turning@24 turned@39 landed@59 home@59");
+}
+
+// Hidden while the content shrinks or mid-burst, the coins fly on and the home screen still takes
+// over; with the panel gone nothing of the burst runs on.
+TEST_F(TreasureChestPanelTest, BurstHiddenFliesOnAndGoneEndsThere) {
+  for (const int at : {5, 18, 30, 50}) {
+    for (const bool destroy : {false, true}) {
+      SCOPED_TRACE(std::to_string(at) + (destroy ? " destroyed" : " hidden"));
+      Open(7200, 30, 3);
+      ASSERT_TRUE(s->Tap("TreasureChestPanel", "bg/btn_get"));
+      ASSERT_TRUE(s->StepUntil([] { return PD::logout_award_time == 0; }, 30));
+      support::FirstFrames f(s->h());
+      f.Run(at);
+      if (destroy) {
+        engine::Node::Destroy(panel->node());
+        f.Mark("home", [this] { return Home(); });
+        f.Run(120 - at);
+        EXPECT_EQ(f.Text(), "home@-");
+      } else {
+        f.Mark("home", [this] { return Home(); });
+        panel->node()->SetActive(false);
+        f.Run(120 - at);
+        EXPECT_EQ(f.Text(), "home@59");
+      }
+      s.reset();
+    }
+  }
+}
+
+// Closing shrinks the content, then the home screen takes over; hidden on the way it still does,
+// gone on the way it does not.
+TEST_F(TreasureChestPanelTest, CloseShrinksThenGoesHome) {
+  struct Case {
+    const char* what;
+    int hide_at, destroy_at;  // -1: not
+    const char* frames;
+  } cases[] = {{"shown", -1, -1, "shrinking@5 home@16"}, {"hidden", 10, -1, "shrinking@5 home@16"}, {"gone", -1, 10, "shrinking@5 home@-"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Open(7200, 30, 2);
+    ASSERT_TRUE(s->Tap("TreasureChestPanel", "bg/btn_close"));
+    support::FirstFrames f(s->h());
+    f.Mark("shrinking", [this] { return panel->bg->localScale().x < 1.f; });
+    f.Mark("home", [this] { return Home(); });
+    for (int frame = 1; frame <= 30; ++frame) {
+      if (frame == c.hide_at) panel->node()->SetActive(false);
+      if (frame == c.destroy_at) engine::Node::Destroy(panel->node());
+      f.Run(1);
+    }
+    EXPECT_EQ(f.Text(), c.frames);
+    s.reset();
+  }
 }
 
 }  // namespace
