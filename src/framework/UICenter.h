@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -8,6 +9,11 @@
 #include "framework/Map.h"
 #include "framework/PanelBase.h"
 #include "framework/UIAnimType.h"
+
+namespace engine {
+class Tween;
+using TweenPtr = std::shared_ptr<Tween>;
+}  // namespace engine
 
 namespace Pebblekit {
 
@@ -58,6 +64,7 @@ class UICenter : public engine::Component {
   void Slide(PanelBase* from, PanelBase* to, float direction);
   void MinToMax(PanelBase* from, PanelBase* to);
   void AlphaShow(PanelBase* from, PanelBase* to);
+  engine::Routine SwitchOver(engine::TweenPtr tween, PanelBase* from, PanelBase* to, void (*put_away)(PanelBase*));
 };
 
 }  // namespace Pebblekit
