@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -7,6 +8,11 @@
 #include "framework/Map.h"
 #include "framework/PanelBase.h"
 #include "framework/UIAnimType.h"
+
+namespace engine {
+class Tween;
+using TweenPtr = std::shared_ptr<Tween>;
+}  // namespace engine
 
 namespace Pebblekit {
 
@@ -61,6 +67,7 @@ class UICenter : public engine::Component {
   void Slide(PanelBase* from, PanelBase* to, float direction);
   void MinToMax(PanelBase* from, PanelBase* to);
   void AlphaShow(PanelBase* from, PanelBase* to);
+  engine::Routine SwitchOver(engine::TweenPtr tween, PanelBase* from, PanelBase* to, void (*put_away)(PanelBase*));
 };
 
 }  // namespace Pebblekit

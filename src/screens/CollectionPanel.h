@@ -155,6 +155,7 @@ class CollectionPanel : public Pebblekit::PanelBase {
   void CullRows();
   void SetCardsInteractable(bool on);
   void PaidClose(float seconds);
+  engine::Routine CloseContent(float seconds, bool paid);
   void PlayAudio(const std::string& name);
 
   std::shared_ptr<engine::Sprite> frame_normal_, frame_golden_, button_video_, button_done_;

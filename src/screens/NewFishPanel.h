@@ -11,6 +11,7 @@
 namespace engine {
 class CanvasGroup;
 class Image;
+class Routine;
 class Text;
 }  // namespace engine
 
@@ -62,7 +63,9 @@ class NewFishPanel : public Pebblekit::PanelBase {
  private:
   engine::Node* AlbumButton();
   engine::Vec3 AlbumPosition();
+  engine::Routine PopAndFly(engine::Node* n);
   void Landed();
+  engine::Routine AwardFlight();
   void Finish();
   void Decorate(bool on);
   void Spin();

@@ -11,6 +11,7 @@
 
 namespace engine {
 class Image;
+class Routine;
 class Text;
 }  // namespace engine
 class Config_Lottery;
@@ -102,7 +103,8 @@ class TurntablePanel : public Pebblekit::PanelBase {
   engine::Image* Tlit(int32_t stage) const;
   std::vector<const Config_Lottery*> Rows() const;
   void Spin(int32_t stage, int32_t segment, int32_t prize, float target);
-  void AfterSpin(int32_t stage, int32_t segment, int32_t prize);
+  engine::Routine SpinToPrize(int32_t stage, int32_t segment, int32_t prize, float target);
+  void PlayTick();
   void ShowPopup();
   void ShowSpinReady(bool ready);
   void PlayAudio(const std::string& name);

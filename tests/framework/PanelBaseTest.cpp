@@ -14,6 +14,7 @@
 #include "engine/ui/Text.h"
 #include "framework/PanelSounds.h"
 #include "framework/UICenter.h"
+#include "support/FrameMarks.h"
 #include "support/Harness.h"
 
 namespace {
@@ -164,6 +165,55 @@ TEST_F(PanelBaseTest, KilledPulseStillLandsTheTapOnce) {
     h.Step(12);
     EXPECT_EQ(ran, c.has_handler ? 1 : 0) << "once";
     engine::Node::Destroy(n);
+    h.Step();
+  }
+}
+
+// The press frame by frame, and what cuts into it: the panel hidden (the press plays on), the
+// button's tweens killed in either half or completed at once (the tap lands in that call), the
+// button destroyed (nothing lands, the gate stays shut).
+TEST_F(PanelBaseTest, PressKeepsItsFrames) {
+  enum class Cut { NONE, HIDE, KILL_DOWN, KILL_BACK, COMPLETE_DOWN, DESTROY };
+  struct Case {
+    Cut cut;
+    std::map<std::string, int> want;
+  } cases[] = {
+      {Cut::NONE, {{"down", 3}, {"landed", 6}, {"gate open", 6}}},
+      {Cut::HIDE, {{"down", 3}, {"landed", 6}, {"gate open", 6}}},
+      {Cut::KILL_DOWN, {{"down", -1}, {"landed", 1}, {"gate open", 1}}},
+      {Cut::KILL_BACK, {{"down", 3}, {"landed", 5}, {"gate open", 5}}},
+      {Cut::COMPLETE_DOWN, {{"down", 1}, {"landed", 4}, {"gate open", 4}}},
+      {Cut::DESTROY, {{"down", -1}, {"landed", -1}, {"gate open", -1}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.cut));
+    engine::Node* n = panel_node->CreateChild("b");
+    n->SetLocalScale({2, 2, 1});
+    auto* b = n->AddComponent<engine::Button>();
+    const engine::Ref<engine::Node> alive(n);
+    panel->isClick = true;
+    int ran = 0;
+    panel->BindButton(n, nullptr, [&ran] { ++ran; }, true, true);
+    support::FrameMarks marks;
+    marks.Add("down", [&] { return alive && std::abs(n->localScale().x - 2.4f) < 1e-4f; });
+    marks.Add("landed", [&] { return ran == 1; });
+    marks.Add("gate open", [&] { return panel->isClick; });
+    ASSERT_TRUE(b->SimulateClick());
+    int frame = 0;
+    marks.Run(12, [&] {
+      h.Step();
+      ++frame;
+      if (c.cut == Cut::HIDE && frame == 2) panel_node->SetActive(false);
+      if (c.cut == Cut::KILL_DOWN && frame == 1) engine::tw::Kill(n);
+      if (c.cut == Cut::KILL_BACK && frame == 5) engine::tw::Kill(n);
+      if (c.cut == Cut::COMPLETE_DOWN && frame == 1) engine::tw::Kill(n, true);
+      if (c.cut == Cut::DESTROY && frame == 2) engine::Node::Destroy(n);
+    });
+    EXPECT_EQ(marks.Seen(), c.want);
+    EXPECT_EQ(ran, c.cut == Cut::DESTROY ? 0 : 1) << "once";
+    if (alive) EXPECT_EQ(n->localScale(), (engine::Vec3{2, 2, 1}));
+    panel_node->SetActive(true);
+    if (alive) engine::Node::Destroy(n);
     h.Step();
   }
 }

@@ -11,6 +11,7 @@
 #include "engine/Resources.h"
 #include "engine/ui/CanvasGroup.h"
 #include "framework/PanelObserver.h"
+#include "support/FrameMarks.h"
 #include "support/Harness.h"
 
 namespace {
@@ -152,6 +153,56 @@ INSTANTIATE_TEST_SUITE_P(AllSwitches, UICenterSwitchTest,
                                            SwitchCase{UIAnimType::RIGHTTOLEFT, true, false},
                                            SwitchCase{UIAnimType::MINTOMAX, true, false},
                                            SwitchCase{UIAnimType::ALPHA, true, false}));
+
+// The animated switches frame by frame: the old panel is put away and the new one takes the
+// taps in the frame the entrance ends. The old panel destroyed mid-switch leaves the slides
+// and the zoom to finish (a cross-fade, which waits on the old panel's fade, stays masked);
+// the new one destroyed mid-switch leaves the mask up (and the old one out, but for a fade).
+TEST_P(UICenterSwitchTest, AnimatedSwitchKeepsItsFrames) {
+  const SwitchCase c = GetParam();
+  if (!c.animated) return;
+  enum class Cut { NONE, OLD, NEW };
+  for (const Cut cut : {Cut::NONE, Cut::OLD, Cut::NEW}) {
+    SCOPED_TRACE(static_cast<int>(cut));
+    TwoPanels();
+    const engine::Ref<engine::Node> old_alive(a->node()), new_alive(b->node());
+    support::FrameMarks marks;
+    marks.Add("old hidden", [&] { return old_alive && !a->node()->activeSelf(); });
+    marks.Add("old restored", [&] {
+      return old_alive && !a->node()->activeSelf() && a->node()->localPosition() == engine::Vec3(0, 0, 0) &&
+             a->node()->localScale() == engine::Vec3::One() && a->GetCanvasGroup()->alpha == 1.f;
+    });
+    marks.Add("new gate", [&] { return new_alive && b->isClick; });
+    marks.Add("mask off", [&] { return !mask->activeSelf(); });
+    center->OpenPanel("B", c.anim);
+    int frame = 0;
+    marks.Run(40, [&] {
+      h.Step();
+      if (++frame != 10) return;
+      if (cut == Cut::OLD) engine::Node::Destroy(a->node());
+      if (cut == Cut::NEW) engine::Node::Destroy(b->node());
+    });
+    std::map<std::string, int> want{{"old hidden", 18}, {"old restored", 18}, {"new gate", 18}, {"mask off", 18}};
+    if (cut == Cut::OLD) {
+      want["old hidden"] = want["old restored"] = -1;
+      if (c.anim == UIAnimType::ALPHA) want["new gate"] = want["mask off"] = -1;
+    }
+    if (cut == Cut::NEW) {
+      want["new gate"] = want["mask off"] = -1;
+      if (c.anim != UIAnimType::ALPHA) want["old hidden"] = want["old restored"] = -1;
+    }
+    EXPECT_EQ(marks.Seen(), want);
+    // A fresh pair of panels for the next case.
+    for (const engine::Ref<engine::Node>& n : {old_alive, new_alive})
+      if (n) engine::Node::Destroy(n.get());
+    h.Step();
+    center->panel_dict.Remove("A");
+    center->panel_dict.Remove("B");
+    center->current_panel.reset();
+    center->last_panel.reset();
+    mask->SetActive(false);
+  }
+}
 
 TEST_F(UICenterTest, SlidesStartOffScreenOnTheirSide) {
   TwoPanels();

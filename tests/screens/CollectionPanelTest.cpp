@@ -26,6 +26,7 @@
 #include "game/GameManager.h"
 #include "platform/DesktopHost.h"
 #include "screens/StartPanel.h"
+#include "support/FrameMarks.h"
 #include "support/HomeBoot.h"
 
 namespace {
@@ -249,6 +250,49 @@ TEST_F(CollectionPanelTest, PlainClaimWaitsForItsButtonAndPaysOnce) {
   Tap(Card(10002));
   EXPECT_FALSE(panel->can_get);
   EXPECT_EQ(panel->allready_collected->text, GameLanguage::GetWords(84));
+}
+
+// The detail card's closes frame by frame: a claim shrinks it over 0.6 s and takes taps again
+// once it is gone, a plain close over 0.3 s. Under another screen they play on; they end with
+// the album's node.
+TEST_F(CollectionPanelTest, DetailClosesKeepTheirFrames) {
+  enum class Cut { NONE, HIDE, DESTROY };
+  for (const bool paid : {true, false}) {
+    for (const Cut cut : {Cut::NONE, Cut::HIDE, Cut::DESTROY}) {
+      SCOPED_TRACE(std::to_string(paid) + " " + std::to_string(static_cast<int>(cut)));
+      Open(SomeFinds);
+      CollectionPanel* p = panel;
+      const engine::Ref<engine::Node> alive(p->node());
+      ASSERT_TRUE(p->ShowContentPanel(paid ? 1004 : 1001, false));
+      Seconds(1.5f);
+      ASSERT_EQ(p->content_bg->localScale().x, 1.f);
+      support::FrameMarks marks;
+      marks.Add("effect off", [&] { return alive && !p->get_coin_effect->activeSelf(); });
+      marks.Add("card gone", [&] { return alive && !p->content_panel->activeSelf(); });
+      marks.Add("not showing", [&] { return alive && !p->isShowContent; });
+      marks.Add("gate open", [&] { return alive && p->isClick; });
+      if (paid)
+        p->OnGetClick();
+      else
+        p->HideContentPanel();
+      int frame = 0;
+      marks.Run(60, [&] {
+        Step();
+        if (++frame != 10) return;
+        if (cut == Cut::HIDE) UICenter::instance->OpenPanel("StartPanel", UIAnimType::NONE);
+        if (cut == Cut::DESTROY) engine::Node::Destroy(p->node());
+      });
+      std::map<std::string, int> want{{"effect off", paid ? 36 : 0}, {"card gone", paid ? 36 : 18},
+                                      {"not showing", paid ? 36 : 18}, {"gate open", paid ? 36 : 0}};
+      // Put away, the album reopens its own gate.
+      if (cut == Cut::HIDE && paid) want["gate open"] = 10;
+      if (cut == Cut::DESTROY)
+        for (auto& [mark, at] : want)
+          if (at > 0) at = -1;
+      EXPECT_EQ(marks.Seen(), want);
+      boot.reset();
+    }
+  }
 }
 
 TEST_F(CollectionPanelTest, FailedVideoLeavesTheAwardWaiting) {

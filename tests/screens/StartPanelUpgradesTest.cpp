@@ -14,8 +14,10 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "framework/UICenter.h"
 #include "game/GroundManager.h"
 #include "screens/StartPanel.h"
+#include "support/FrameMarks.h"
 #include "support/HomeBoot.h"
 
 namespace {
@@ -148,6 +150,32 @@ TEST_F(StartPanelUpgradesTest, PurchaseWithExactlyThePriceLeavesNoCoins) {
     EXPECT_EQ(card->Find("LevelUp"), nullptr);  // back in the pool
     EXPECT_FALSE(card->GetComponent<engine::Button>()->interactable);
     EXPECT_TRUE(home->isClick);
+  }
+}
+
+// The level-up effect rises for 0.4 s and goes back to the pool in the frame it arrives, under
+// another screen too.
+TEST_F(StartPanelUpgradesTest, LevelUpEffectKeepsItsFrames) {
+  Home();
+  for (const bool hide : {false, true}) {
+    SCOPED_TRACE(hide);
+    if (!Pebblekit::UICenter::instance->IsCurrent("StartPanel"))
+      Pebblekit::UICenter::instance->OpenPanel("StartPanel", Pebblekit::UIAnimType::NONE);
+    boot->h().Step(2);
+    SetCoin(Price(PD::offline_income_level));
+    home->ShowCoin();
+    engine::Node* card = boot->HomeNode("Level/offline_income");
+    ASSERT_TRUE(home->isClick);
+    support::FrameMarks marks;
+    marks.Add("up", [&] { return card->Find("LevelUp") != nullptr; });
+    marks.Add("returned", [&] { return marks.Seen().at("up") >= 0 && card->Find("LevelUp") == nullptr; });
+    card->GetComponent<engine::Button>()->SimulateClick();
+    int frame = 0;
+    marks.Run(60, [&] {
+      boot->h().Step();
+      if (++frame == 20 && hide) Pebblekit::UICenter::instance->OpenPanel("CollectionPanel", Pebblekit::UIAnimType::NONE);
+    });
+    EXPECT_EQ(marks.Seen(), (std::map<std::string, int>{{"up", 6}, {"returned", 30}}));
   }
 }
 

@@ -25,6 +25,7 @@
 #include "framework/UICenter.h"
 #include "screens/StartPanel.h"
 #include "screens/TurntablePanel.h"
+#include "support/FrameMarks.h"
 #include "support/HomeBoot.h"
 #include "support/HomeLookTest.h"
 
@@ -203,6 +204,37 @@ class TurntablePanelTest : public ::testing::Test {
   std::unique_ptr<support::HomeBoot> boot;
   TP* panel = nullptr;
 };
+
+// A free spin frame by frame: the turn, then the drawn segment blinks, then the prize. The
+// wheel hidden mid-turn still ends with the prize; destroyed, it ends quietly.
+TEST_F(TurntablePanelTest, SpinKeepsItsFrames) {
+  enum class Cut { NONE, HIDE, DESTROY };
+  for (const Cut cut : {Cut::NONE, Cut::HIDE, Cut::DESTROY}) {
+    SCOPED_TRACE(static_cast<int>(cut));
+    Open();
+    TP* p = panel;
+    const engine::Ref<engine::Node> alive(p->node());
+    const int32_t process = PD::turntable_process;
+    support::FrameMarks marks;
+    marks.Add("turning", [&] { return alive && p->spinning(); });
+    marks.Add("lit", [&] { return alive && !p->spinning() && p->tlit_1->node()->activeSelf(); });
+    marks.Add("prize", [&] { return PD::turntable_process != process; });
+    marks.Add("popup", [&] { return alive && p->get_panel->activeSelf(); });
+    marks.Add("gate open", [&] { return alive && p->isClick && PD::turntable_process != process; });
+    ASSERT_TRUE(Click(p->btn_get));
+    int frame = 0;
+    marks.Run(420, [&] {
+      Step();
+      if (++frame != 120) return;
+      if (cut == Cut::HIDE) UICenter::instance->OpenPanel("StartPanel", UIAnimType::NONE);
+      if (cut == Cut::DESTROY) engine::Node::Destroy(p->node());
+    });
+    std::map<std::string, int> want{{"turning", 6}, {"lit", 306}, {"prize", 396}, {"popup", 396}, {"gate open", 396}};
+    if (cut == Cut::DESTROY) want = {{"turning", 6}, {"lit", -1}, {"prize", -1}, {"popup", -1}, {"gate open", -1}};
+    EXPECT_EQ(marks.Seen(), want);
+    boot.reset();
+  }
+}
 
 TEST_F(TurntablePanelTest, OpensOnTheFreeStage) {
   Open();
