@@ -188,7 +188,7 @@ TEST_F(NewFishPanelTest, PopAndFlightKeepTheirFrames) {
     SCOPED_TRACE(static_cast<int>(cut));
     Home({1003, 1007});
     ASSERT_TRUE(WaitForOverlay());
-    NewFishPanel* p = NewFishPanel::instance;
+    NewFishPanel* p = UICenter::GetPanel<NewFishPanel>();
     StartPanel* home = boot->home();
     const engine::Ref<engine::Node> alive(p->node());
     engine::Node* icon = p->icon->node();
@@ -230,7 +230,7 @@ TEST_F(NewFishPanelTest, AwardFlightKeepsItsFrames) {
     SCOPED_TRACE(static_cast<int>(cut));
     Home({1004});
     ASSERT_TRUE(WaitForOverlay());
-    NewFishPanel* p = NewFishPanel::instance;
+    NewFishPanel* p = UICenter::GetPanel<NewFishPanel>();
     StartPanel* home = boot->home();
     const engine::Ref<engine::Node> alive(p->node());
     engine::Node* coin = home->coin_text->node();

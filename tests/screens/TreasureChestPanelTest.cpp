@@ -13,6 +13,7 @@
 #include "screens/StartPanel.h"
 #include "screens/TreasureChestPanel.h"
 #include "support/FirstFrames.h"
+#include "support/HomePanelTest.h"
 #include "support/OverlayBoot.h"
 
 namespace {
@@ -37,23 +38,19 @@ TEST(TreasureChestRulesTest, BaseAmountIsOfflineMinutesTimesIncome) {
   for (const Case& c : cases) EXPECT_EQ(TreasureChestPanel::BaseAmount(c.seconds, c.income), c.amount) << c.seconds;
 }
 
-class TreasureChestPanelTest : public ::testing::Test {
+class TreasureChestPanelTest : public support::HomePanelTest {
  protected:
   // The home screen opens the chest by itself 0.32 s after its first show.
   void Open(int32_t away, int32_t income, int32_t award_multiple,
             AdsNetwork::Mode ads = AdsNetwork::Mode::FILL) {
-    support::HomeBoot::Options o;
-    o.ads = ads;
-    s = std::make_unique<OverlayBoot>(o);
-    ASSERT_TRUE(s->Home([=] {
-      support::SkipTutorial();
-      PD::logout_award_time = away;
-      PD::offline_income = income;
-      PD::level_coin_mutiple = award_multiple;
-    }));
-    ASSERT_TRUE(s->StepUntil([this] { return s->Current() == "TreasureChestPanel"; }, 60));
-    s->Seconds(0.25f);
-    panel = s->Find("TreasureChestPanel", "")->GetComponent<TreasureChestPanel>();
+    ASSERT_NO_FATAL_FAILURE(HomePanelTest::Home(
+        [=] {
+          PD::logout_award_time = away;
+          PD::offline_income = income;
+          PD::level_coin_mutiple = award_multiple;
+        },
+        {.ads = ads}));
+    panel = Await<TreasureChestPanel>("TreasureChestPanel");
     ASSERT_NE(panel, nullptr);
   }
   std::string Text(const std::string& path) const {
@@ -63,7 +60,6 @@ class TreasureChestPanelTest : public ::testing::Test {
   bool Home() const { return s->Current() == "StartPanel"; }
   engine::Node* ChestButton() const { return s->boot().HomeNode("btn_offine_income"); }
 
-  std::unique_ptr<OverlayBoot> s;
   TreasureChestPanel* panel = nullptr;
 };
 
