@@ -283,7 +283,8 @@ TEST_F(CollectionPanelTest, DetailClosesKeepTheirFrames) {
         for (auto& [mark, at] : want)
           if (at > 0) at = -1;
       EXPECT_EQ(marks.Seen(), want);
-      boot.reset();
+      boot = nullptr;
+      s.reset();
     }
   }
 }
