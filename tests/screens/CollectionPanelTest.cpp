@@ -283,6 +283,7 @@ TEST_F(CollectionPanelTest, DetailClosesKeepTheirFrames) {
         for (auto& [mark, at] : want)
           if (at > 0) at = -1;
       EXPECT_EQ(marks.Seen(), want);
+      boot = nullptr;
       s.reset();
     }
   }

@@ -219,6 +219,7 @@ TEST_F(TurntablePanelTest, SpinKeepsItsFrames) {
     std::map<std::string, int> want{{"turning", 6}, {"lit", 306}, {"prize", 396}, {"popup", 396}, {"gate open", 396}};
     if (cut == Cut::DESTROY) want = {{"turning", 6}, {"lit", -1}, {"prize", -1}, {"popup", -1}, {"gate open", -1}};
     EXPECT_EQ(marks.Seen(), want);
+    boot = nullptr;
     s.reset();
   }
 }
