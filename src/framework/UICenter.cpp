@@ -9,19 +9,19 @@
 #include "engine/Routine.h"
 #include "engine/Template.h"
 #include "engine/Tween.h"
+#include "framework/PanelObserver.h"
 
 namespace Pebblekit {
 namespace {
 
-// The canvas is laid out 1080 units wide whatever the window, so slides are too.
-constexpr int kCanvasWidth = 1080;
 constexpr engine::Vec3 kZero{0, 0, 0};
 
 }  // namespace
 
 void UICenter::Awake() {
   instance = this;
-  screen_width = static_cast<float>(kCanvasWidth + 4);
+  // Slides cross the canvas, which has the same width whatever the window.
+  screen_width = engine::Canvas::kWidth + 4;
   mask = node()->Find("mask");
 }
 
@@ -110,7 +110,7 @@ void UICenter::RunSwitch(PanelBase* from, PanelBase* to, UIAnimType anim) {
 void UICenter::Bookkeeping(PanelBase* to) {
   last_panel = current_panel;
   current_panel = to->node()->name();
-  if (on_panel_shown) on_panel_shown(to);
+  PanelObserver::Get().Shown(*to);
 }
 
 void UICenter::ShowMask(bool on) {

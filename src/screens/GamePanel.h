@@ -28,7 +28,8 @@ class Config_GameLottery;
 // HUD), GamePanelResults.cpp, GamePanelLottery.cpp, GamePanelPopups.cpp.
 class GamePanel : public Pebblekit::PanelBase, public GameDisplay {
  public:
-  static inline GamePanel* instance = nullptr;
+  // The name it has in the scenes, and registers under with the navigator.
+  static constexpr const char* kPanelName = "GamePanel";
 
   engine::Text* get_gold_text = nullptr;
   engine::RectTransform* get_gold_width = nullptr;
@@ -184,7 +185,7 @@ class GamePanel : public Pebblekit::PanelBase, public GameDisplay {
   static Pace StartPace(int total_count);
   // After counted went up: the last four items of a dig of 11 or more slow down.
   static void SlowDown(Pace& pace, int total_count, int counted);
-  // Price of a collected item, checked: a missing row is logged and priced by row 1001.
+  // Price of a collected item, checked: a missing row is logged and priced by the first item row.
   static int64_t ItemPrice(int32_t item_id, bool rare);
 
   // The running results; exposed for the tests.

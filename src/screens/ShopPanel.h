@@ -25,7 +25,8 @@ using TweenPtr = std::shared_ptr<Tween>;
 // swipe), ShopPanelCrane.cpp (the crane change), ShopPanelRow.cpp (the body button row).
 class ShopPanel : public Pebblekit::PanelBase {
  public:
-  static inline ShopPanel* instance = nullptr;
+  // The name it has in the scenes, and registers under with the navigator.
+  static constexpr const char* kPanelName = "ShopPanel";
   static constexpr int kRobots = 5;
 
   int32_t current_role = 1;
@@ -78,7 +79,6 @@ class ShopPanel : public Pebblekit::PanelBase {
   void OnEnable() override;
   void OnDisable() override;
   void Update() override;
-  void OnDestroy() override;
 
   void ShowData();
   void SelectedRole();

@@ -92,12 +92,12 @@ class CollectionPanelTest : public ::testing::Test {
     ASSERT_TRUE(boot->TitleToHome());
     boot->TapNode(boot->HomeNode("btn_collection"));
     ASSERT_TRUE(boot->StepUntil([] { return Ready(); }, 120));
-    panel = CollectionPanel::instance;
+    panel = UICenter::GetPanel<CollectionPanel>();
     ASSERT_NE(panel, nullptr);
     engine::AudioSystem::Get().ClearPlayed();
   }
   static bool Ready() {
-    CollectionPanel* p = CollectionPanel::instance;
+    CollectionPanel* p = UICenter::GetPanel<CollectionPanel>();
     return p && UICenter::instance->IsCurrent("CollectionPanel") && p->isClick && !UICenter::instance->mask->activeSelf();
   }
   // A profile with item 1001 collected, 1004 new, and the golden 10002 new.

@@ -50,7 +50,8 @@ class NewFishPanelTest : public ::testing::Test {
     ASSERT_TRUE(boot->TitleToHome());
   }
   bool WaitForOverlay() {
-    return boot->StepUntil([] { return NewFishPanel::instance && UICenter::instance->IsCurrent("NewFishPanel"); }, 60);
+    return boot->StepUntil(
+        [] { return UICenter::GetPanel<NewFishPanel>() && UICenter::instance->IsCurrent("NewFishPanel"); }, 60);
   }
   void Step(int frames = 1) { boot->h().Step(frames); }
   void Seconds(float s) { boot->h().StepSeconds(s); }
@@ -62,7 +63,7 @@ class NewFishPanelTest : public ::testing::Test {
 TEST_F(NewFishPanelTest, EachNewItemFliesIntoTheAlbumButtonThenTheHomeScreenIsBack) {
   Home({1003, 10002, 1007});
   ASSERT_TRUE(WaitForOverlay());
-  NewFishPanel* p = NewFishPanel::instance;
+  NewFishPanel* p = UICenter::GetPanel<NewFishPanel>();
   StartPanel* home = boot->home();
   engine::Node* album = boot->HomeNode("btn_collection");
   engine::Node* icon = p->icon->node();
@@ -106,12 +107,12 @@ TEST_F(NewFishPanelTest, ShownWithNothingPendingGivesTheHomeScreenBackUnchanged)
   const int64_t coin = PD::coin;
   const std::string album = PD::PictureText(PD::normal_item_picture);
   UICenter::instance->OpenPanel("NewFishPanel", UIAnimType::SUPERIMPOSED);
-  ASSERT_NE(NewFishPanel::instance, nullptr);
-  EXPECT_FALSE(NewFishPanel::instance->node()->activeSelf());
+  ASSERT_NE(UICenter::GetPanel<NewFishPanel>(), nullptr);
+  EXPECT_FALSE(UICenter::GetPanel<NewFishPanel>()->node()->activeSelf());
   Step(2);
   EXPECT_TRUE(UICenter::instance->IsCurrent("StartPanel"));
   EXPECT_TRUE(boot->home()->isClick);
-  EXPECT_EQ(NewFishPanel::instance->flights(), 0);
+  EXPECT_EQ(UICenter::GetPanel<NewFishPanel>()->flights(), 0);
   EXPECT_EQ(PD::coin, coin);
   EXPECT_EQ(PD::PictureText(PD::normal_item_picture), album);
   EXPECT_EQ(PlayedCount("get_new_fish"), 0);
@@ -131,7 +132,7 @@ TEST_F(NewFishPanelTest, OverADigItKeepsTheFindsForTheNextHomeScreen) {
   Step(2);
   EXPECT_TRUE(UICenter::instance->IsCurrent("StartPanel"));
   EXPECT_TRUE(gm->JudgeHasNew());
-  EXPECT_EQ(NewFishPanel::instance->flights(), 0);
+  EXPECT_EQ(UICenter::GetPanel<NewFishPanel>()->flights(), 0);
   gm->isOnDig = false;
   UICenter::instance->OpenPanel("NewFishPanel", UIAnimType::SUPERIMPOSED);
   Seconds(0.3f);
@@ -140,7 +141,7 @@ TEST_F(NewFishPanelTest, OverADigItKeepsTheFindsForTheNextHomeScreen) {
   UICenter::instance->OpenPanel("CollectionPanel", UIAnimType::LEFTTORIGHT);
   Seconds(1.f);
   EXPECT_TRUE(UICenter::instance->IsCurrent("CollectionPanel"));
-  EXPECT_EQ(NewFishPanel::instance->flights(), 0);
+  EXPECT_EQ(UICenter::GetPanel<NewFishPanel>()->flights(), 0);
 }
 
 TEST_F(NewFishPanelTest, AwardPaidHereIsPaidOnceAndTheAlbumKnows) {
@@ -152,7 +153,7 @@ TEST_F(NewFishPanelTest, AwardPaidHereIsPaidOnceAndTheAlbumKnows) {
     SCOPED_TRACE(c.video);
     Home({1004});
     ASSERT_TRUE(WaitForOverlay());
-    NewFishPanel* p = NewFishPanel::instance;
+    NewFishPanel* p = UICenter::GetPanel<NewFishPanel>();
     ASSERT_EQ(p->current_fish_id, 1004);
     p->current_price_multiple = c.multiple;
     const int64_t coin = PD::coin;
@@ -187,7 +188,7 @@ TEST_F(NewFishPanelTest, PopAndFlightKeepTheirFrames) {
     SCOPED_TRACE(static_cast<int>(cut));
     Home({1003, 1007});
     ASSERT_TRUE(WaitForOverlay());
-    NewFishPanel* p = NewFishPanel::instance;
+    NewFishPanel* p = UICenter::GetPanel<NewFishPanel>();
     StartPanel* home = boot->home();
     const engine::Ref<engine::Node> alive(p->node());
     engine::Node* icon = p->icon->node();
@@ -229,7 +230,7 @@ TEST_F(NewFishPanelTest, AwardFlightKeepsItsFrames) {
     SCOPED_TRACE(static_cast<int>(cut));
     Home({1004});
     ASSERT_TRUE(WaitForOverlay());
-    NewFishPanel* p = NewFishPanel::instance;
+    NewFishPanel* p = UICenter::GetPanel<NewFishPanel>();
     StartPanel* home = boot->home();
     const engine::Ref<engine::Node> alive(p->node());
     engine::Node* coin = home->coin_text->node();

@@ -81,12 +81,12 @@ class ShopPanelTest : public ::testing::Test {
   bool Enter() {
     boot->TapNode(boot->HomeNode("btn_player_shop"));
     if (!boot->StepUntil([] { return Ready(); }, 120)) return false;
-    panel = SP::instance;
+    panel = UICenter::GetPanel<SP>();
     engine::AudioSystem::Get().ClearPlayed();
     return true;
   }
   static bool Ready() {
-    SP* p = SP::instance;
+    SP* p = UICenter::GetPanel<SP>();
     return p && UICenter::instance->IsCurrent("ShopPanel") && p->isClick && !UICenter::instance->mask->activeSelf();
   }
   bool Leave() {
@@ -284,7 +284,7 @@ TEST_F(ShopPanelTest, SelectingAnOwnedRobotMakesItTheDriller) {
   Click(panel->btn_change_role->node());
   Seconds(0.2f);
   EXPECT_EQ(PD::current_selsetor_role, 3);
-  EXPECT_EQ(boot->h().prefs().HasKey("current_selsetor_role"), true);
+  EXPECT_EQ(boot->h().prefs().HasKey(ProfileKeys::current_selsetor_role.key), true);
   EXPECT_FALSE(Shown(panel->btn_change_role->node()));
   EXPECT_TRUE(Shown(panel->selected));
   EXPECT_TRUE(panel->isClick);
@@ -518,14 +518,14 @@ TEST_F(ShopPanelLookTest, ShopDraws) {
   const engine::Color check = PixelAt(198, 464);
   EXPECT_GT(check.g, check.r + 0.2f);
   EXPECT_GT(check.g, check.b + 0.2f);
-  SP::instance->ChangeLeftRole(5);
+  UICenter::GetPanel<SP>()->ChangeLeftRole(5);
   boot.h().StepSeconds(1.1f);
   Shot("shop_crane.png");
   boot.h().StepSeconds(3.f);
-  SP::instance->ChangeLeftRole(4);
+  UICenter::GetPanel<SP>()->ChangeLeftRole(4);
   boot.h().StepSeconds(4.f);
   Shot("shop_locked.png");
-  ASSERT_EQ(SP::instance->current_role, 4);
+  ASSERT_EQ(UICenter::GetPanel<SP>()->current_role, 4);
 }
 
 }  // namespace

@@ -190,11 +190,12 @@ TEST_F(StartPanelUpgradesTest, AnUpgradeIsOneCommit) {
     const char* key;
     int32_t* level;
     int fail_at;
-  } cases[] = {{"Level/fish_line_length", "1202", &PD::fish_line_length_level, 0},
-               {"Level/fish_line_length", "1202", &PD::fish_line_length_level, 2},
-               {"Level/fish_line_strength", "1201", &PD::fish_line_strength_level, 2},
-               {"Level/offline_income", "1203", &PD::offline_income_level, 3},
-               {"Level/offline_income", "1203", &PD::offline_income_level, 1}};
+  } cases[] = {
+      {"Level/fish_line_length", ProfileKeys::fish_line_length_level.key, &PD::fish_line_length_level, 0},
+      {"Level/fish_line_length", ProfileKeys::fish_line_length_level.key, &PD::fish_line_length_level, 2},
+      {"Level/fish_line_strength", ProfileKeys::fish_line_strength_level.key, &PD::fish_line_strength_level, 2},
+      {"Level/offline_income", ProfileKeys::offline_income_level.key, &PD::offline_income_level, 3},
+      {"Level/offline_income", ProfileKeys::offline_income_level.key, &PD::offline_income_level, 1}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.path) + ", failing write " + std::to_string(c.fail_at));
     SetCoin(327154);
@@ -213,7 +214,7 @@ TEST_F(StartPanelUpgradesTest, AnUpgradeIsOneCommit) {
     const int64_t coins = works ? 327154 - Price(level) : 327154;
     EXPECT_EQ(PD::coin, coins);
     EXPECT_EQ(*c.level, works ? level + 1 : level);
-    EXPECT_EQ(saved("1101"), std::to_string(coins));
+    EXPECT_EQ(saved(ProfileKeys::coin.key), std::to_string(coins));
     EXPECT_EQ(saved(c.key), std::to_string(*c.level));
     EXPECT_EQ(commits, works ? 1 : 0);
     EXPECT_EQ(card->Find("lv")->GetComponent<engine::Text>()->text, "Lv." + std::to_string(*c.level));
