@@ -37,12 +37,13 @@ TEST(LogoPanelTest, StartKeepsItsFrames) {
     ASSERT_GT(top, 0.f);
     engine::Node* cloud = p->cloud;
     ASSERT_NE(cloud, nullptr);
+    const engine::Ref<engine::Node> cloud_alive(cloud);
     support::FrameMarks marks;
     marks.Add("logo gone", [&] { return alive && p->logo->localScale().x == 0.f; });
     marks.Add("dropping", [&] { return cam->position().y < top; });
     marks.Add("landed", [&] { return cam->position().y == 0.f; });
     marks.Add("home", [&] { return UICenter::instance->IsCurrent("StartPanel"); });
-    marks.Add("cloud off", [&] { return !cloud->activeSelf(); });
+    marks.Add("cloud off", [&] { return cloud_alive && !cloud->activeSelf(); });
     ASSERT_TRUE(title->Find("btn_start")->GetComponent<engine::Button>()->SimulateClick());
     int frame = 0;
     marks.Run(120, [&] {
