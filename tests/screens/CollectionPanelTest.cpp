@@ -28,6 +28,7 @@
 #include "screens/StartPanel.h"
 #include "support/FrameMarks.h"
 #include "support/HomeBoot.h"
+#include "support/HomePanelTest.h"
 
 namespace {
 
@@ -79,26 +80,21 @@ TEST(CollectionPanelRulesTest, SpeechAndAwardCoin) {
   EXPECT_FLOAT_EQ(CollectionPanel::AwardIconX("+1000"), 130);
 }
 
-class CollectionPanelTest : public ::testing::Test {
+class CollectionPanelTest : public support::HomePanelTest {
  protected:
   // Boots to the title, lets prepare shape the loaded profile, shows the home screen and
   // opens the album with the home screen's own button.
   void Open(const std::function<void()>& prepare = {}, support::HomeBoot::Options options = {}) {
-    boot = std::make_unique<support::HomeBoot>(options);
-    ASSERT_TRUE(boot->BootToTitle());
-    support::SkipTutorial();
-    PD::isAudio = true;
-    if (prepare) prepare();
-    ASSERT_TRUE(boot->TitleToHome());
-    boot->TapNode(boot->HomeNode("btn_collection"));
-    ASSERT_TRUE(boot->StepUntil([] { return Ready(); }, 120));
+    ASSERT_NO_FATAL_FAILURE(Home(
+        [&prepare] {
+          PD::isAudio = true;
+          if (prepare) prepare();
+        },
+        std::move(options)));
+    ASSERT_TRUE(Enter("btn_collection", "CollectionPanel"));
     panel = UICenter::GetPanel<CollectionPanel>();
     ASSERT_NE(panel, nullptr);
     engine::AudioSystem::Get().ClearPlayed();
-  }
-  static bool Ready() {
-    CollectionPanel* p = UICenter::GetPanel<CollectionPanel>();
-    return p && UICenter::instance->IsCurrent("CollectionPanel") && p->isClick && !UICenter::instance->mask->activeSelf();
   }
   // A profile with item 1001 collected, 1004 new, and the golden 10002 new.
   static void SomeFinds() {
@@ -106,8 +102,6 @@ class CollectionPanelTest : public ::testing::Test {
     PD::RefreshNormalPicture(3, 1);
     PD::RefreshGoldenPicture(1, 1);
   }
-  void Step(int frames = 1) { boot->h().Step(frames); }
-  void Seconds(float s) { boot->h().StepSeconds(s); }
   engine::Node* Card(int32_t id) const { return panel->CardOf(id); }
   static std::string TextAt(engine::Node* under, const char* path) {
     engine::Node* n = under ? under->Find(path) : nullptr;
@@ -144,7 +138,6 @@ class CollectionPanelTest : public ::testing::Test {
     }
   }
 
-  std::unique_ptr<support::HomeBoot> boot;
   CollectionPanel* panel = nullptr;
 };
 
@@ -290,7 +283,8 @@ TEST_F(CollectionPanelTest, DetailClosesKeepTheirFrames) {
         for (auto& [mark, at] : want)
           if (at > 0) at = -1;
       EXPECT_EQ(marks.Seen(), want);
-      boot.reset();
+      boot = nullptr;
+      s.reset();
     }
   }
 }

@@ -25,6 +25,7 @@
 #include "screens/StartPanel.h"
 #include "support/FrameMarks.h"
 #include "support/HomeBoot.h"
+#include "support/HomePanelTest.h"
 #include "support/HomeLookTest.h"
 
 namespace {
@@ -66,36 +67,27 @@ TEST(ShopPanelRulesTest, WordsFillAndSwipeAngles) {
   EXPECT_NEAR(SP::SwipeAngle({0, -150}), 90, 1e-4);
 }
 
-class ShopPanelTest : public ::testing::Test {
+class ShopPanelTest : public support::HomePanelTest {
  protected:
   void Open(const std::function<void()>& prepare = {}) {
-    boot = std::make_unique<support::HomeBoot>();
-    ASSERT_TRUE(boot->BootToTitle());
-    support::SkipTutorial();
-    PD::isAudio = true;
-    if (prepare) prepare();
-    ASSERT_TRUE(boot->TitleToHome());
+    ASSERT_NO_FATAL_FAILURE(Home([&prepare] {
+      PD::isAudio = true;
+      if (prepare) prepare();
+    }));
     ASSERT_TRUE(Enter());
   }
   // Through the home screen's shop button, until the slide has ended.
   bool Enter() {
-    boot->TapNode(boot->HomeNode("btn_player_shop"));
-    if (!boot->StepUntil([] { return Ready(); }, 120)) return false;
+    if (!HomePanelTest::Enter("btn_player_shop", "ShopPanel")) return false;
     panel = UICenter::GetPanel<SP>();
     engine::AudioSystem::Get().ClearPlayed();
     return true;
-  }
-  static bool Ready() {
-    SP* p = UICenter::GetPanel<SP>();
-    return p && UICenter::instance->IsCurrent("ShopPanel") && p->isClick && !UICenter::instance->mask->activeSelf();
   }
   bool Leave() {
     Click(At("btn_close"));
     return boot->StepUntil(
         [] { return UICenter::instance->IsCurrent("StartPanel") && !UICenter::instance->mask->activeSelf(); }, 120);
   }
-  void Step(int frames = 1) { boot->h().Step(frames); }
-  void Seconds(float s) { boot->h().StepSeconds(s); }
   engine::Node* At(const std::string& path) const { return panel->node()->Find(path); }
   static bool Shown(engine::Node* n) { return n && n->activeInHierarchy(); }
   static void Click(engine::Node* n) {
@@ -104,12 +96,6 @@ class ShopPanelTest : public ::testing::Test {
     b->SimulateClick();
   }
   std::string TextOf(const char* path) const { return At(path)->GetComponent<engine::Text>()->text; }
-  static int PlayedCount(const std::string& name) {
-    const auto& played = engine::AudioSystem::Get().Played();
-    return static_cast<int>(std::count_if(played.begin(), played.end(), [&name](const auto& r) {
-      return r.clip == name || r.clip.ends_with("/" + name);
-    }));
-  }
   // Frames until the crane and the row rest and the gate is open again.
   bool Settle() {
     return boot->StepUntil([this] { return panel->isClick && !panel->crane_running() && !panel->row_running(); },
@@ -140,7 +126,6 @@ class ShopPanelTest : public ::testing::Test {
     Step(2);
   }
 
-  std::unique_ptr<support::HomeBoot> boot;
   SP* panel = nullptr;
 };
 

@@ -27,6 +27,7 @@
 #include "screens/TurntablePanel.h"
 #include "support/FrameMarks.h"
 #include "support/HomeBoot.h"
+#include "support/HomePanelTest.h"
 #include "support/HomeLookTest.h"
 
 namespace {
@@ -138,46 +139,33 @@ TEST(TurntablePanelRulesTest, PointerRestsInsideTheDrawnSegment) {
   }
 }
 
-class TurntablePanelTest : public ::testing::Test {
+class TurntablePanelTest : public support::HomePanelTest {
  protected:
   void Open(const std::function<void()>& prepare = {}, AdsNetwork::Mode ads = AdsNetwork::Mode::FILL) {
-    boot = std::make_unique<support::HomeBoot>(support::HomeBoot::Options{.ads = ads});
-    ASSERT_TRUE(boot->BootToTitle());
-    support::SkipTutorial();
-    PD::isAudio = true;
-    if (prepare) prepare();
-    ASSERT_TRUE(boot->TitleToHome());
+    ASSERT_NO_FATAL_FAILURE(Home(
+        [&prepare] {
+          PD::isAudio = true;
+          if (prepare) prepare();
+        },
+        {.ads = ads}));
     ASSERT_TRUE(Enter());
   }
   // Through the home screen's wheel button, until the zoom has ended.
   bool Enter() {
-    boot->TapNode(boot->HomeNode("btn_turntable"));
-    if (!boot->StepUntil([] { return Ready(); }, 120)) return false;
+    if (!HomePanelTest::Enter("btn_turntable", "TurntablePanel")) return false;
     panel = UICenter::GetPanel<TP>();
     engine::AudioSystem::Get().ClearPlayed();
     return true;
-  }
-  static bool Ready() {
-    TP* p = UICenter::GetPanel<TP>();
-    return p && UICenter::instance->IsCurrent("TurntablePanel") && p->isClick && !UICenter::instance->mask->activeSelf();
   }
   static bool HomeReady() {
     return UICenter::instance->IsCurrent("StartPanel") && UICenter::GetPanel<StartPanel>()->isClick &&
            !UICenter::instance->mask->activeSelf();
   }
-  void Step(int frames = 1) { boot->h().Step(frames); }
-  void Seconds(float s) { boot->h().StepSeconds(s); }
   engine::Node* At(const std::string& path) const { return panel->node()->Find(path); }
   static bool Shown(engine::Node* n) { return n && n->activeInHierarchy(); }
   static bool Click(engine::Node* n) {
     auto* b = n ? n->GetComponent<engine::Button>() : nullptr;
     return b && b->SimulateClick();
-  }
-  static int PlayedCount(const std::string& name) {
-    const auto& played = engine::AudioSystem::Get().Played();
-    return static_cast<int>(std::count_if(played.begin(), played.end(), [&name](const auto& r) {
-      return r.clip == name || r.clip.ends_with("/" + name);
-    }));
   }
   // The press pulse, the whole turn and the blink, then a frame more.
   void WholeSpin() { Seconds(0.1f + TP::kSpinSeconds + TP::kBlinkSeconds * TP::kBlinkSteps + 0.05f); }
@@ -201,7 +189,6 @@ class TurntablePanelTest : public ::testing::Test {
     ASSERT_TRUE(boot->StepUntil([] { return HomeReady(); }, 120));
   }
 
-  std::unique_ptr<support::HomeBoot> boot;
   TP* panel = nullptr;
 };
 
@@ -232,7 +219,8 @@ TEST_F(TurntablePanelTest, SpinKeepsItsFrames) {
     std::map<std::string, int> want{{"turning", 6}, {"lit", 306}, {"prize", 396}, {"popup", 396}, {"gate open", 396}};
     if (cut == Cut::DESTROY) want = {{"turning", 6}, {"lit", -1}, {"prize", -1}, {"popup", -1}, {"gate open", -1}};
     EXPECT_EQ(marks.Seen(), want);
-    boot.reset();
+    boot = nullptr;
+    s.reset();
   }
 }
 
