@@ -9,6 +9,8 @@
 #include "data/ItemIds.h"
 #include "data/LifetimeStats.h"
 #include "data/LoadConfigData.h"
+#include "data/ProfileAnalytics.h"
+#include "data/ProfileEvents.h"
 #include "engine/Log.h"
 #include "engine/PrefStore.h"
 #include "framework/LocalConfigManager.h"
@@ -381,8 +383,8 @@ void PlayerDataManager::OpenDollar() {
     engine::Log::Error("the cash event stays closed: its marker could not be saved");
     return;
   }
-  if (on_open_dollar) on_open_dollar();
-  if (send_event) send_event("open_dallor_1");
+  ProfileEvents::Get().DollarOpened();
+  ProfileAnalytics::Get().Event("open_dallor_1");
 }
 
 void PlayerDataManager::GetCurrentDollar() {
@@ -515,6 +517,4 @@ void PlayerDataManager::ResetForTests() {
   normal_items.Clear();
   rare_items.Clear();
   item_icon.Clear();
-  on_open_dollar = nullptr;
-  send_event = nullptr;
 }

@@ -81,11 +81,6 @@ class PlayerDataManager : public Pebblekit::ArchivingBase {
   static inline Pebblekit::Map<std::string, std::shared_ptr<const engine::Template>> rare_items;
   static inline Pebblekit::Map<int32_t, std::shared_ptr<engine::Sprite>> item_icon;
 
-  // Told when the cash event opens while the game screens are up; the scene sets it.
-  static inline std::function<void()> on_open_dollar;
-  // Sends an analytics event by name; the services set it.
-  static inline std::function<void(const std::string&)> send_event;
-
   static constexpr int32_t kMaxLogoutAward = 43200;
   static constexpr int32_t kDollarDuration = 2592000;
   static constexpr int32_t kTurntableWait = 300;

@@ -9,15 +9,11 @@
 #include "engine/Log.h"
 #include "engine/ui/Text.h"
 #include "engine/Tween.h"
+#include "framework/PanelSounds.h"
 #include "framework/UICenter.h"
 
 namespace Pebblekit {
 namespace {
-
-std::function<void(const std::string&)>& SoundPlayer() {
-  static std::function<void(const std::string&)> player;
-  return player;
-}
 
 constexpr float kPressSeconds = 0.05f;
 constexpr float kPressScale = 1.2f;
@@ -31,8 +27,6 @@ engine::Node* NodeAt(engine::Node* parent, const char* path) {
 }
 
 }  // namespace
-
-void PanelBase::SetSoundPlayer(std::function<void(const std::string&)> player) { SoundPlayer() = std::move(player); }
 
 void PanelBase::Awake() { Initialise(); }
 
@@ -86,7 +80,7 @@ engine::Button* PanelBase::BindButton(engine::Node* parent, const char* path, Ca
 }
 
 void PanelBase::PlayPress(engine::Node* button, engine::Vec3 rest, Callback cb, bool autoOpenClick) {
-  if (SoundPlayer()) SoundPlayer()("Ui1");
+  PanelSounds::Get().Play("Ui1");
   isClick = false;
   engine::Ref<PanelBase> self(this);
   engine::Ref<engine::Node> target(button);

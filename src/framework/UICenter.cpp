@@ -8,6 +8,7 @@
 #include "engine/Resources.h"
 #include "engine/Template.h"
 #include "engine/Tween.h"
+#include "framework/PanelObserver.h"
 
 namespace Pebblekit {
 namespace {
@@ -108,7 +109,7 @@ void UICenter::RunSwitch(PanelBase* from, PanelBase* to, UIAnimType anim) {
 void UICenter::Bookkeeping(PanelBase* to) {
   last_panel = current_panel;
   current_panel = to->node()->name();
-  if (on_panel_shown) on_panel_shown(to);
+  PanelObserver::Get().Shown(*to);
 }
 
 void UICenter::ShowMask(bool on) {

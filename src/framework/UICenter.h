@@ -1,6 +1,5 @@
 #pragma once
 
-#include <functional>
 #include <optional>
 #include <string>
 
@@ -16,8 +15,6 @@ namespace Pebblekit {
 class UICenter : public engine::Component {
  public:
   static inline UICenter* instance = nullptr;
-  // Called with every panel a switch shows, as it becomes current (larger text); none by default.
-  static inline std::function<void(PanelBase*)> on_panel_shown;
 
   Map<std::string, engine::Ref<PanelBase>> panel_dict;
   std::optional<std::string> last_panel;
@@ -40,6 +37,12 @@ class UICenter : public engine::Component {
   std::optional<std::string> GetCurrentPanel() const { return current_panel; }
   // True when the panel on screen has this name.
   bool IsCurrent(const std::string& name) const { return current_panel && *current_panel == name; }
+  // The panel of type T registered under its name (T::kPanelName) with the navigator; null
+  // without a navigator, before the panel first initialised and once it is gone.
+  template <typename T>
+  static T* GetPanel() {
+    return instance ? dynamic_cast<T*>(instance->Registered(T::kPanelName)) : nullptr;
+  }
 
   // Seconds every animated switch lasts.
   static constexpr float kSwitchSeconds = 0.3f;

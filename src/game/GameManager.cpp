@@ -8,6 +8,7 @@
 #include "data/LoadConfigData.h"
 #include "data/PanelMethods.h"
 #include "data/PlayerDataManager.h"
+#include "data/ProfileEvents.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/World.h"
@@ -41,7 +42,18 @@ engine::Vec2 ScreenPixels(engine::World* world) {
   return engine::Canvas::OutputSize();
 }
 
+class ControllerEvents final : public ProfileEvents {
+  void DollarOpened() override {
+    if (GameManager::instance) GameManager::instance->OpenDollar();
+  }
+};
+
 }  // namespace
+
+ProfileEvents& GameManager::ProfileListener() {
+  static ControllerEvents events;
+  return events;
+}
 
 void GameManager::SizeCamera(float width_px, float height_px, float& size3, float& size5) {
   const auto sizes = Pebblekit::CameraSizes::For(width_px, height_px);
@@ -65,10 +77,6 @@ void GameManager::Awake() {
     }
     Pebblekit::LoadingScene::InitGame();
   }
-  // The profile tells the controller when the cash event opens during play.
-  PlayerDataManager::on_open_dollar = [] {
-    if (GameManager::instance) GameManager::instance->OpenDollar();
-  };
 }
 
 void GameManager::Start() {
@@ -89,7 +97,6 @@ void GameManager::Start() {
 
 void GameManager::OnDestroy() {
   if (instance != this) return;
-  PlayerDataManager::on_open_dollar = nullptr;
   DigReplay::Get().SceneEnded();
   instance = nullptr;
 }

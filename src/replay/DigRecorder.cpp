@@ -23,6 +23,7 @@
 #include "engine/ui/Canvas.h"
 #include "framework/UICenter.h"
 #include "game/GroundManager.h"
+#include "replay/ReplayHost.h"
 
 namespace {
 
@@ -197,7 +198,7 @@ void BeginFrame(engine::World& w) {
   lead.profile = StoredProfile(s);
   lead.clock = engine::Clock::Now();
   lead.live.reset();
-  lead.quiet = engine::Time::timeScale() == 1.f && !(DigRecorder::host_busy && DigRecorder::host_busy());
+  lead.quiet = engine::Time::timeScale() == 1.f && !ReplayHost::Get().HasOpenRequest();
   lead.top = s.top;
   lead.offline_award = PlayerDataManager::logout_award_time;
   lead.closed = s.closed.size();

@@ -27,7 +27,8 @@ class Text;
 // (the detail card and its awards).
 class CollectionPanel : public Pebblekit::PanelBase {
  public:
-  static inline CollectionPanel* instance = nullptr;
+  // The name it has in the scenes, and registers under with the navigator.
+  static constexpr const char* kPanelName = "CollectionPanel";
 
   engine::Button* btn_normal = nullptr;
   engine::Button* btn_golden = nullptr;
@@ -94,7 +95,6 @@ class CollectionPanel : public Pebblekit::PanelBase {
   // Hidden: both pages back to the top.
   void OnDisable() override;
   void Update() override;
-  void OnDestroy() override;
 
   // CollectionPanel.cpp
   void ReturnToOrgin();

@@ -53,7 +53,6 @@ void GamePanel::Load(const nlohmann::json& fields, engine::TemplateContext& ctx)
 }
 
 void GamePanel::InitPanel() {
-  instance = this;
   GameDisplay::SetCurrent(this);
   LayOut(node());
   BindHud();
@@ -207,7 +206,6 @@ void GamePanel::LateUpdate() {
 }
 
 void GamePanel::OnDestroy() {
-  if (instance == this) instance = nullptr;
   GameDisplay::Clear(this);
 }
 

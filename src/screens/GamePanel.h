@@ -28,7 +28,8 @@ class Config_GameLottery;
 // HUD), GamePanelResults.cpp, GamePanelLottery.cpp, GamePanelPopups.cpp.
 class GamePanel : public Pebblekit::PanelBase, public GameDisplay {
  public:
-  static inline GamePanel* instance = nullptr;
+  // The name it has in the scenes, and registers under with the navigator.
+  static constexpr const char* kPanelName = "GamePanel";
 
   engine::Text* get_gold_text = nullptr;
   engine::RectTransform* get_gold_width = nullptr;

@@ -49,12 +49,7 @@ void NewFishPanel::Load(const nlohmann::json& fields, engine::TemplateContext&) 
   album_button_path_ = fields.value("album_button", album_button_path_);
 }
 
-void NewFishPanel::OnDestroy() {
-  if (instance == this) instance = nullptr;
-}
-
 void NewFishPanel::InitPanel() {
-  instance = this;
   LayOut(node());
   icon = BindImage(node(), "icon");
   if (icon) {

@@ -22,7 +22,8 @@ class Text;
 // swipe), ShopPanelCrane.cpp (the crane change), ShopPanelRow.cpp (the body button row).
 class ShopPanel : public Pebblekit::PanelBase {
  public:
-  static inline ShopPanel* instance = nullptr;
+  // The name it has in the scenes, and registers under with the navigator.
+  static constexpr const char* kPanelName = "ShopPanel";
   static constexpr int kRobots = 5;
 
   int32_t current_role = 1;
@@ -75,7 +76,6 @@ class ShopPanel : public Pebblekit::PanelBase {
   void OnEnable() override;
   void OnDisable() override;
   void Update() override;
-  void OnDestroy() override;
 
   void ShowData();
   void SelectedRole();

@@ -106,7 +106,6 @@ std::string TurntablePanel::PrizeSprite(int32_t id) {
 }
 
 void TurntablePanel::InitPanel() {
-  instance = this;
   BindStages();
   BindPopup();
   btn_get = node()->Find("btn_get");
@@ -151,10 +150,6 @@ void TurntablePanel::BindPopup() {
 
 void TurntablePanel::OnEnable() {
   if (isInit) ShowStage();
-}
-
-void TurntablePanel::OnDestroy() {
-  if (instance == this) instance = nullptr;
 }
 
 engine::Image* TurntablePanel::Tlit(int32_t stage) const {

@@ -20,7 +20,8 @@ class Config_Lottery;
 // wheel until that segment rests under the pointer, blinks it and grants its prize.
 class TurntablePanel : public Pebblekit::PanelBase {
  public:
-  static inline TurntablePanel* instance = nullptr;
+  // The name it has in the scenes, and registers under with the navigator.
+  static constexpr const char* kPanelName = "TurntablePanel";
 
   // Prize ids of the lottery table.
   enum Prize : int32_t { OIL_UP = 2001, GOLD_PACKAGE = 2002, COINS = 2003, WEIGHT_UP = 2004, GOLDEN_DRILL = 2005 };
@@ -54,7 +55,6 @@ class TurntablePanel : public Pebblekit::PanelBase {
 
   void InitPanel() override;
   void OnEnable() override;
-  void OnDestroy() override;
 
   // Hides the popup, resets the wheel and shows the current stage's dividers and spin button.
   void ShowStage();

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "data/ConfigFixture.h"
+#include "data/ProfileAnalytics.h"
+#include "data/ProfileEvents.h"
 #include "engine/Clock.h"
 #include "engine/Log.h"
 #include "engine/PrefStore.h"
@@ -42,6 +44,7 @@ class PlayerDataManagerTest : public ::testing::Test {
     PDM::ResetForTests();
   }
   void TearDown() override {
+    Unwire();
     PDM::ResetForTests();
     engine::PrefStore::Install(nullptr);
     engine::Clock::Install(nullptr);
@@ -59,6 +62,22 @@ class PlayerDataManagerTest : public ::testing::Test {
     std::set<std::string> out;
     for (const auto& [k, v] : store->Values()) out.insert(k);
     return out;
+  }
+
+  // What the scene and the analytics are told, once wired as the start-up wires them.
+  struct Told : ProfileEvents, ProfileAnalytics {
+    int opened = 0;
+    std::vector<std::string> events;
+    void DollarOpened() override { ++opened; }
+    void Event(const std::string& name) override { events.push_back(name); }
+  } told;
+  void Wire() {
+    ProfileEvents::Wire(&told);
+    ProfileAnalytics::Wire(&told);
+  }
+  static void Unwire() {
+    ProfileEvents::Wire(nullptr);
+    ProfileAnalytics::Wire(nullptr);
   }
 
   std::unique_ptr<ConfigFixture> fx;
@@ -367,10 +386,7 @@ TEST_F(PlayerDataManagerTest, CountersAndClocks) {
 
 TEST_F(PlayerDataManagerTest, CashEventOpensOnceAndTellsTheScene) {
   Start();
-  int scene_calls = 0;
-  std::vector<std::string> events;
-  PDM::on_open_dollar = [&] { ++scene_calls; };
-  PDM::send_event = [&](const std::string& e) { events.push_back(e); };
+  Wire();
   EXPECT_FALSE(PDM::OnConversionData(R"({"af_status":"Organic"})"));
   EXPECT_FALSE(PDM::OnConversionData("not json"));
   EXPECT_FALSE(PDM::OnConversionData(R"({"af_status":1})"));
@@ -387,9 +403,10 @@ TEST_F(PlayerDataManagerTest, CashEventOpensOnceAndTellsTheScene) {
   EXPECT_EQ(Stored(K::dollar_marker.key), "1");
   EXPECT_EQ(Stored(K::dollar_finish_time.key), std::to_string(T + 2592000));
   PDM::OpenDollar();  // already open: nothing
-  EXPECT_EQ(scene_calls, 1);
-  EXPECT_EQ(events, (std::vector<std::string>{"open_dallor_1"}));
+  EXPECT_EQ(told.opened, 1);
+  EXPECT_EQ(told.events, (std::vector<std::string>{"open_dallor_1"}));
 
+  Unwire();
   PDM::ResetForTests();
   store = std::make_shared<engine::MemoryPrefStore>();
   engine::PrefStore::Install(store);
@@ -574,21 +591,18 @@ TEST_F(PlayerDataManagerTest, OutOfRangeBalanceAndRobotAreRepairedAndSaved) {
 
 TEST_F(PlayerDataManagerTest, CashEventIsAnnouncedOnlyOnceItsMarkerIsSaved) {
   Start();
-  int told = 0;
-  std::vector<std::string> events;
-  PDM::on_open_dollar = [&told] { ++told; };
-  PDM::send_event = [&events](const std::string& e) { events.push_back(e); };
+  Wire();
   store->FailWrites(true);
   PDM::OpenDollar();
-  EXPECT_EQ(told, 0);
-  EXPECT_TRUE(events.empty());
+  EXPECT_EQ(told.opened, 0);
+  EXPECT_TRUE(told.events.empty());
   EXPECT_FALSE(PDM::isDollar);
   EXPECT_FALSE(store->HasKey(K::dollar_marker.key));
   // Once the store takes writes again the event opens, and only then is it announced.
   store->FailWrites(false);
   PDM::OpenDollar();
-  EXPECT_EQ(told, 1);
-  EXPECT_EQ(events, std::vector<std::string>{"open_dallor_1"});
+  EXPECT_EQ(told.opened, 1);
+  EXPECT_EQ(told.events, std::vector<std::string>{"open_dallor_1"});
   EXPECT_TRUE(PDM::isDollar);
 }
 

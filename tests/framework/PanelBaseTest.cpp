@@ -12,6 +12,7 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "framework/PanelSounds.h"
 #include "framework/UICenter.h"
 #include "support/Harness.h"
 
@@ -19,6 +20,11 @@ namespace {
 
 using Pebblekit::PanelBase;
 using Pebblekit::UICenter;
+
+struct Sounds : Pebblekit::PanelSounds {
+  std::vector<std::string> played;
+  void Play(const std::string& name) override { played.push_back(name); }
+};
 
 class CountingPanel : public PanelBase {
  public:
@@ -36,10 +42,10 @@ class PanelBaseTest : public ::testing::Test {
     panel = panel_node->AddComponent<CountingPanel>();
     button_node = panel_node->CreateChild("bg")->CreateChild("btn");
     button = button_node->AddComponent<engine::Button>();
-    PanelBase::SetSoundPlayer([this](const std::string& name) { sounds.push_back(name); });
+    Pebblekit::PanelSounds::Wire(&sounds);
     engine::Log::ClearCaptured();
   }
-  void TearDown() override { PanelBase::SetSoundPlayer(nullptr); }
+  void TearDown() override { Pebblekit::PanelSounds::Wire(nullptr); }
 
   support::Harness h;
   engine::Node* root = nullptr;
@@ -48,7 +54,7 @@ class PanelBaseTest : public ::testing::Test {
   CountingPanel* panel = nullptr;
   engine::Node* button_node = nullptr;
   engine::Button* button = nullptr;
-  std::vector<std::string> sounds;
+  Sounds sounds;
   int calls = 0;
 };
 
@@ -80,7 +86,7 @@ TEST_F(PanelBaseTest, AnimatedClickPlaysSoundPulsesThenRuns) {
   button_node->SetLocalScale({2, 2, 1});
   ASSERT_EQ(panel->BindButton(panel_node, "bg/btn", [this] { ++calls; }), button);
   ASSERT_TRUE(button->SimulateClick());
-  EXPECT_EQ(sounds, std::vector<std::string>{"Ui1"});
+  EXPECT_EQ(sounds.played, std::vector<std::string>{"Ui1"});
   EXPECT_FALSE(panel->isClick);
   EXPECT_EQ(calls, 0);
   h.Step(3);  // 0.05 s: at the pressed scale
@@ -90,7 +96,7 @@ TEST_F(PanelBaseTest, AnimatedClickPlaysSoundPulsesThenRuns) {
   h.Step(4);
   EXPECT_EQ(calls, 1);
   EXPECT_NEAR(button_node->localScale().x, 2.f, 0.001f);
-  EXPECT_EQ(sounds.size(), 1u);
+  EXPECT_EQ(sounds.played.size(), 1u);
   // The handler leaves the whole panel gated.
   EXPECT_FALSE(panel->isClick);
   button->SimulateClick();
@@ -117,14 +123,14 @@ TEST_F(PanelBaseTest, GateReopensWithAutoOpenOrWithoutHandler) {
     int ran = 0;
     Pebblekit::Callback cb;
     if (c.has_handler) cb = [&ran] { ++ran; };
-    sounds.clear();
+    sounds.played.clear();
     panel->BindButton(n, nullptr, cb, c.anim, c.auto_open);
     b->SimulateClick();
     if (!c.anim) EXPECT_EQ(ran, c.has_handler ? 1 : 0);  // at once, no sound
     h.Step(8);
     EXPECT_EQ(ran, c.has_handler ? 1 : 0);
     EXPECT_EQ(panel->isClick, c.gate_after);
-    EXPECT_EQ(sounds.size(), c.anim ? 1u : 0u);
+    EXPECT_EQ(sounds.played.size(), c.anim ? 1u : 0u);
     engine::Node::Destroy(n);
     h.Step();
   }

@@ -10,6 +10,7 @@
 #include "engine/render/NullRenderer.h"
 #include "engine/Resources.h"
 #include "engine/ui/CanvasGroup.h"
+#include "framework/PanelObserver.h"
 #include "support/Harness.h"
 
 namespace {
@@ -27,9 +28,26 @@ class ProbePanel : public PanelBase {
   void CallPanelMethod(int method, const PanelArgs& data) override { methods.push_back(method); }
 };
 
+// A panel the navigator knows by its type.
+class HomePanel : public ProbePanel {
+ public:
+  static constexpr const char* kPanelName = "Home";
+};
+// Another type under the same name.
+class OtherHomePanel : public ProbePanel {
+ public:
+  static constexpr const char* kPanelName = "Home";
+};
+
+struct ShownNames : Pebblekit::PanelObserver {
+  std::vector<std::string> names;
+  void Shown(PanelBase& panel) override { names.push_back(panel.node()->name()); }
+};
+
 class UICenterTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    Pebblekit::PanelObserver::Wire(&shown);
     engine::ComponentRegistry::RegisterBuiltins();
     engine::ComponentRegistry::Register<ProbePanel>("ProbePanel");
     root = h.world().CreateRoot("UIManager");
@@ -39,6 +57,7 @@ class UICenterTest : public ::testing::Test {
     center = root->AddComponent<UICenter>();
   }
   void TearDown() override {
+    Pebblekit::PanelObserver::Wire(nullptr);
     engine::ComponentRegistry::Unregister("ProbePanel");
     engine::Resources::ClearTemplates();
   }
@@ -58,6 +77,7 @@ class UICenterTest : public ::testing::Test {
     ASSERT_EQ(center->GetCurrentPanel(), "A");
   }
 
+  ShownNames shown;
   support::Harness h;
   engine::Node* root = nullptr;
   engine::Node* mask = nullptr;
@@ -99,6 +119,7 @@ TEST_P(UICenterSwitchTest, BookkeepingGatesMaskAndRestore) {
   TwoPanels();
   center->OpenPanel("B", c.anim);
   // Bookkeeping is done when the switch starts.
+  EXPECT_EQ(shown.names, std::vector<std::string>{"B"});
   EXPECT_EQ(center->GetCurrentPanel(), "B");
   EXPECT_EQ(center->last_panel, "A");
   EXPECT_TRUE(b->node()->activeSelf());
@@ -193,6 +214,7 @@ TEST_F(UICenterTest, ReturnGoesBackOneStepOnly) {
   EXPECT_FALSE(center->ReturnPrevPanel());
   center->OpenPanel("B", UIAnimType::NONE);
   EXPECT_TRUE(center->ReturnPrevPanel(UIAnimType::NONE));
+  EXPECT_EQ(shown.names, (std::vector<std::string>{"B", "A"}));
   EXPECT_EQ(center->GetCurrentPanel(), "A");
   EXPECT_FALSE(center->last_panel.has_value());
   EXPECT_TRUE(a->node()->activeSelf());
@@ -295,6 +317,28 @@ TEST_F(UICenterTest, RegisteringANameAgainReplacesTheEntry) {
   EXPECT_EQ(other->methods, std::vector<int>{3});
   EXPECT_TRUE(a->methods.empty());
   EXPECT_EQ(center->GetCurrentPanel(), "A");
+}
+
+TEST_F(UICenterTest, PanelOfATypeIsFoundOnlyWhileRegistered) {
+  engine::Node* n = root->CreateChild("Home");
+  n->SetActive(false);
+  auto* home = n->AddComponent<HomePanel>();
+  root->SetActive(true);
+  // Not shown nor opened yet: not registered.
+  EXPECT_EQ(UICenter::GetPanel<HomePanel>(), nullptr);
+  center->OpenPanel("Home", UIAnimType::NONE);
+  EXPECT_EQ(UICenter::GetPanel<HomePanel>(), home);
+  EXPECT_EQ(UICenter::GetPanel<OtherHomePanel>(), nullptr);
+  engine::Node::Destroy(n);
+  h.Step();
+  EXPECT_EQ(UICenter::GetPanel<HomePanel>(), nullptr);
+  // With the navigator gone there is none to find.
+  auto* again = root->CreateChild("Home")->AddComponent<HomePanel>();
+  ASSERT_EQ(UICenter::GetPanel<HomePanel>(), again);
+  engine::Node::Destroy(root);
+  h.Step();
+  EXPECT_EQ(UICenter::instance, nullptr);
+  EXPECT_EQ(UICenter::GetPanel<HomePanel>(), nullptr);
 }
 
 }  // namespace

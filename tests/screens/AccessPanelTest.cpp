@@ -331,7 +331,7 @@ TEST_F(AccessPanelTest, ColourSafeResultsIconsMarkGoldenFinds) {
     pm.normal_list = {1004};
     pm.rare_list = {10004};
     pm.GameOver();
-    GamePanel* p = GamePanel::instance;
+    GamePanel* p = Pebblekit::UICenter::GetPanel<GamePanel>();
     ASSERT_TRUE(s->StepUntil([p] { return p->results_running(); }, 60 * 15));
     // Each picture once, halfway up its flight.
     std::map<int32_t, bool> seen;

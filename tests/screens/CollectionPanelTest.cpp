@@ -91,7 +91,7 @@ class CollectionPanelTest : public support::HomePanelTest {
         },
         std::move(options)));
     ASSERT_TRUE(Enter("btn_collection", "CollectionPanel"));
-    panel = CollectionPanel::instance;
+    panel = UICenter::GetPanel<CollectionPanel>();
     ASSERT_NE(panel, nullptr);
     engine::AudioSystem::Get().ClearPlayed();
   }

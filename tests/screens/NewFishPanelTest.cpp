@@ -48,7 +48,8 @@ class NewFishPanelTest : public ::testing::Test {
     ASSERT_TRUE(boot->TitleToHome());
   }
   bool WaitForOverlay() {
-    return boot->StepUntil([] { return NewFishPanel::instance && UICenter::instance->IsCurrent("NewFishPanel"); }, 60);
+    return boot->StepUntil(
+        [] { return UICenter::GetPanel<NewFishPanel>() && UICenter::instance->IsCurrent("NewFishPanel"); }, 60);
   }
   void Step(int frames = 1) { boot->h().Step(frames); }
   void Seconds(float s) { boot->h().StepSeconds(s); }
@@ -60,7 +61,7 @@ class NewFishPanelTest : public ::testing::Test {
 TEST_F(NewFishPanelTest, EachNewItemFliesIntoTheAlbumButtonThenTheHomeScreenIsBack) {
   Home({1003, 10002, 1007});
   ASSERT_TRUE(WaitForOverlay());
-  NewFishPanel* p = NewFishPanel::instance;
+  NewFishPanel* p = UICenter::GetPanel<NewFishPanel>();
   StartPanel* home = boot->home();
   engine::Node* album = boot->HomeNode("btn_collection");
   engine::Node* icon = p->icon->node();
@@ -104,12 +105,12 @@ TEST_F(NewFishPanelTest, ShownWithNothingPendingGivesTheHomeScreenBackUnchanged)
   const int64_t coin = PD::coin;
   const std::string album = PD::PictureText(PD::normal_item_picture);
   UICenter::instance->OpenPanel("NewFishPanel", UIAnimType::SUPERIMPOSED);
-  ASSERT_NE(NewFishPanel::instance, nullptr);
-  EXPECT_FALSE(NewFishPanel::instance->node()->activeSelf());
+  ASSERT_NE(UICenter::GetPanel<NewFishPanel>(), nullptr);
+  EXPECT_FALSE(UICenter::GetPanel<NewFishPanel>()->node()->activeSelf());
   Step(2);
   EXPECT_TRUE(UICenter::instance->IsCurrent("StartPanel"));
   EXPECT_TRUE(boot->home()->isClick);
-  EXPECT_EQ(NewFishPanel::instance->flights(), 0);
+  EXPECT_EQ(UICenter::GetPanel<NewFishPanel>()->flights(), 0);
   EXPECT_EQ(PD::coin, coin);
   EXPECT_EQ(PD::PictureText(PD::normal_item_picture), album);
   EXPECT_EQ(PlayedCount("get_new_fish"), 0);
@@ -129,7 +130,7 @@ TEST_F(NewFishPanelTest, OverADigItKeepsTheFindsForTheNextHomeScreen) {
   Step(2);
   EXPECT_TRUE(UICenter::instance->IsCurrent("StartPanel"));
   EXPECT_TRUE(gm->JudgeHasNew());
-  EXPECT_EQ(NewFishPanel::instance->flights(), 0);
+  EXPECT_EQ(UICenter::GetPanel<NewFishPanel>()->flights(), 0);
   gm->isOnDig = false;
   UICenter::instance->OpenPanel("NewFishPanel", UIAnimType::SUPERIMPOSED);
   Seconds(0.3f);
@@ -138,7 +139,7 @@ TEST_F(NewFishPanelTest, OverADigItKeepsTheFindsForTheNextHomeScreen) {
   UICenter::instance->OpenPanel("CollectionPanel", UIAnimType::LEFTTORIGHT);
   Seconds(1.f);
   EXPECT_TRUE(UICenter::instance->IsCurrent("CollectionPanel"));
-  EXPECT_EQ(NewFishPanel::instance->flights(), 0);
+  EXPECT_EQ(UICenter::GetPanel<NewFishPanel>()->flights(), 0);
 }
 
 TEST_F(NewFishPanelTest, AwardPaidHereIsPaidOnceAndTheAlbumKnows) {
@@ -150,7 +151,7 @@ TEST_F(NewFishPanelTest, AwardPaidHereIsPaidOnceAndTheAlbumKnows) {
     SCOPED_TRACE(c.video);
     Home({1004});
     ASSERT_TRUE(WaitForOverlay());
-    NewFishPanel* p = NewFishPanel::instance;
+    NewFishPanel* p = UICenter::GetPanel<NewFishPanel>();
     ASSERT_EQ(p->current_fish_id, 1004);
     p->current_price_multiple = c.multiple;
     const int64_t coin = PD::coin;

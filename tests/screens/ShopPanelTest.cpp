@@ -78,7 +78,7 @@ class ShopPanelTest : public support::HomePanelTest {
   // Through the home screen's shop button, until the slide has ended.
   bool Enter() {
     if (!HomePanelTest::Enter("btn_player_shop", "ShopPanel")) return false;
-    panel = SP::instance;
+    panel = UICenter::GetPanel<SP>();
     engine::AudioSystem::Get().ClearPlayed();
     return true;
   }
@@ -414,14 +414,14 @@ TEST_F(ShopPanelLookTest, ShopDraws) {
   const engine::Color check = PixelAt(198, 464);
   EXPECT_GT(check.g, check.r + 0.2f);
   EXPECT_GT(check.g, check.b + 0.2f);
-  SP::instance->ChangeLeftRole(5);
+  UICenter::GetPanel<SP>()->ChangeLeftRole(5);
   boot.h().StepSeconds(1.1f);
   Shot("shop_crane.png");
   boot.h().StepSeconds(3.f);
-  SP::instance->ChangeLeftRole(4);
+  UICenter::GetPanel<SP>()->ChangeLeftRole(4);
   boot.h().StepSeconds(4.f);
   Shot("shop_locked.png");
-  ASSERT_EQ(SP::instance->current_role, 4);
+  ASSERT_EQ(UICenter::GetPanel<SP>()->current_role, 4);
 }
 
 }  // namespace

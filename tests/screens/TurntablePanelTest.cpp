@@ -152,12 +152,12 @@ class TurntablePanelTest : public support::HomePanelTest {
   // Through the home screen's wheel button, until the zoom has ended.
   bool Enter() {
     if (!HomePanelTest::Enter("btn_turntable", "TurntablePanel")) return false;
-    panel = TP::instance;
+    panel = UICenter::GetPanel<TP>();
     engine::AudioSystem::Get().ClearPlayed();
     return true;
   }
   static bool HomeReady() {
-    return UICenter::instance->IsCurrent("StartPanel") && StartPanel::instance->isClick &&
+    return UICenter::instance->IsCurrent("StartPanel") && UICenter::GetPanel<StartPanel>()->isClick &&
            !UICenter::instance->mask->activeSelf();
   }
   engine::Node* At(const std::string& path) const { return panel->node()->Find(path); }
@@ -385,7 +385,7 @@ TEST_F(TurntablePanelTest, CloseAndReturnGoHomeKeepingTheStage) {
   ASSERT_TRUE(Click(panel->btn_close));
   ASSERT_TRUE(boot->StepUntil([] { return HomeReady(); }, 120));
   EXPECT_FALSE(panel->node()->activeSelf());
-  EXPECT_FLOAT_EQ(StartPanel::instance->node()->localScale().x, 1.f);
+  EXPECT_FLOAT_EQ(UICenter::GetPanel<StartPanel>()->node()->localScale().x, 1.f);
   EXPECT_EQ(PD::turntable_process, 2);
   ASSERT_TRUE(Enter());
   EXPECT_TRUE(Shown(panel->divider_bars[2]));
@@ -435,13 +435,13 @@ TEST_F(TurntablePanelLookTest, WheelAndPrizeDraw) {
   // Segment 1 lies right of the top at rest: the blue one (20 degrees past the top, 300 units out).
   const engine::Color blue = PixelAt(270 + 51, 480 - 60 - 141);
   EXPECT_GT(blue.b, blue.r + 0.2f);
-  TP::instance->CloseClick();
-  TP::instance->OnLotteryByFree();
+  UICenter::GetPanel<TP>()->CloseClick();
+  UICenter::GetPanel<TP>()->OnLotteryByFree();
   boot.h().StepSeconds(TP::kSpinSeconds + 0.1f);
   Shot("turntable_landed.png");
   boot.h().StepSeconds(TP::kBlinkSeconds * TP::kBlinkSteps + 0.5f);
   Shot("turntable_prize.png");
-  ASSERT_TRUE(TP::instance->get_panel->activeSelf());
+  ASSERT_TRUE(UICenter::GetPanel<TP>()->get_panel->activeSelf());
 }
 
 }  // namespace

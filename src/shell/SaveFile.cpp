@@ -1,4 +1,4 @@
-#include "desktop/DesktopSave.h"
+#include "shell/SaveFile.h"
 
 #include <sys/stat.h>
 
@@ -62,7 +62,7 @@ bool IsOwnFolder(const fs::path& dir) {
 std::vector<fs::path> DamagedStores(const fs::path& dir) {
   std::vector<fs::path> out;
   std::error_code ec;
-  const std::string prefix = std::string(DesktopSave::kFile) + ".damaged-";
+  const std::string prefix = std::string(SaveFile::kFile) + ".damaged-";
   for (const auto& e : fs::directory_iterator(dir, ec)) {
     const std::string name = e.path().filename().string();
     const bool side = name.size() > 4 && (name.compare(name.size() - 4, 4, "-wal") == 0 ||
@@ -87,7 +87,7 @@ void RemoveSideFiles(const fs::path& aside) {
 
 }  // namespace
 
-bool DesktopSave::HoldsProgress(const std::map<std::string, std::string>& rows) {
+bool SaveFile::HoldsProgress(const std::map<std::string, std::string>& rows) {
   // What a first start stores, for the values that only go up or away from it with play.
   using K = ProfileKeys;
   static const std::map<std::string, std::string> fresh = {
@@ -114,7 +114,7 @@ bool DesktopSave::HoldsProgress(const std::map<std::string, std::string>& rows) 
   return false;
 }
 
-std::string DesktopSave::Stamp() {
+std::string SaveFile::Stamp() {
   const auto now = std::chrono::system_clock::now();
   const std::time_t t = std::chrono::system_clock::to_time_t(now);
   const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
@@ -127,7 +127,7 @@ std::string DesktopSave::Stamp() {
   return out;
 }
 
-std::vector<fs::path> DesktopSave::Backups(const fs::path& dir) {
+std::vector<fs::path> SaveFile::Backups(const fs::path& dir) {
   std::vector<fs::path> out;
   if (!IsOwnFolder(dir / kBackupDir)) return out;
   std::error_code ec;
@@ -142,7 +142,7 @@ std::vector<fs::path> DesktopSave::Backups(const fs::path& dir) {
   return out;
 }
 
-DesktopSave::Opened DesktopSave::Open(const fs::path& dir) {
+SaveFile::Opened SaveFile::Open(const fs::path& dir) {
   Opened r;
   const fs::path file = dir / kFile;
   std::error_code ec;
@@ -241,7 +241,7 @@ DesktopSave::Opened DesktopSave::Open(const fs::path& dir) {
   return r;
 }
 
-std::string DesktopSave::Say(const std::vector<Sentence>& says) {
+std::string SaveFile::Say(const std::vector<Sentence>& says) {
   std::string text;
   for (const Sentence& s : says) {
     if (!text.empty()) text += ' ';
@@ -250,7 +250,7 @@ std::string DesktopSave::Say(const std::vector<Sentence>& says) {
   return text;
 }
 
-void DesktopSave::RecoverEmpty(engine::SqlitePrefStore& store, const fs::path& dir, Opened& r) {
+void SaveFile::RecoverEmpty(engine::SqlitePrefStore& store, const fs::path& dir, Opened& r) {
   const auto damaged = DamagedStores(dir);
   const auto backups = Backups(dir);
   if (damaged.empty() && backups.empty()) return;
@@ -301,7 +301,7 @@ void DesktopSave::RecoverEmpty(engine::SqlitePrefStore& store, const fs::path& d
   engine::Log::Error(r.notice);
 }
 
-DesktopSave::Opened DesktopSave::Start(const fs::path& dir, bool backup) {
+SaveFile::Opened SaveFile::Start(const fs::path& dir, bool backup) {
   Opened r;
   r.error = Pebblekit::KeyCheck::KeySettingError();
   if (!r.error.empty()) return r;
@@ -320,7 +320,7 @@ DesktopSave::Opened DesktopSave::Start(const fs::path& dir, bool backup) {
   return r;
 }
 
-std::string DesktopSave::RepairFromBackups(engine::SqlitePrefStore& store, const fs::path& dir,
+std::string SaveFile::RepairFromBackups(engine::SqlitePrefStore& store, const fs::path& dir,
                                            std::vector<Sentence>* says) {
   std::vector<std::string> broken;
   for (const auto& [key, value] : store.Values())
@@ -353,7 +353,7 @@ std::string DesktopSave::RepairFromBackups(engine::SqlitePrefStore& store, const
   return notice;
 }
 
-bool DesktopSave::Backup(engine::SqlitePrefStore& store, const fs::path& dir) {
+bool SaveFile::Backup(engine::SqlitePrefStore& store, const fs::path& dir) {
   if (store.Values().empty()) return true;
   std::error_code ec;
   const fs::path backups = dir / kBackupDir;
