@@ -10,10 +10,13 @@
 
 #include "data/ExtraWords.h"
 #include "data/GameLanguage.h"
+#include "data/ProfileKeys.h"
 #include "engine/Log.h"
 #include "engine/SqlitePrefStore.h"
+#include "framework/ArchivingBase.h"
 #include "framework/DataEncryption.h"
 #include "framework/KeyCheck.h"
+#include "replay/DigRecording.h"
 
 namespace fs = std::filesystem;
 
@@ -70,6 +73,12 @@ std::vector<fs::path> DamagedStores(const fs::path& dir) {
   return out;
 }
 
+// A key with the text its first read stores.
+template <typename T>
+std::pair<const std::string, std::string> Fresh(const SavedValue<T>& value) {
+  return {value.key, Pebblekit::ArchivingBase::ValueText(value.fallback)};
+}
+
 // The WAL and shared memory of a damaged store, once its rows are in the new one.
 void RemoveSideFiles(const fs::path& aside) {
   std::error_code ec;
@@ -80,11 +89,19 @@ void RemoveSideFiles(const fs::path& aside) {
 
 bool SaveFile::HoldsProgress(const std::map<std::string, std::string>& rows) {
   // What a first start stores, for the values that only go up or away from it with play.
-  static const std::map<std::string, std::string> fresh = {{"1101", "1000"}, {"teach", "0"}, {"bdpth", "0"},
-                                                           {"bcoin", "0"},    {"1201", "1"},  {"1202", "1"},
-                                                           {"1203", "1"},     {"pphgr", "0"}, {"pphbr", "0"},
-                                                           {"pphwr", "0"}};
-  if (rows.count("lastdig") || rows.count("9526")) return true;
+  using K = ProfileKeys;
+  static const std::map<std::string, std::string> fresh = {
+      Fresh(K::coin),
+      Fresh(K::teach_process),
+      Fresh(K::best_depth),
+      Fresh(K::best_coin),
+      Fresh(K::fish_line_strength_level),
+      Fresh(K::fish_line_length_level),
+      Fresh(K::offline_income_level),
+      Fresh(K::golden_robot_count),
+      Fresh(K::boom_robot_count),
+      Fresh(K::wind_robot_count)};
+  if (rows.count(DigRecording::kKey) || rows.count(K::dollar_marker.key)) return true;
   for (const auto& [key, value] : fresh) {
     const auto it = rows.find(key);
     if (it == rows.end()) continue;

@@ -6,6 +6,7 @@
 #include "engine/SqlitePrefStore.h"
 #include "engine/World.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
@@ -30,7 +31,7 @@ SaveNotice* SaveNotice::Show(const std::vector<SaveFile::Sentence>& says, Kind k
   self->says = says;
   if (kind == Kind::STRIP) {
     root->AddComponent<engine::CanvasGroup>()->blocksRaycasts = false;
-    engine::Node* back = DesktopUi::Box(root, "back", {0.5f, 1.f}, {0, 0}, {1080, 200},
+    engine::Node* back = DesktopUi::Box(root, "back", {0.5f, 1.f}, {0, 0}, {engine::Canvas::kWidth, 200},
                                         engine::Color::FromHex("#7a1f1fe8"));
     back->GetComponent<engine::Image>()->raycastTarget = false;
     self->body_ = DesktopUi::Label(back, "Text", {0.5f, 0.5f}, {0, 0}, {1020, 190}, "", 28);

@@ -41,7 +41,7 @@ TEST(FirstHintKeysTest, ConfirmAndBackKeysCloseTheHintOnceItIsClickable) {
     };
     boot.Tap(support::kHomeFreeArea);
     ASSERT_TRUE(Pebblekit::UICenter::instance->IsCurrent("GamePanel"));
-    GamePanel* p = GamePanel::instance;
+    GamePanel* p = Pebblekit::UICenter::GetPanel<GamePanel>();
     engine::Node* hint = p->teach1->node();
     ASSERT_TRUE(boot.StepUntil([hint] { return Shown(hint); }, 60 * 8));
     ASSERT_FALSE(p->teach1->interactable);

@@ -208,7 +208,9 @@ class KeyRun {
   bool DigToTheEnd() {
     hands_->Hold(SDLK_DOWN, true);
     const bool stopped = Until(
-        [] { return !GameManager::instance->isOnDig || OverlayBoot::Shown(GamePanel::instance->revive_panel); },
+        [] {
+          return !GameManager::instance->isOnDig || OverlayBoot::Shown(UICenter::GetPanel<GamePanel>()->revive_panel);
+        },
         60 * 300);
     hands_->Hold(SDLK_DOWN, false);
     hands_->Step(2);
@@ -217,11 +219,11 @@ class KeyRun {
   bool Results() {
     if (!Digging() || !DigToTheEnd()) return false;
     // The revive offer declined, a box left: Esc on each pop-up before the results.
-    for (int i = 0; i < 10 && !GamePanel::instance->results_running() && !Shown("GamePanel", "Get"); ++i) {
+    for (int i = 0; i < 10 && !UICenter::GetPanel<GamePanel>()->results_running() && !Shown("GamePanel", "Get"); ++i) {
       if (!controls_->targets().empty()) hands_->Press(SDLK_ESCAPE);
       Seconds(1.f);
     }
-    GamePanel* p = GamePanel::instance;
+    GamePanel* p = UICenter::GetPanel<GamePanel>();
     const bool ok = Until([p] { return !p->results_running() && p->isClick && Shown("GamePanel", "Get/btn_get"); }, 60 * 30);
     return ok && (Seconds(0.5f), true);
   }
@@ -321,14 +323,14 @@ const std::map<std::string, Route>& KeyRoutes() {
       {"wheel",
        [](KeyRun& r) {
          return r.Home() && (r.hands().Press(SDLK_RETURN), true) &&
-                r.Until([] { return GamePanel::instance->turntable->localScale().x >= 0.999f; }, 120);
+                r.Until([] { return UICenter::GetPanel<GamePanel>()->turntable->localScale().x >= 0.999f; }, 120);
        }},
       {"dig_cross_fade", [](KeyRun& r) { return r.Home() && (r.hands().Press(SDLK_RETURN), r.hands().Step(4), true); }},
       {"dig", [](KeyRun& r) { return r.Digging() && (r.Seconds(2.f), true); }},
       {"dig_first", [](KeyRun& r) { return r.Digging() && (r.Seconds(3.f), true); }},
       {"revive",
        [](KeyRun& r) {
-         return r.Digging() && r.DigToTheEnd() && OverlayBoot::Shown(GamePanel::instance->revive_panel) &&
+         return r.Digging() && r.DigToTheEnd() && OverlayBoot::Shown(UICenter::GetPanel<GamePanel>()->revive_panel) &&
                 (r.Seconds(0.6f), true);
        }},
       {"results", [](KeyRun& r) { return r.Results(); }},
@@ -337,8 +339,11 @@ const std::map<std::string, Route>& KeyRoutes() {
        [](KeyRun& r) {
          // The finds fly to the album first; then the home screen takes the keys.
          return r.Results() && r.Go("GamePanel", "Get/btn_get") && r.Settled("StartPanel", 60 * 8) &&
-                r.Until([] { return UICenter::instance->IsCurrent("StartPanel") && StartPanel::instance->isClick; },
-                        60 * 15) &&
+                r.Until(
+                    [] {
+                      return UICenter::instance->IsCurrent("StartPanel") && UICenter::GetPanel<StartPanel>()->isClick;
+                    },
+                    60 * 15) &&
                 (r.Seconds(0.6f), true);
        }},
       {"album", [](KeyRun& r) { return r.FromHome("btn_collection", "CollectionPanel"); }},
@@ -350,7 +355,7 @@ const std::map<std::string, Route>& KeyRoutes() {
       {"album_card",
        [](KeyRun& r) {
          if (!r.FromHome("btn_collection", "CollectionPanel")) return false;
-         engine::Node* card = CollectionPanel::instance->CardOf(1004);
+         engine::Node* card = UICenter::GetPanel<CollectionPanel>()->CardOf(1004);
          return card && r.Focus(PathOf(card)) && (r.hands().Press(SDLK_RETURN), r.Seconds(1.f), true);
        }},
       {"new_item", [](KeyRun& r) { return r.s().boot().BootToTitle() && r.Title() && r.Settled("NewFishPanel"); }},
@@ -382,7 +387,7 @@ const std::map<std::string, Route>& KeyRoutes() {
       {"focus_home", [](KeyRun& r) { return r.Home() && (r.hands().Press(SDLK_RIGHT), r.controls().frameShown()); }},
       {"focus_revive",
        [](KeyRun& r) {
-         return r.Digging() && r.DigToTheEnd() && OverlayBoot::Shown(GamePanel::instance->revive_panel) &&
+         return r.Digging() && r.DigToTheEnd() && OverlayBoot::Shown(UICenter::GetPanel<GamePanel>()->revive_panel) &&
                 (r.Seconds(0.6f), r.hands().Press(SDLK_UP), r.controls().frameShown());
        }},
       {"focus_results", [](KeyRun& r) { return r.Results() && (r.hands().Press(SDLK_LEFT), r.controls().frameShown()); }},
@@ -395,7 +400,7 @@ const std::map<std::string, Route>& KeyRoutes() {
          r.Seconds(0.5f);
          if (r.s().h().world().Find("HostToast") == nullptr) return false;
          // The toast takes no keys: what they press is the screen the share comes back to.
-         return r.Until([] { return !StartPanel::instance->isProcessing; }, 60 * 10) &&
+         return r.Until([] { return !UICenter::GetPanel<StartPanel>()->isProcessing; }, 60 * 10) &&
                 r.Settled(UICenter::instance->GetCurrentPanel().value_or(""));
        }},
   };

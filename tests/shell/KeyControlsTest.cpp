@@ -67,7 +67,7 @@ TEST_F(KeyControlsTest, EnterPressesTheTitleStartAndThenDigsFromHome) {
   Press(SDLK_RETURN);
   ASSERT_TRUE(boot.StepUntil([] { return UICenter::instance->IsCurrent("StartPanel"); }, 600));
   ASSERT_TRUE(boot.StepUntil(
-      [] { return StartPanel::instance->isClick && !UICenter::instance->mask->activeSelf(); }, 600));
+      [] { return UICenter::GetPanel<StartPanel>()->isClick && !UICenter::instance->mask->activeSelf(); }, 600));
   EXPECT_EQ(controls.MainButton(), nullptr) << "the home screen digs on open ground";
   Press(SDLK_SPACE);
   EXPECT_TRUE(Current("GamePanel"));
@@ -84,13 +84,14 @@ TEST_F(KeyControlsTest, EnterAloneGetsFromTheDigsEndBackHome) {
   // Down until the dig ends or stops at the revive offer; Enter takes it from there.
   Key(SDLK_DOWN, true);
   ASSERT_TRUE(boot.StepUntil(
-      [] { return !GameManager::instance->isOnDig || Shown(GamePanel::instance->revive_panel); }, 60 * 300));
+      [] { return !GameManager::instance->isOnDig || Shown(UICenter::GetPanel<GamePanel>()->revive_panel); },
+      60 * 300));
   Key(SDLK_DOWN, false);
   bool home = false;
   for (int i = 0; i < 40 && !home; ++i) {
     Press(SDLK_RETURN);
     home = boot.StepUntil(
-        [] { return UICenter::instance->IsCurrent("StartPanel") && StartPanel::instance->isClick; }, 30);
+        [] { return UICenter::instance->IsCurrent("StartPanel") && UICenter::GetPanel<StartPanel>()->isClick; }, 30);
   }
   EXPECT_TRUE(home);
   EXPECT_GT(PD::coin, coins) << "the haul was collected";
@@ -106,7 +107,10 @@ TEST_F(KeyControlsTest, MainButtonDuringASwitchIsRefusedLikeATap) {
   step();
   Key(SDLK_SPACE, false);
   ASSERT_TRUE(boot.StepUntil(
-      [] { return StartPanel::instance && StartPanel::instance->isClick && !UICenter::instance->mask->activeSelf(); },
+      [] {
+        const StartPanel* home = UICenter::GetPanel<StartPanel>();
+        return home && home->isClick && !UICenter::instance->mask->activeSelf();
+      },
       600));
   step(10);
   EXPECT_TRUE(Current("StartPanel"));
@@ -318,11 +322,11 @@ TEST_F(KeyControlsTest, EscClosesTheFirstDigsCardWithoutPausing) {
   ASSERT_TRUE(boot.BootToTitle());
   PD::teach_process = 0;
   ASSERT_TRUE(boot.TitleToHome());
-  ASSERT_TRUE(boot.StepUntil([] { return StartPanel::instance->isClick && !UICenter::instance->mask->activeSelf(); },
-                             600));
+  ASSERT_TRUE(boot.StepUntil(
+      [] { return UICenter::GetPanel<StartPanel>()->isClick && !UICenter::instance->mask->activeSelf(); }, 600));
   Press(SDLK_RETURN);
   ASSERT_TRUE(boot.StepUntil([] { return GameManager::instance->isOnDig; }, 60 * 8));
-  engine::Button* card = GamePanel::instance->teach1;
+  engine::Button* card = UICenter::GetPanel<GamePanel>()->teach1;
   ASSERT_NE(card, nullptr);
   ASSERT_TRUE(boot.StepUntil([card] { return Shown(card->node()) && card->interactable; }, 60 * 8));
   Press(SDLK_ESCAPE);
@@ -382,7 +386,7 @@ TEST_F(KeyControlsTest, ToastsShowNearTheTopClearOfTheDirectionButtons) {
   engine::Node* toast = boot.h().world().FindNodeByName("HostToast");
   ASSERT_NE(toast, nullptr);
   const engine::Rect t = toast->Find("back")->GetComponent<engine::RectTransform>()->WorldRect();
-  const engine::Rect pad = GamePanel::instance->btn_dir->GetComponent<engine::RectTransform>()->WorldRect();
+  const engine::Rect pad = UICenter::GetPanel<GamePanel>()->btn_dir->GetComponent<engine::RectTransform>()->WorldRect();
   EXPECT_LT(t.y + t.h, engine::Input::canvasHeight() * 0.25f) << "in the top quarter";
   EXPECT_GT(t.y, 0.f);
   EXPECT_TRUE(t.y + t.h < pad.y || pad.y + pad.h < t.y) << "not over the direction buttons";
@@ -395,12 +399,15 @@ TEST_F(KeyControlsTest, DownWalksTheAlbumToItsLastRow) {
   PD::teach_process = 10;
   ASSERT_TRUE(boot.TitleToHome());
   boot.TapNode(boot.HomeNode("btn_collection"));
-  ASSERT_TRUE(boot.StepUntil([] { return CollectionPanel::instance && CollectionPanel::instance->isClick &&
-                                         UICenter::instance->IsCurrent("CollectionPanel") &&
-                                         !UICenter::instance->mask->activeSelf(); },
-                             120));
+  ASSERT_TRUE(boot.StepUntil(
+      [] {
+        const CollectionPanel* album = UICenter::GetPanel<CollectionPanel>();
+        return album && album->isClick && UICenter::instance->IsCurrent("CollectionPanel") &&
+               !UICenter::instance->mask->activeSelf();
+      },
+      120));
   step(60);
-  CollectionPanel* album = CollectionPanel::instance;
+  CollectionPanel* album = UICenter::GetPanel<CollectionPanel>();
   const float top = album->normal->localPosition().y;
   engine::Node* last = album->CardOf(1036);
   ASSERT_NE(last, nullptr);

@@ -7,11 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "shell/SaveFile.h"
+#include "data/ProfileKeys.h"
 #include "engine/Log.h"
 #include "engine/Settings.h"
 #include "engine/SqlitePrefStore.h"
 #include "framework/DataEncryption.h"
+#include "shell/SaveFile.h"
 
 namespace fs = std::filesystem;
 using Pebblekit::DataEncryption;
@@ -20,15 +21,19 @@ namespace {
 
 // A profile as a first start writes it, with the coins given (1000: a fresh one).
 std::map<std::string, std::string> Profile(int64_t coins) {
-  std::map<std::string, std::string> plain = {{"1101", std::to_string(coins)}, {"teach", "0"}, {"bdpth", "0"},
-                                              {"1201", "1"},  {"1202", "1"},  {"1203", "1"}};
+  std::map<std::string, std::string> plain = {{ProfileKeys::coin.key, std::to_string(coins)},
+                                              {ProfileKeys::teach_process.key, "0"},
+                                              {ProfileKeys::best_depth.key, "0"},
+                                              {ProfileKeys::fish_line_strength_level.key, "1"},
+                                              {ProfileKeys::fish_line_length_level.key, "1"},
+                                              {ProfileKeys::offline_income_level.key, "1"}};
   for (int i = 0; plain.size() < 26; ++i) plain["k" + std::to_string(i)] = std::to_string(i * 7);
   std::map<std::string, std::string> rows;
   for (const auto& [k, v] : plain) rows[k] = DataEncryption::Encrypt(v);
   return rows;
 }
 
-std::string Coins(engine::PrefStore& store) { return DataEncryption::Decipher(store.GetString("1101")); }
+std::string Coins(engine::PrefStore& store) { return DataEncryption::Decipher(store.GetString(ProfileKeys::coin.key)); }
 
 class SaveFileSafetyTest : public ::testing::Test {
  protected:
@@ -127,7 +132,7 @@ TEST_F(SaveFileSafetyTest, RotationKeepsTheLastBackupThatHoldsProgress) {
   engine::SqlitePrefStore oldest(all.back());
   EXPECT_EQ(Coins(oldest), "6238");
   // Once a newer backup holds progress, the old one rotates out as usual.
-  ASSERT_TRUE(fresh.SetString("1101", DataEncryption::Encrypt("7000")));
+  ASSERT_TRUE(fresh.SetString(ProfileKeys::coin.key, DataEncryption::Encrypt("7000")));
   ASSERT_TRUE(SaveFile::Backup(fresh, dir_));
   EXPECT_EQ(SaveFile::Backups(dir_).size(), size_t(SaveFile::kKeepBackups));
 }
@@ -142,7 +147,7 @@ TEST_F(SaveFileSafetyTest, BackupsAreOrderedBySequenceNotByTheClock) {
     for (int i = 0; i < SaveFile::kKeepBackups; ++i)
       ASSERT_TRUE(store.BackupTo(dir_ / SaveFile::kBackupDir / ("prefs-2099123" + std::to_string(i) +
                                                                   "-000000-000-00.db")));
-    ASSERT_TRUE(store.SetString("1101", DataEncryption::Encrypt("8844")));
+    ASSERT_TRUE(store.SetString(ProfileKeys::coin.key, DataEncryption::Encrypt("8844")));
     for (int i = 0; i < 3; ++i) ASSERT_TRUE(SaveFile::Backup(store, dir_));
   }
   const auto all = SaveFile::Backups(dir_);

@@ -12,6 +12,7 @@
 
 #include "data/GameLanguage.h"
 #include "data/LoadConfigData.h"
+#include "data/ProfileKeys.h"
 #include "engine/Log.h"
 #include "engine/Settings.h"
 #include "engine/SqlitePrefStore.h"
@@ -27,7 +28,9 @@ const std::string kShippedKey = "Tn8Kq2Wz5Lc7Hv3Jx6Bm9Pr4Fs1Dg0Ya";
 
 // A saved profile of 26 values (the shape of a real one), each enciphered under a key.
 std::map<std::string, std::string> ProfileRows(const std::string& key, int64_t coins) {
-  std::map<std::string, std::string> plain = {{"1101", std::to_string(coins)}, {"f01", "2,1,0,0"}, {"f02", "0,2,1,0"}};
+  std::map<std::string, std::string> plain = {{ProfileKeys::coin.key, std::to_string(coins)},
+                                              {ProfileKeys::normal_item_picture.key, "2,1,0,0"},
+                                              {ProfileKeys::rare_item_picture.key, "0,2,1,0"}};
   for (int i = 0; plain.size() < 26; ++i) plain["k" + std::to_string(i)] = std::to_string(i * 7);
   std::map<std::string, std::string> rows;
   for (const auto& [k, v] : plain) rows[k] = DataEncryption::Encrypt(v, key);
@@ -133,7 +136,7 @@ TEST_F(SaveFileTest, AnEarlierProfileGainsTheCheckValueAndLosesNothing) {
     if (k != "k1") {
       EXPECT_EQ(r.store->GetString(k), v) << k;
     }
-  EXPECT_EQ(DataEncryption::Decipher(r.store->GetString("1101"), kShippedKey), "4137");
+  EXPECT_EQ(DataEncryption::Decipher(r.store->GetString(ProfileKeys::coin.key), kShippedKey), "4137");
   r.store.reset();
   // From now on another key is refused even though the check value is all it reads.
   engine::Settings::Override("cipher_key", "Zz9Yy8Xx7Ww6Vv5Uu4Tt3Ss2Rr1Qq0Pp");
@@ -174,7 +177,7 @@ TEST_F(SaveFileTest, AnUnreadableStoreIsMovedAsideAndItsRowsSalvaged) {
     {
       // Played on after the backup.
       engine::SqlitePrefStore store(File());
-      ASSERT_TRUE(store.SetString("1101", DataEncryption::Encrypt("5000", kShippedKey)));
+      ASSERT_TRUE(store.SetString(ProfileKeys::coin.key, DataEncryption::Encrypt("5000", kShippedKey)));
     }
     const auto size = fs::file_size(File());
     switch (c.damage) {
@@ -236,10 +239,11 @@ TEST_F(SaveFileTest, AnUnreadableStoreIsMovedAsideAndItsRowsSalvaged) {
       EXPECT_TRUE(r.store->Values().empty());
     } else {
       for (const auto& [k, v] : rows)
-        if (k != "1101") {
+        if (k != ProfileKeys::coin.key) {
           EXPECT_EQ(r.store->GetString(k), v) << k;
         }
-      EXPECT_EQ(DataEncryption::Decipher(r.store->GetString("1101"), kShippedKey), std::to_string(c.coins));
+      EXPECT_EQ(DataEncryption::Decipher(r.store->GetString(ProfileKeys::coin.key), kShippedKey),
+                std::to_string(c.coins));
     }
     // The next start finds a sound store and says nothing.
     const auto values = r.store->Values();
@@ -269,7 +273,7 @@ TEST_F(SaveFileTest, BackupsRollAndRestoreTheStore) {
   Write(ProfileRows(kShippedKey, 1));
   engine::SqlitePrefStore store(File());
   for (int i = 0; i < SaveFile::kKeepBackups + 3; ++i) {
-    ASSERT_TRUE(store.SetString("1101", DataEncryption::Encrypt(std::to_string(100 + i), kShippedKey)));
+    ASSERT_TRUE(store.SetString(ProfileKeys::coin.key, DataEncryption::Encrypt(std::to_string(100 + i), kShippedKey)));
     ASSERT_TRUE(SaveFile::Backup(store, dir_));
   }
   const auto backups = SaveFile::Backups(dir_);
@@ -278,7 +282,7 @@ TEST_F(SaveFileTest, BackupsRollAndRestoreTheStore) {
   for (size_t i = 0; i < backups.size(); ++i) {
     engine::SqlitePrefStore copy(backups[i]);
     ASSERT_TRUE(copy.ok()) << backups[i];
-    EXPECT_EQ(DataEncryption::Decipher(copy.GetString("1101"), kShippedKey),
+    EXPECT_EQ(DataEncryption::Decipher(copy.GetString(ProfileKeys::coin.key), kShippedKey),
               std::to_string(100 + SaveFile::kKeepBackups + 2 - static_cast<int>(i)));
     EXPECT_EQ(copy.Values().size(), 26u);
   }
@@ -311,20 +315,20 @@ TEST_F(SaveFileTest, AValueThatNoLongerDeciphersComesBackFromTheNewestBackupHold
     fs::remove_all(dir_);
     fs::create_directories(dir_);
     auto rows = ProfileRows(kShippedKey, 1);
-    rows["1101"] = coins;
+    rows[ProfileKeys::coin.key] = coins;
     rows[Pebblekit::KeyCheck::kKey] = DataEncryption::Encrypt(Pebblekit::KeyCheck::kText, kShippedKey);
     Write(rows);
     {
       engine::SqlitePrefStore store(File());
       ASSERT_TRUE(SaveFile::Backup(store, dir_));
       // A later backup that holds the value damaged already is passed over.
-      ASSERT_TRUE(store.SetString("1101", c.damaged));
+      ASSERT_TRUE(store.SetString(ProfileKeys::coin.key, c.damaged));
       ASSERT_TRUE(store.SetString("k3", "%%%"));
       ASSERT_TRUE(SaveFile::Backup(store, dir_));
     }
     const SaveFile::Opened r = SaveFile::Start(dir_);
     ASSERT_NE(r.store, nullptr) << r.error;
-    EXPECT_EQ(r.store->GetString("1101"), coins);
+    EXPECT_EQ(r.store->GetString(ProfileKeys::coin.key), coins);
     EXPECT_EQ(r.store->GetString("k3"), rows["k3"]);
     EXPECT_NE(r.notice.find("2 damaged saved values (1101, k3) were restored from the backup prefs-"), std::string::npos)
         << r.notice;
@@ -334,10 +338,10 @@ TEST_F(SaveFileTest, AValueThatNoLongerDeciphersComesBackFromTheNewestBackupHold
   fs::remove_all(dir_);
   fs::create_directories(dir_);
   auto rows = ProfileRows(kShippedKey, 1);
-  rows["1101"] = "%%%";
+  rows[ProfileKeys::coin.key] = "%%%";
   Write(rows);
   const SaveFile::Opened r = SaveFile::Start(dir_);
   ASSERT_NE(r.store, nullptr) << r.error;
-  EXPECT_EQ(r.store->GetString("1101"), "%%%");
+  EXPECT_EQ(r.store->GetString(ProfileKeys::coin.key), "%%%");
   EXPECT_TRUE(r.notice.empty()) << r.notice;
 }
