@@ -20,7 +20,7 @@ after(async () => {
 });
 
 // The standard layout's buttons.
-const A = 0, B = 1, START = 9, UP = 12, DOWN = 13, LEFT = 14, RIGHT = 15;
+const A = 0, B = 1, UP = 12, DOWN = 13;
 
 // Runs in the page before its scripts: one pad slot, empty until window.testPad.connect().
 function fakePad() {
