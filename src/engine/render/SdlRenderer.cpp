@@ -5,12 +5,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <string_view>
 #include <tuple>
 #include <utility>
 
 #include "engine/CanvasFit.h"
 #include "engine/Log.h"
+#include "engine/SafeFile.h"
 
 namespace engine {
 namespace {
@@ -257,6 +259,37 @@ void SdlRenderer::Finish() {
   if (gl_finish_) gl_finish_();
 }
 
+namespace {
+
+// An SDL stream that appends what is written to a string, so a picture can be encoded whole in
+// memory and then written to its file in one safe step.
+SDL_RWops* StringWriter(std::string* out) {
+  SDL_RWops* rw = SDL_AllocRW();
+  if (rw == nullptr) return nullptr;
+  rw->type = SDL_RWOPS_UNKNOWN;
+  rw->hidden.unknown.data1 = out;
+  rw->size = [](SDL_RWops* c) -> Sint64 { return static_cast<std::string*>(c->hidden.unknown.data1)->size(); };
+  rw->seek = [](SDL_RWops* c, Sint64 offset, int whence) -> Sint64 {
+    // Only asking where the stream is: the encoder writes straight through.
+    const auto* text = static_cast<std::string*>(c->hidden.unknown.data1);
+    return offset == 0 && whence != RW_SEEK_SET ? static_cast<Sint64>(text->size()) : -1;
+  };
+  rw->read = [](SDL_RWops*, void*, size_t, size_t) -> size_t { return 0; };
+  rw->write = [](SDL_RWops* c, const void* data, size_t size, size_t n) -> size_t {
+    static_cast<std::string*>(c->hidden.unknown.data1)->append(static_cast<const char*>(data), size * n);
+    return n;
+  };
+  rw->close = [](SDL_RWops* c) -> int {
+    SDL_FreeRW(c);
+    return 0;
+  };
+  return rw;
+}
+
+}  // namespace
+
+// The picture is encoded in memory and replaces the file whole: a reader (a test comparing two
+// shots, another run writing the same name) never sees half a picture.
 bool SdlRenderer::SaveFrame(const std::filesystem::path& png) {
   const int w = OutputWidth(), h = OutputHeight();
   SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
@@ -266,11 +299,18 @@ bool SdlRenderer::SaveFrame(const std::filesystem::path& png) {
   }
   bool ok = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, shot->pixels, shot->pitch) == 0;
   if (!ok) Log::Error("cannot read the frame back for {}: {}", png.string(), SDL_GetError());
-  if (ok && IMG_SavePNG(shot, png.string().c_str()) != 0) {
-    Log::Error("cannot write {}: {}", png.string(), IMG_GetError());
+  std::string bytes;
+  SDL_RWops* rw = ok ? StringWriter(&bytes) : nullptr;
+  if (ok && (rw == nullptr || IMG_SavePNG_RW(shot, rw, 1) != 0)) {
+    Log::Error("cannot encode {}: {}", png.string(), IMG_GetError());
     ok = false;
   }
   SDL_FreeSurface(shot);
+  std::string error;
+  if (ok && !SafeFile::WriteWhole(png, bytes, &error)) {
+    Log::Error("cannot write {}: {}", png.string(), error);
+    ok = false;
+  }
   return ok;
 }
 
