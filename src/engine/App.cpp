@@ -385,13 +385,14 @@ SDL_Surface* App::FitSplash(SDL_Surface* image, int ow, int oh) {
   if (k >= 1.f || side >= source_side) return nullptr;
   const float f = float(side) / float(source_side);
   const int w = std::max(1, int(std::lround(float(image->w) * f))), h = std::max(1, int(std::lround(float(image->h) * f)));
-  SDL_Surface* argb = SDL_ConvertSurfaceFormat(image, SDL_PIXELFORMAT_ARGB8888, 0);
-  SDL_Surface* out = argb ? SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888) : nullptr;
-  if (out && SDL_SoftStretchLinear(argb, nullptr, out, nullptr) != 0) {
+  // A 32-bit picture is scaled in its own format: no full-size copy on the way.
+  SDL_Surface* src = image->format->BytesPerPixel == 4 ? image : SDL_ConvertSurfaceFormat(image, SDL_PIXELFORMAT_ARGB8888, 0);
+  SDL_Surface* out = src ? SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, src->format->format) : nullptr;
+  if (out && SDL_SoftStretchLinear(src, nullptr, out, nullptr) != 0) {
     SDL_FreeSurface(out);
     out = nullptr;
   }
-  if (argb) SDL_FreeSurface(argb);
+  if (src && src != image) SDL_FreeSurface(src);
   return out;
 }
 

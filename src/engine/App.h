@@ -85,8 +85,8 @@ class App {
   bool splashShown() const { return splash_ != nullptr; }
   // The splash texture (null when none is shown).
   const Texture* splash() const { return splash_.get(); }
-  // The picture scaled down to the size class it is drawn at in a ow×oh output (ARGB8888, the
-  // caller frees it); null when it is shown at its own size or larger.
+  // The picture scaled down to the size class it is drawn at in a ow×oh output (the caller
+  // frees it); null when it is shown at its own size or larger.
   static SDL_Surface* FitSplash(SDL_Surface* image, int ow, int oh);
 
   // Time between presented frames over the whole run.
