@@ -72,6 +72,9 @@ std::unique_ptr<SdlRenderer> SdlRenderer::CreateWindowed(SDL_Window* window, boo
   Log::Info("renderer: {}", info.name ? info.name : "?");
   SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
   std::unique_ptr<SdlRenderer> out(new SdlRenderer(r, nullptr));
+  // A GPU's scissor (and llvmpipe's) leaves each pixel inside as the whole draw gives it; the
+  // software renderer clips a scaled copy by resampling it.
+  out->exact_clip_ = info.name && std::string_view(info.name) != "software";
   // A GL renderer (Mesa's llvmpipe under Xvfb) rasterises at the swap unless told to finish.
   if (info.name && std::string_view(info.name).rfind("opengl", 0) == 0)
     out->gl_finish_ = reinterpret_cast<void (*)()>(SDL_GL_GetProcAddress("glFinish"));
@@ -120,8 +123,13 @@ std::shared_ptr<Texture> SdlRenderer::CreateTexture(SDL_Surface* surface) {
   SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
   // Sprites are rasterised near their drawn size; linear filtering smooths the rest.
   SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
-  return std::make_shared<SdlTexture>(t, surface->w, surface->h, surface->w > 0 && surface->h > 0 && Opaque(surface),
-                                      alive_);
+  const OpaqueCores cores = FindOpaqueCores(surface);
+  const bool whole = cores.count == 1 && cores.rects[0] == Rect{0, 0, float(surface->w), float(surface->h)};
+  const bool small = surface->w < kMinCoreSide || surface->h < kMinCoreSide;
+  auto out = std::make_shared<SdlTexture>(
+      t, surface->w, surface->h, whole || (small && surface->w > 0 && surface->h > 0 && Opaque(surface)), alive_);
+  out->SetOpaqueCores(cores);
+  return out;
 }
 
 void SdlRenderer::Clear(Color c) {
