@@ -57,9 +57,6 @@ class PanelBase : public engine::Component {
   void OpenClick() { isClick = true; }
   engine::CanvasGroup* GetCanvasGroup() const { return cg; }
 
-  // Where button presses send their sound ("Ui1"); set by the audio manager while it lives.
-  static void SetSoundPlayer(std::function<void(const std::string&)> player);
-
  protected:
   void RegisterPanel();
 

@@ -26,7 +26,9 @@
 #include "game/GameManager.h"
 #include "platform/DesktopHost.h"
 #include "screens/StartPanel.h"
+#include "support/FrameMarks.h"
 #include "support/HomeBoot.h"
+#include "support/HomePanelTest.h"
 
 namespace {
 
@@ -78,26 +80,21 @@ TEST(CollectionPanelRulesTest, SpeechAndAwardCoin) {
   EXPECT_FLOAT_EQ(CollectionPanel::AwardIconX("+1000"), 130);
 }
 
-class CollectionPanelTest : public ::testing::Test {
+class CollectionPanelTest : public support::HomePanelTest {
  protected:
   // Boots to the title, lets prepare shape the loaded profile, shows the home screen and
   // opens the album with the home screen's own button.
   void Open(const std::function<void()>& prepare = {}, support::HomeBoot::Options options = {}) {
-    boot = std::make_unique<support::HomeBoot>(options);
-    ASSERT_TRUE(boot->BootToTitle());
-    support::SkipTutorial();
-    PD::isAudio = true;
-    if (prepare) prepare();
-    ASSERT_TRUE(boot->TitleToHome());
-    boot->TapNode(boot->HomeNode("btn_collection"));
-    ASSERT_TRUE(boot->StepUntil([] { return Ready(); }, 120));
-    panel = CollectionPanel::instance;
+    ASSERT_NO_FATAL_FAILURE(Home(
+        [&prepare] {
+          PD::isAudio = true;
+          if (prepare) prepare();
+        },
+        std::move(options)));
+    ASSERT_TRUE(Enter("btn_collection", "CollectionPanel"));
+    panel = UICenter::GetPanel<CollectionPanel>();
     ASSERT_NE(panel, nullptr);
     engine::AudioSystem::Get().ClearPlayed();
-  }
-  static bool Ready() {
-    CollectionPanel* p = CollectionPanel::instance;
-    return p && UICenter::instance->IsCurrent("CollectionPanel") && p->isClick && !UICenter::instance->mask->activeSelf();
   }
   // A profile with item 1001 collected, 1004 new, and the golden 10002 new.
   static void SomeFinds() {
@@ -105,8 +102,6 @@ class CollectionPanelTest : public ::testing::Test {
     PD::RefreshNormalPicture(3, 1);
     PD::RefreshGoldenPicture(1, 1);
   }
-  void Step(int frames = 1) { boot->h().Step(frames); }
-  void Seconds(float s) { boot->h().StepSeconds(s); }
   engine::Node* Card(int32_t id) const { return panel->CardOf(id); }
   static std::string TextAt(engine::Node* under, const char* path) {
     engine::Node* n = under ? under->Find(path) : nullptr;
@@ -143,7 +138,6 @@ class CollectionPanelTest : public ::testing::Test {
     }
   }
 
-  std::unique_ptr<support::HomeBoot> boot;
   CollectionPanel* panel = nullptr;
 };
 
@@ -249,6 +243,50 @@ TEST_F(CollectionPanelTest, PlainClaimWaitsForItsButtonAndPaysOnce) {
   Tap(Card(10002));
   EXPECT_FALSE(panel->can_get);
   EXPECT_EQ(panel->allready_collected->text, GameLanguage::GetWords(84));
+}
+
+// The detail card's closes frame by frame: a claim shrinks it over 0.6 s and takes taps again
+// once it is gone, a plain close over 0.3 s. Under another screen they play on; they end with
+// the album's node.
+TEST_F(CollectionPanelTest, DetailClosesKeepTheirFrames) {
+  enum class Cut { NONE, HIDE, DESTROY };
+  for (const bool paid : {true, false}) {
+    for (const Cut cut : {Cut::NONE, Cut::HIDE, Cut::DESTROY}) {
+      SCOPED_TRACE(std::to_string(paid) + " " + std::to_string(static_cast<int>(cut)));
+      Open(SomeFinds);
+      CollectionPanel* p = panel;
+      const engine::Ref<engine::Node> alive(p->node());
+      ASSERT_TRUE(p->ShowContentPanel(paid ? 1004 : 1001, false));
+      Seconds(1.5f);
+      ASSERT_EQ(p->content_bg->localScale().x, 1.f);
+      support::FrameMarks marks;
+      marks.Add("effect off", [&] { return alive && !p->get_coin_effect->activeSelf(); });
+      marks.Add("card gone", [&] { return alive && !p->content_panel->activeSelf(); });
+      marks.Add("not showing", [&] { return alive && !p->isShowContent; });
+      marks.Add("gate open", [&] { return alive && p->isClick; });
+      if (paid)
+        p->OnGetClick();
+      else
+        p->HideContentPanel();
+      int frame = 0;
+      marks.Run(60, [&] {
+        Step();
+        if (++frame != 10) return;
+        if (cut == Cut::HIDE) UICenter::instance->OpenPanel("StartPanel", UIAnimType::NONE);
+        if (cut == Cut::DESTROY) engine::Node::Destroy(p->node());
+      });
+      std::map<std::string, int> want{{"effect off", paid ? 36 : 0}, {"card gone", paid ? 36 : 18},
+                                      {"not showing", paid ? 36 : 18}, {"gate open", paid ? 36 : 0}};
+      // Put away, the album reopens its own gate.
+      if (cut == Cut::HIDE && paid) want["gate open"] = 10;
+      if (cut == Cut::DESTROY)
+        for (auto& [mark, at] : want)
+          if (at > 0) at = -1;
+      EXPECT_EQ(marks.Seen(), want);
+      boot = nullptr;
+      s.reset();
+    }
+  }
 }
 
 TEST_F(CollectionPanelTest, FailedVideoLeavesTheAwardWaiting) {

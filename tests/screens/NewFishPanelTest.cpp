@@ -12,6 +12,7 @@
 #include "data/LoadConfigData.h"
 #include "data/PlayerDataManager.h"
 #include "engine/Audio.h"
+#include "engine/ui/Button.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/SdlRenderer.h"
 #include "engine/ui/Image.h"
@@ -19,6 +20,7 @@
 #include "framework/UICenter.h"
 #include "game/GameManager.h"
 #include "screens/StartPanel.h"
+#include "support/FrameMarks.h"
 #include "support/HomeBoot.h"
 
 namespace {
@@ -48,7 +50,8 @@ class NewFishPanelTest : public ::testing::Test {
     ASSERT_TRUE(boot->TitleToHome());
   }
   bool WaitForOverlay() {
-    return boot->StepUntil([] { return NewFishPanel::instance && UICenter::instance->IsCurrent("NewFishPanel"); }, 60);
+    return boot->StepUntil(
+        [] { return UICenter::GetPanel<NewFishPanel>() && UICenter::instance->IsCurrent("NewFishPanel"); }, 60);
   }
   void Step(int frames = 1) { boot->h().Step(frames); }
   void Seconds(float s) { boot->h().StepSeconds(s); }
@@ -60,7 +63,7 @@ class NewFishPanelTest : public ::testing::Test {
 TEST_F(NewFishPanelTest, EachNewItemFliesIntoTheAlbumButtonThenTheHomeScreenIsBack) {
   Home({1003, 10002, 1007});
   ASSERT_TRUE(WaitForOverlay());
-  NewFishPanel* p = NewFishPanel::instance;
+  NewFishPanel* p = UICenter::GetPanel<NewFishPanel>();
   StartPanel* home = boot->home();
   engine::Node* album = boot->HomeNode("btn_collection");
   engine::Node* icon = p->icon->node();
@@ -104,12 +107,12 @@ TEST_F(NewFishPanelTest, ShownWithNothingPendingGivesTheHomeScreenBackUnchanged)
   const int64_t coin = PD::coin;
   const std::string album = PD::PictureText(PD::normal_item_picture);
   UICenter::instance->OpenPanel("NewFishPanel", UIAnimType::SUPERIMPOSED);
-  ASSERT_NE(NewFishPanel::instance, nullptr);
-  EXPECT_FALSE(NewFishPanel::instance->node()->activeSelf());
+  ASSERT_NE(UICenter::GetPanel<NewFishPanel>(), nullptr);
+  EXPECT_FALSE(UICenter::GetPanel<NewFishPanel>()->node()->activeSelf());
   Step(2);
   EXPECT_TRUE(UICenter::instance->IsCurrent("StartPanel"));
   EXPECT_TRUE(boot->home()->isClick);
-  EXPECT_EQ(NewFishPanel::instance->flights(), 0);
+  EXPECT_EQ(UICenter::GetPanel<NewFishPanel>()->flights(), 0);
   EXPECT_EQ(PD::coin, coin);
   EXPECT_EQ(PD::PictureText(PD::normal_item_picture), album);
   EXPECT_EQ(PlayedCount("get_new_fish"), 0);
@@ -129,7 +132,7 @@ TEST_F(NewFishPanelTest, OverADigItKeepsTheFindsForTheNextHomeScreen) {
   Step(2);
   EXPECT_TRUE(UICenter::instance->IsCurrent("StartPanel"));
   EXPECT_TRUE(gm->JudgeHasNew());
-  EXPECT_EQ(NewFishPanel::instance->flights(), 0);
+  EXPECT_EQ(UICenter::GetPanel<NewFishPanel>()->flights(), 0);
   gm->isOnDig = false;
   UICenter::instance->OpenPanel("NewFishPanel", UIAnimType::SUPERIMPOSED);
   Seconds(0.3f);
@@ -138,7 +141,7 @@ TEST_F(NewFishPanelTest, OverADigItKeepsTheFindsForTheNextHomeScreen) {
   UICenter::instance->OpenPanel("CollectionPanel", UIAnimType::LEFTTORIGHT);
   Seconds(1.f);
   EXPECT_TRUE(UICenter::instance->IsCurrent("CollectionPanel"));
-  EXPECT_EQ(NewFishPanel::instance->flights(), 0);
+  EXPECT_EQ(UICenter::GetPanel<NewFishPanel>()->flights(), 0);
 }
 
 TEST_F(NewFishPanelTest, AwardPaidHereIsPaidOnceAndTheAlbumKnows) {
@@ -150,7 +153,7 @@ TEST_F(NewFishPanelTest, AwardPaidHereIsPaidOnceAndTheAlbumKnows) {
     SCOPED_TRACE(c.video);
     Home({1004});
     ASSERT_TRUE(WaitForOverlay());
-    NewFishPanel* p = NewFishPanel::instance;
+    NewFishPanel* p = UICenter::GetPanel<NewFishPanel>();
     ASSERT_EQ(p->current_fish_id, 1004);
     p->current_price_multiple = c.multiple;
     const int64_t coin = PD::coin;
@@ -172,6 +175,88 @@ TEST_F(NewFishPanelTest, AwardPaidHereIsPaidOnceAndTheAlbumKnows) {
     Seconds(1.5f);
     EXPECT_TRUE(UICenter::instance->IsCurrent("StartPanel"));
     EXPECT_TRUE(boot->home()->isClick);
+    boot.reset();
+  }
+}
+
+enum class Cut { NONE, HIDE, DESTROY };
+
+// Each item pops, then flies, and the flight's end brings the next one or the home screen. A
+// switch away mid-flight stops it for good; the overlay destroyed mid-flight ends it quietly.
+TEST_F(NewFishPanelTest, PopAndFlightKeepTheirFrames) {
+  for (const Cut cut : {Cut::NONE, Cut::HIDE, Cut::DESTROY}) {
+    SCOPED_TRACE(static_cast<int>(cut));
+    Home({1003, 1007});
+    ASSERT_TRUE(WaitForOverlay());
+    NewFishPanel* p = UICenter::GetPanel<NewFishPanel>();
+    StartPanel* home = boot->home();
+    const engine::Ref<engine::Node> alive(p->node());
+    engine::Node* icon = p->icon->node();
+    const engine::Vec3 from = p->icon_orgin;
+    support::FrameMarks marks;
+    marks.Add("popped 1", [&] { return alive && p->current_fish_id == 1003 && icon->localScale().x == 1.f; });
+    marks.Add("flying 1", [&] { return alive && p->current_fish_id == 1003 && Distance(icon->position(), from) > 1.f; });
+    marks.Add("landed 1", [&] { return alive && p->flights() == 1; });
+    marks.Add("album pulse", [&] { return home->btn_collection->node()->localScale().x > 1.01f; });
+    marks.Add("popped 2", [&] { return alive && p->current_fish_id == 1007 && icon->localScale().x == 1.f; });
+    marks.Add("landed 2", [&] { return alive && p->flights() == 2; });
+    marks.Add("home", [&] { return UICenter::instance->IsCurrent("StartPanel"); });
+    marks.Add("home gate", [&] { return UICenter::instance->IsCurrent("StartPanel") && home->isClick; });
+    bool cut_made = false;
+    marks.Run(90, [&] {
+      Step();
+      if (cut_made || marks.Seen()["flying 1"] != 12) return;
+      cut_made = true;
+      if (cut == Cut::HIDE) UICenter::instance->OpenPanel("StartPanel", UIAnimType::NONE);
+      if (cut == Cut::DESTROY) engine::Node::Destroy(p->node());
+    });
+    std::map<std::string, int> want{{"popped 1", 11}, {"flying 1", 12}, {"landed 1", 29}, {"album pulse", 30},
+                                    {"popped 2", 41}, {"landed 2", 59}, {"home", 59},     {"home gate", 59}};
+    if (cut != Cut::NONE) {
+      for (const char* after : {"landed 1", "album pulse", "popped 2", "landed 2"}) want[after] = -1;
+      want["home"] = cut == Cut::HIDE ? 13 : -1;
+      want["home gate"] = cut == Cut::HIDE ? 13 : -1;
+    }
+    EXPECT_EQ(marks.Seen(), want);
+    EXPECT_EQ(static_cast<bool>(alive), cut != Cut::DESTROY);
+    boot.reset();
+  }
+}
+
+// Taking the award while the item pops: the card shrinks, then the icon flies to the album and
+// the home screen takes over and pulses its balance; the pop's own flight never lands.
+TEST_F(NewFishPanelTest, AwardFlightKeepsItsFrames) {
+  for (const Cut cut : {Cut::NONE, Cut::HIDE, Cut::DESTROY}) {
+    SCOPED_TRACE(static_cast<int>(cut));
+    Home({1004});
+    ASSERT_TRUE(WaitForOverlay());
+    NewFishPanel* p = UICenter::GetPanel<NewFishPanel>();
+    StartPanel* home = boot->home();
+    const engine::Ref<engine::Node> alive(p->node());
+    engine::Node* coin = home->coin_text->node();
+    support::FrameMarks marks;
+    marks.Add("card gone", [&] { return alive && p->bg->localScale().x == 0.f; });
+    marks.Add("overlay hidden", [&] { return alive && !p->node()->activeSelf(); });
+    marks.Add("coin pulse", [&] { return coin->localScale().x > 1.01f; });
+    marks.Add("home", [&] { return UICenter::instance->IsCurrent("StartPanel"); });
+    marks.Add("home gate", [&] { return UICenter::instance->IsCurrent("StartPanel") && home->isClick; });
+    p->CloseClick();
+    p->GetCoin();
+    bool cut_made = false;
+    marks.Run(60, [&] {
+      Step();
+      if (cut_made || marks.Seen()["card gone"] != 18) return;
+      cut_made = true;
+      if (cut == Cut::HIDE) UICenter::instance->OpenPanel("StartPanel", UIAnimType::NONE);
+      if (cut == Cut::DESTROY) engine::Node::Destroy(p->node());
+    });
+    std::map<std::string, int> want{{"card gone", 18}, {"coin pulse", 37}, {"home", 36}, {"home gate", 36}, {"overlay hidden", 36}};
+    if (cut != Cut::NONE) {
+      want["coin pulse"] = -1;
+      for (const char* after : {"home", "home gate", "overlay hidden"}) want[after] = cut == Cut::HIDE ? 19 : -1;
+    }
+    EXPECT_EQ(marks.Seen(), want);
+    EXPECT_EQ(p == nullptr || !alive || p->flights() == 0, true);
     boot.reset();
   }
 }
