@@ -104,10 +104,10 @@ EM_BOOL VisibilityChanged(int, const EmscriptenVisibilityChangeEvent* e, void*) 
 void ShowRefused() {
   if (page->refused_shown) return;
   page->refused_shown = true;
-  const std::vector<DesktopSave::Sentence> says = {{SAVE_BROWSER_REFUSED, {}}};
+  const std::vector<SaveFile::Sentence> says = {{SAVE_BROWSER_REFUSED, {}}};
   SaveNotice::Show(says, SaveNotice::Kind::STRIP);
   // On the console as well, as the desktop prints a save it cannot write.
-  std::fprintf(stderr, "delvora: %s\n", DesktopSave::Say(says).c_str());
+  std::fprintf(stderr, "delvora: %s\n", SaveFile::Say(says).c_str());
   // "Watch again" loads the page again, which keeps nothing without storage: no dig to play,
   // and the game lost. The results offer it no more.
   ReplayDriver::watch_again = nullptr;
