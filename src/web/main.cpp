@@ -27,7 +27,7 @@
 #include "engine/render/Sprite.h"
 #include "engine/ui/Font.h"
 #include "replay/DigRecording.h"
-#include "replay/ReplayDriver.h"
+#include "replay/ReplayLauncher.h"
 #include "start/StartUp.h"
 #include "web/WebStorage.h"
 
@@ -110,7 +110,7 @@ void ShowRefused() {
   std::fprintf(stderr, "delvora: %s\n", SaveFile::Say(says).c_str());
   // "Watch again" loads the page again, which keeps nothing without storage: no dig to play,
   // and the game lost. The results offer it no more.
-  ReplayDriver::watch_again = nullptr;
+  ReplayLauncher::Wire(nullptr);
 }
 
 bool CjkFontPresent() {

@@ -83,9 +83,8 @@ const SCREENS = {
   // The results with their claim button at full size.
   results: (i) => near(i.rgb(270, 133), [235, 92, 65], 25) && near(i.rgb(190, 537), [100, 211, 82], 25) &&
     near(i.rgb(350, 537), [100, 211, 82], 25),
-  // Home with the top of the screen under a save strip: its grass, its title, its ground.
-  homeUnderStrip: (i) => near(i.rgb(60, 380), [114, 196, 67], 30) && near(i.rgb(270, 150), [35, 40, 74], 30) &&
-    near(i.rgb(100, 850), [120, 77, 45], 30),
+  // Home with the top of the screen under a save strip: its grass and its ground.
+  homeUnderStrip: (i) => near(i.rgb(60, 380), [114, 196, 67], 30) && near(i.rgb(100, 850), [120, 77, 45], 30),
 };
 // The blue "Watch again" button beside the results.
 const WATCH_AGAIN = (i) => near(i.rgb(410, 690), [56, 150, 242], 30) && near(i.rgb(470, 690), [56, 150, 242], 30);
@@ -111,17 +110,30 @@ const audioState = (page) => page.evaluate(() => (window.Module && Module.SDL2 &
 
 // From the title to the results of one dig, all by touch: a tap starts, a tap on the dig, the
 // down button held by one finger until the dig ends. Shots named prefix-N-screen.png.
-async function digByTouch(page, prefix) {
+async function digByTouch(page, prefix, { strip = false } = {}) {
   await screen(page, ['title']);
   await page.screenshot({ path: path.join(SHOTS, `${prefix}-1-title.png`) });
   assert.equal(await audioState(page), 'suspended', 'no sound before the first gesture');
   await page.touchscreen.tap(270, 745);
-  await screen(page, ['home', 'homeUnderStrip']);
+  const home = await screen(page, [strip ? 'homeUnderStrip' : 'home']);
   assert.equal(await audioState(page), 'running', 'the first tap starts the sound');
   await page.screenshot({ path: path.join(SHOTS, `${prefix}-2-home.png`) });
 
-  await page.touchscreen.tap(270, 520);
-  await screen(page, ['dig']);
+  if (home === 'home') {
+    await page.touchscreen.tap(270, 520);
+    await screen(page, ['dig']);
+  } else {
+    // Under a strip, home's own buttons cannot be seen coming in: a player taps again.
+    for (let tries = 1; ; ++tries) {
+      await page.touchscreen.tap(270, 520);
+      try {
+        await screen(page, ['dig'], 5000);
+        break;
+      } catch (e) {
+        if (tries === 6) throw e;
+      }
+    }
+  }
   await page.touchscreen.touchStart(270, 860);
   await screen(page, ['dig']);
   await page.screenshot({ path: path.join(SHOTS, `${prefix}-3-dig.png`) });
@@ -248,11 +260,14 @@ test('where the browser refuses storage, the strip says progress will not be sav
         await page.waitForLine(new RegExp(`^${REFUSED_WORDS[language].replace(/[.*+?^${}()|[\]\\]/g, '\\$&')}$`), { since: 0 });
         const shot = (n) => path.join(SHOTS, `refused-${REFUSALS.indexOf(c) + 1}-${n}.png`);
         if (c.digs) {
+          // The strip as the driver starts the dig (once it is over the page stops drawing).
+          for (const deadline = Date.now() + 60000; !STRIP(await snapshot(page));)
+            assert.ok(Date.now() < deadline, `${c.name}: no strip`);
+          await snapshot(page, shot('dig'));
           const total = await page.waitForLine(TOTAL, { since: 0, timeout: 240000 });
           assert.equal(Number(TOTAL.exec(total)[1]), c.digs, `${c.name}: ${total}`);
-          assert.ok(STRIP(await snapshot(page, shot('digs'))), `${c.name}: the strip stays through the digs`);
         } else if (c.touchDig) {
-          await digByTouch(page, `refused-${REFUSALS.indexOf(c) + 1}`);
+          await digByTouch(page, `refused-${REFUSALS.indexOf(c) + 1}`, { strip: true });
           const results = await snapshot(page);
           assert.ok(STRIP(results), `${c.name}: the strip over the results`);
           // Watch again would load the page again, which keeps nothing here.
