@@ -10,6 +10,7 @@
 #include "engine/Routine.h"
 #include "engine/ui/Text.h"
 #include "engine/Tween.h"
+#include "engine/World.h"
 #include "framework/PanelSounds.h"
 #include "framework/UICenter.h"
 
@@ -91,6 +92,10 @@ engine::Button* PanelBase::BindButton(engine::Node* parent, const char* path, Ca
   }
 }
 
+void PanelBase::PlayChain(engine::Routine chain) {
+  if (engine::World* w = node()->world()) w->StartRoutine(nullptr, std::move(chain), this);
+}
+
 void PanelBase::PlayPress(engine::Node* button, engine::Vec3 rest, Callback cb, bool autoOpenClick) {
   PanelSounds::Get().Play("Ui1");
   isClick = false;
@@ -107,6 +112,7 @@ void PanelBase::PlayPress(engine::Node* button, engine::Vec3 rest, Callback cb, 
     if (cb && !autoOpenClick) return;
     if (self) self->isClick = true;
   };
+  // The button's, not the panel's: a press plays out on a button that outlives its panel.
   engine::StartRoutine(nullptr, Press(button, rest, land));
 }
 

@@ -59,6 +59,9 @@ class PanelBase : public engine::Component {
 
  protected:
   void RegisterPanel();
+  // Runs a chain of the panel's timed steps (a routine on its tweens): it ends with the panel,
+  // as a guard on the panel would, but plays on while the panel is hidden, as its tweens do.
+  void PlayChain(engine::Routine chain);
 
  private:
   void Initialise();

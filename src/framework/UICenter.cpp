@@ -9,6 +9,7 @@
 #include "engine/Routine.h"
 #include "engine/Template.h"
 #include "engine/Tween.h"
+#include "engine/World.h"
 #include "framework/PanelObserver.h"
 
 namespace Pebblekit {
@@ -122,8 +123,14 @@ void UICenter::Finish(PanelBase* to) {
   ShowMask(false);
 }
 
+// A switch ends with the navigator (or with the panel whose tween it waits on), not when the
+// navigator's node hides.
+void UICenter::PlaySwitch(engine::Routine r) {
+  if (engine::World* w = node()->world()) w->StartRoutine(nullptr, std::move(r), this);
+}
+
 // The new panel takes the taps in the frame the switch's tween ends, and the old one is put
-// away then (put_away undoes its exit). The tween's panel going ends the switch there.
+// away then (put_away undoes its exit).
 engine::Routine UICenter::SwitchOver(engine::TweenPtr tween, PanelBase* from, PanelBase* to, void (*put_away)(PanelBase*)) {
   const engine::Ref<PanelBase> old(from), now(to);
   co_await tween;
@@ -166,7 +173,7 @@ void UICenter::Slide(PanelBase* from, PanelBase* to, float direction) {
   in->SetLocalPosition({-direction * reach, 0, 0});
   in->SetActive(true);
   engine::TweenPtr entrance = engine::tw::LocalMove(in, kZero, kSwitchSeconds);
-  engine::StartRoutine(nullptr, SwitchOver(entrance, from, to, [](PanelBase* o) {
+  PlaySwitch(SwitchOver(entrance, from, to, [](PanelBase* o) {
     o->node()->SetLocalPosition(kZero);
     o->node()->SetActive(false);
   }));
@@ -182,7 +189,7 @@ void UICenter::MinToMax(PanelBase* from, PanelBase* to) {
   in->SetLocalScale(kZero);
   in->SetActive(true);
   engine::TweenPtr entrance = engine::tw::PopIn(in, engine::Vec3::One(), kSwitchSeconds);
-  engine::StartRoutine(nullptr, SwitchOver(entrance, from, to, [](PanelBase* o) {
+  PlaySwitch(SwitchOver(entrance, from, to, [](PanelBase* o) {
     o->node()->SetLocalScale(engine::Vec3::One());
     o->node()->SetActive(false);
   }));
@@ -203,7 +210,7 @@ void UICenter::AlphaShow(PanelBase* from, PanelBase* to) {
   to->node()->SetActive(true);
   // Waits on the old panel's fade: a destroyed old panel ends the switch there.
   engine::TweenPtr exit = engine::tw::Fade(from->GetCanvasGroup(), 0.f, kSwitchSeconds);
-  engine::StartRoutine(nullptr, SwitchOver(exit, from, to, [](PanelBase* o) {
+  PlaySwitch(SwitchOver(exit, from, to, [](PanelBase* o) {
     o->node()->SetActive(false);
     if (o->GetCanvasGroup()) o->GetCanvasGroup()->alpha = 1;
   }));

@@ -67,6 +67,7 @@ class UICenter : public engine::Component {
   void Slide(PanelBase* from, PanelBase* to, float direction);
   void MinToMax(PanelBase* from, PanelBase* to);
   void AlphaShow(PanelBase* from, PanelBase* to);
+  void PlaySwitch(engine::Routine r);
   engine::Routine SwitchOver(engine::TweenPtr tween, PanelBase* from, PanelBase* to, void (*put_away)(PanelBase*));
 };
 

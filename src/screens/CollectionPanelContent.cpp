@@ -173,7 +173,7 @@ void CollectionPanel::PaidClose(float seconds) {
   }
   if (content_bg == nullptr) return;
   engine::tw::Kill(content_bg);
-  engine::StartRoutine(nullptr, CloseContent(seconds, true));
+  PlayChain(CloseContent(seconds, true));
 }
 
 void CollectionPanel::HideContentPanel() {
@@ -181,11 +181,10 @@ void CollectionPanel::HideContentPanel() {
   OpenClick();
   if (content_bg == nullptr) return;
   engine::tw::Kill(content_bg);
-  engine::StartRoutine(nullptr, CloseContent(kOpenSeconds, false));
+  PlayChain(CloseContent(kOpenSeconds, false));
 }
 
-// The card shrinks away; after a claim the album takes taps again once it is gone. It plays on
-// under another screen and ends with the card's node.
+// The card shrinks away; after a claim the album takes taps again once it is gone.
 engine::Routine CollectionPanel::CloseContent(float seconds, bool paid) {
   co_await engine::tw::PopOut(content_bg, seconds);
   if (paid) {

@@ -199,10 +199,6 @@ void GamePanel::HoldSideHud() {
   });
 }
 
-void GamePanel::PlayChain(engine::Routine chain) {
-  if (engine::World* w = node()->world()) w->StartRoutine(nullptr, std::move(chain), this);
-}
-
 void GamePanel::LateUpdate() {
   if (wheel_frame == nullptr || turntable == nullptr) return;
   if (wheel_frame->activeSelf() != turntable->activeSelf()) wheel_frame->SetActive(turntable->activeSelf());

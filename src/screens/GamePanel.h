@@ -234,9 +234,6 @@ class GamePanel : public Pebblekit::PanelBase, public GameDisplay {
   engine::Routine AwardRise();
   engine::Routine BoxOut();
   void HoldSideHud();
-  // Runs a chain of the panel's tweens: it ends with the panel, as a guard on the panel did, but
-  // not when the panel hides, since its tweens play on then.
-  void PlayChain(engine::Routine chain);
   static engine::Vec3 WorldToCanvas(engine::Vec3 world);
 
   // The side gauges and their opacity at rest (see HoldSideHud).

@@ -48,13 +48,11 @@ bool LogoPanel::AcceptsTap(engine::World& world) {
 void LogoPanel::OnStartClick() {
   // The button goes with the logo: it would otherwise ride down over the ground.
   if (engine::Node* start = node()->Find("btn_start")) engine::tw::PopOut(start, kShrinkSeconds);
-  engine::StartRoutine(nullptr, Descend());
+  PlayChain(Descend());
 }
 
-// The logo shrinks, then the camera drops to the ground and the title hands over. Under another
-// screen it plays on; the camera is not the title's, so the hand-over asks that it is still there.
+// The logo shrinks, then the camera drops to the ground and the title hands over.
 engine::Routine LogoPanel::Descend() {
-  const engine::Ref<LogoPanel> self(this);
   if (logo) co_await engine::tw::PopOut(logo, kShrinkSeconds);
   engine::Camera* cam = engine::Camera::main();
   if (cam == nullptr) co_return;
@@ -62,7 +60,7 @@ engine::Routine LogoPanel::Descend() {
                                            : cam->orthographicSize;
   engine::tw::CameraSize(cam, size, kZoomSeconds);
   co_await engine::tw::MoveY(cam->node(), 0.f, kDropSeconds);
-  if (self) OnLanded();
+  OnLanded();
 }
 
 void LogoPanel::OnLanded() {

@@ -160,11 +160,10 @@ void NewFishPanel::SetNewFish() {
   engine::tw::Kill(n);
   n->SetPosition(icon_orgin);
   n->SetLocalScale({0, 0, 0});
-  engine::StartRoutine(nullptr, PopAndFly(n));
+  PlayChain(PopAndFly(n));
 }
 
-// The pop and the flight; it ends with the icon's tween, which a switch away kills (OnDisable)
-// and which goes with the panel.
+// The pop and the flight. A switch away kills the icon's tweens (OnDisable), and so ends it.
 engine::Routine NewFishPanel::PopAndFly(engine::Node* n) {
   co_await engine::tw::PopIn(n, engine::Vec3::One(), kPopSeconds);
   engine::tw::Scale(n, {kFlyScale, kFlyScale, 1}, kFlySeconds)->WhenCalm(engine::Calm::CUT);
@@ -231,7 +230,7 @@ void NewFishPanel::GetCoin() {
     if (UICenter::instance)
       UICenter::instance->CallPanelMethod("CollectionPanel", PanelCode(CollectionPanelMethod::COLLECTED), {std::any(current_fish_id)});
   }
-  engine::StartRoutine(nullptr, AwardFlight());
+  PlayChain(AwardFlight());
 }
 
 // The card goes, then the icon flies to the album; the next item, or the home screen, follows.

@@ -29,11 +29,10 @@ void ShopPanel::StartCrane(int32_t k, float dir) {
   crane_to_ = k;
   crane_dir_ = dir;
   crane_running_ = true;
-  engine::StartRoutine(nullptr, Crane());
+  PlayChain(Crane());
 }
 
-// The crane's change, one step after the other. Not the panel's: it plays out while the shop
-// hides, and ends with the crane's node (each await ends it when its tween dies).
+// The crane's change, one step after the other.
 engine::Routine ShopPanel::Crane() {
   CloseClick();
   if (arm_left) engine::tw::LocalRotate(arm_left, {0, 0, 0}, kClawSeconds);

@@ -59,11 +59,11 @@ void ShopPanel::OnRoleButtonClick(int32_t k) {
   row_left_ = slot > 0;
   row_steps_ = std::abs(slot);
   role_button[row_center_ - 1]->interactable = true;
-  engine::StartRoutine(nullptr, TurnRow());
+  PlayChain(TurnRow());
 }
 
 // The row turns slot by slot until robot row_to_ is in the middle, each slot starting in the
-// frame the one before arrives. Not the panel's, like the crane: it ends with the row's nodes.
+// frame the one before arrives.
 engine::Routine ShopPanel::TurnRow() {
   do {
     if (engine::TweenPtr arrival = RowStep()) co_await arrival;
@@ -100,7 +100,7 @@ engine::TweenPtr ShopPanel::RowStep() {
   move(RowButton(c), -300.f * sign, 0.8f);
   move(RowButton(a), 0.f, 1.f);
   move(RowButton(back), -540.f * sign, 0.6f);
-  if (engine::Node* w = RowButton(wrap)) engine::StartRoutine(nullptr, WrapRound(w, sign));
+  if (engine::Node* w = RowButton(wrap)) PlayChain(WrapRound(w, sign));
   engine::TweenPtr arrival = move(RowButton(b), 300.f * sign, 0.8f);
   if (arrival == nullptr) engine::Log::Error("ShopPanel: body button of robot {} is missing", b);
   return arrival;

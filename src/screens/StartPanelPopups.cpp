@@ -22,7 +22,7 @@ constexpr float kCollectPop = 1.3f;
 // A cash-event window is counted as a rating prompt from this many digs on.
 constexpr int32_t kDigsBeforeRating = 5;
 
-// The album button pops and shows its "new" mark at the top; it ends with the button's node.
+// The album button pops and shows its "new" mark at the top.
 engine::Routine AlbumPop(engine::Node* button, engine::Node* mark) {
   co_await engine::tw::Scale(button, kCollectPop, 0.2f)->WhenCalm(engine::Calm::STILL);
   SetShown(mark, true);
@@ -89,7 +89,7 @@ void StartPanel::ShowCollectNew() {
   if (btn_collection == nullptr) return;
   engine::Node* b = btn_collection->node();
   engine::tw::Kill(b);
-  engine::StartRoutine(nullptr, AlbumPop(b, collection_new));
+  PlayChain(AlbumPop(b, collection_new));
 }
 
 std::string StartPanel::DollarText(float value) {

@@ -20,7 +20,7 @@ void SetShown(engine::Button* b, bool on) {
   if (b) b->node()->SetActive(on);
 }
 
-// The hint slides in, its close label grows, then it takes taps. It ends with the hint's node.
+// The hint slides in, its close label grows, then it takes taps.
 engine::Routine SlideInUpgradeHint(engine::Button* hint, engine::Node* close) {
   co_await engine::tw::LocalMoveY(hint->node(), 0.f, kHintSlide);
   if (close) co_await engine::tw::PopIn(close, engine::Vec3::One(), kCloseGrow);
@@ -83,7 +83,7 @@ void StartPanel::JudgeTeach() {
     case 1: {
       if (hint_2) {
         hint_2->SetActive(true);
-        engine::StartRoutine(nullptr, SlideInUpgradeHint(teach_2, teach_2_close));
+        PlayChain(SlideInUpgradeHint(teach_2, teach_2_close));
         ShowHint(hint_2, true);
       }
       SetShown(depth_text ? depth_text->node() : nullptr, true);

@@ -34,8 +34,7 @@ constexpr float kBackgroundFade = 1.f;
 constexpr int32_t kSecondBackground = 30;
 constexpr int32_t kThirdBackground = 70;
 
-// The balance swells, is redrawn at the top and settles. It ends with the label's node; under
-// another screen it plays on.
+// The balance swells, is redrawn at the top and settles.
 engine::Routine CoinPulse(StartPanel* panel, engine::Node* label, engine::Vec3 top) {
   co_await engine::tw::Scale(label, top, kPulseSeconds)->WhenCalm(engine::Calm::STILL);
   panel->ShowCoin();
@@ -288,7 +287,7 @@ void StartPanel::LevelUpEffect(engine::Node* under) {
   engine::Node* fx = ObjectPool::instance->CreateObject("LevelUp", {0, 0, 0}, under);
   if (fx == nullptr) return;
   fx->SetLocalScale(engine::Vec3::One());
-  engine::StartRoutine(nullptr, RiseAndReturn(fx));
+  PlayChain(RiseAndReturn(fx));
 }
 
 void StartPanel::CrossFadeBackground(int to_level) {
@@ -332,14 +331,14 @@ void StartPanel::ChangeCoin() {
   engine::Node* n = coin_text->node();
   // A pulse under way ends with its tween.
   engine::tw::Kill(n);
-  engine::StartRoutine(nullptr, CoinPulse(this, n, {kPulseScale, kPulseScale, kPulseScale}));
+  PlayChain(CoinPulse(this, n, {kPulseScale, kPulseScale, kPulseScale}));
 }
 
 void StartPanel::ShowCoinWithGet() {
   if (coin_text == nullptr) return;
   engine::Node* n = coin_text->node();
   btn_scale = n->localScale();
-  engine::StartRoutine(nullptr, CoinPulse(this, n, btn_scale));
+  PlayChain(CoinPulse(this, n, btn_scale));
 }
 
 void StartPanel::JudgeLogoutAward() {

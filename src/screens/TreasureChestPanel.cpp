@@ -141,10 +141,6 @@ engine::Routine TreasureChestPanel::ShrinkThenBurst() {
   ShowCoinAnim();
 }
 
-void TreasureChestPanel::PlayChain(engine::Routine chain) {
-  if (engine::World* w = node()->world()) w->StartRoutine(nullptr, std::move(chain), this);
-}
-
 void TreasureChestPanel::ShowCoinAnim() {
   first_coin_home_ = false;
   if (coins.empty()) {

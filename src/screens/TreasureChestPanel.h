@@ -54,9 +54,6 @@ class TreasureChestPanel : public Pebblekit::PanelBase {
   engine::Routine ShrinkThenBurst();
   // One coin: out from the panel, a half turn, then home to the counter.
   engine::Routine CoinFlight(engine::Node* coin, engine::Vec3 out);
-  // Runs a chain of the panel's tweens: it ends with the panel, as a guard on the panel did, but
-  // not when the panel hides, since its tweens play on then.
-  void PlayChain(engine::Routine chain);
   void OnFirstCoinHome();
   void ResetCoin(engine::Node* coin);
   void SetChestOpen(bool open);

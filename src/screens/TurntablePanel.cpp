@@ -279,11 +279,10 @@ void TurntablePanel::Spin(int32_t stage, int32_t segment, int32_t prize, float t
   last_target_ = target;
   if (segment >= SegmentCount(stage))
     engine::Log::Error("TurntablePanel: row {} drawn on a wheel of {} segments", segment, SegmentCount(stage));
-  engine::StartRoutine(nullptr, SpinToPrize(stage, segment, prize, target));
+  PlayChain(SpinToPrize(stage, segment, prize, target));
 }
 
-// The turn, the drawn segment's blink, then the prize. It plays on while the wheel is hidden
-// and ends with the wheel's nodes.
+// The turn, the drawn segment's blink, then the prize.
 engine::Routine TurntablePanel::SpinToPrize(int32_t stage, int32_t segment, int32_t prize, float target) {
   if (turntable) {
     spinning_ = true;

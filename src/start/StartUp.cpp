@@ -189,7 +189,7 @@ void StartUp::StartDrivers(engine::App& app, Drive drive) {
       return replayer_->NextStep();
     });
   } else {
-    if (drive.watch_again) launcher_ = std::make_unique<ShellLauncher>(std::move(drive.watch_again));
+    launcher_ = drive.watch_again ? std::make_unique<ShellLauncher>(std::move(drive.watch_again)) : nullptr;
     ReplayLauncher::Wire(launcher_.get());
   }
 }

@@ -14,7 +14,7 @@
 #include "engine/ui/Text.h"
 #include "framework/PanelSounds.h"
 #include "framework/UICenter.h"
-#include "support/FrameMarks.h"
+#include "support/FirstFrames.h"
 #include "support/Harness.h"
 
 namespace {
@@ -176,14 +176,12 @@ TEST_F(PanelBaseTest, PressKeepsItsFrames) {
   enum class Cut { NONE, HIDE, KILL_DOWN, KILL_BACK, COMPLETE_DOWN, DESTROY };
   struct Case {
     Cut cut;
-    std::map<std::string, int> want;
+    int at;  // the frame after which it cuts in
+    const char* want;
   } cases[] = {
-      {Cut::NONE, {{"down", 3}, {"landed", 6}, {"gate open", 6}}},
-      {Cut::HIDE, {{"down", 3}, {"landed", 6}, {"gate open", 6}}},
-      {Cut::KILL_DOWN, {{"down", -1}, {"landed", 1}, {"gate open", 1}}},
-      {Cut::KILL_BACK, {{"down", 3}, {"landed", 5}, {"gate open", 5}}},
-      {Cut::COMPLETE_DOWN, {{"down", 1}, {"landed", 4}, {"gate open", 4}}},
-      {Cut::DESTROY, {{"down", -1}, {"landed", -1}, {"gate open", -1}}},
+      {Cut::NONE, 2, "down@3 landed@6 gate@6"},          {Cut::HIDE, 2, "down@3 landed@6 gate@6"},
+      {Cut::KILL_DOWN, 1, "down@- landed@2 gate@2"},     {Cut::KILL_BACK, 5, "down@3 landed@6 gate@6"},
+      {Cut::COMPLETE_DOWN, 1, "down@- landed@4 gate@4"}, {Cut::DESTROY, 2, "down@- landed@- gate@-"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.cut));
@@ -194,22 +192,20 @@ TEST_F(PanelBaseTest, PressKeepsItsFrames) {
     panel->isClick = true;
     int ran = 0;
     panel->BindButton(n, nullptr, [&ran] { ++ran; }, true, true);
-    support::FrameMarks marks;
-    marks.Add("down", [&] { return alive && std::abs(n->localScale().x - 2.4f) < 1e-4f; });
-    marks.Add("landed", [&] { return ran == 1; });
-    marks.Add("gate open", [&] { return panel->isClick; });
+    support::FirstFrames f(h);
+    f.Mark("down", [&] { return alive && std::abs(n->localScale().x - 2.4f) < 1e-4f; })
+        .Mark("landed", [&] { return ran == 1; })
+        .Mark("gate", [&] { return panel->isClick; });
     ASSERT_TRUE(b->SimulateClick());
-    int frame = 0;
-    marks.Run(12, [&] {
-      h.Step();
-      ++frame;
-      if (c.cut == Cut::HIDE && frame == 2) panel_node->SetActive(false);
-      if (c.cut == Cut::KILL_DOWN && frame == 1) engine::tw::Kill(n);
-      if (c.cut == Cut::KILL_BACK && frame == 5) engine::tw::Kill(n);
-      if (c.cut == Cut::COMPLETE_DOWN && frame == 1) engine::tw::Kill(n, true);
-      if (c.cut == Cut::DESTROY && frame == 2) engine::Node::Destroy(n);
-    });
-    EXPECT_EQ(marks.Seen(), c.want);
+    f.Run(c.at);
+    if (c.cut == Cut::HIDE) panel_node->SetActive(false);
+    if (c.cut == Cut::KILL_DOWN || c.cut == Cut::KILL_BACK) engine::tw::Kill(n);
+    if (c.cut == Cut::COMPLETE_DOWN) engine::tw::Kill(n, true);
+    if (c.cut == Cut::DESTROY) engine::Node::Destroy(n);
+    if (c.cut == Cut::KILL_DOWN || c.cut == Cut::KILL_BACK || c.cut == Cut::COMPLETE_DOWN)
+      EXPECT_EQ(ran, c.cut == Cut::COMPLETE_DOWN ? 0 : 1) << "a kill lands the tap in that call";
+    f.Run(12 - c.at);
+    EXPECT_EQ(f.Text(), c.want);
     EXPECT_EQ(ran, c.cut == Cut::DESTROY ? 0 : 1) << "once";
     if (alive) EXPECT_EQ(n->localScale(), (engine::Vec3{2, 2, 1}));
     panel_node->SetActive(true);

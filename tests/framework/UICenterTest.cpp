@@ -11,7 +11,7 @@
 #include "engine/Resources.h"
 #include "engine/ui/CanvasGroup.h"
 #include "framework/PanelObserver.h"
-#include "support/FrameMarks.h"
+#include "support/FirstFrames.h"
 #include "support/Harness.h"
 
 namespace {
@@ -161,37 +161,31 @@ INSTANTIATE_TEST_SUITE_P(AllSwitches, UICenterSwitchTest,
 TEST_P(UICenterSwitchTest, AnimatedSwitchKeepsItsFrames) {
   const SwitchCase c = GetParam();
   if (!c.animated) return;
+  const bool fade = c.anim == UIAnimType::ALPHA;
   enum class Cut { NONE, OLD, NEW };
   for (const Cut cut : {Cut::NONE, Cut::OLD, Cut::NEW}) {
     SCOPED_TRACE(static_cast<int>(cut));
     TwoPanels();
     const engine::Ref<engine::Node> old_alive(a->node()), new_alive(b->node());
-    support::FrameMarks marks;
-    marks.Add("old hidden", [&] { return old_alive && !a->node()->activeSelf(); });
-    marks.Add("old restored", [&] {
-      return old_alive && !a->node()->activeSelf() && a->node()->localPosition() == engine::Vec3(0, 0, 0) &&
-             a->node()->localScale() == engine::Vec3::One() && a->GetCanvasGroup()->alpha == 1.f;
-    });
-    marks.Add("new gate", [&] { return new_alive && b->isClick; });
-    marks.Add("mask off", [&] { return !mask->activeSelf(); });
+    support::FirstFrames f(h);
+    f.Mark("old_hidden", [&] { return old_alive && !a->node()->activeSelf(); })
+        .Mark("old_restored", [&] {
+          return old_alive && !a->node()->activeSelf() && a->node()->localPosition() == engine::Vec3(0, 0, 0) &&
+                 a->node()->localScale() == engine::Vec3::One() && a->GetCanvasGroup()->alpha == 1.f;
+        })
+        .Mark("new_gate", [&] { return new_alive && b->isClick; })
+        .Mark("mask_off", [&] { return !mask->activeSelf(); });
     center->OpenPanel("B", c.anim);
-    int frame = 0;
-    marks.Run(40, [&] {
-      h.Step();
-      if (++frame != 10) return;
-      if (cut == Cut::OLD) engine::Node::Destroy(a->node());
-      if (cut == Cut::NEW) engine::Node::Destroy(b->node());
-    });
-    std::map<std::string, int> want{{"old hidden", 18}, {"old restored", 18}, {"new gate", 18}, {"mask off", 18}};
-    if (cut == Cut::OLD) {
-      want["old hidden"] = want["old restored"] = -1;
-      if (c.anim == UIAnimType::ALPHA) want["new gate"] = want["mask off"] = -1;
-    }
-    if (cut == Cut::NEW) {
-      want["new gate"] = want["mask off"] = -1;
-      if (c.anim != UIAnimType::ALPHA) want["old hidden"] = want["old restored"] = -1;
-    }
-    EXPECT_EQ(marks.Seen(), want);
+    f.Run(10);
+    if (cut == Cut::OLD) engine::Node::Destroy(a->node());
+    if (cut == Cut::NEW) engine::Node::Destroy(b->node());
+    f.Run(30);
+    std::string want = "old_hidden@18 old_restored@18 new_gate@18 mask_off@18";
+    if (cut == Cut::OLD)
+      want = fade ? "old_hidden@- old_restored@- new_gate@- mask_off@-" : "old_hidden@- old_restored@- new_gate@18 mask_off@18";
+    if (cut == Cut::NEW)
+      want = fade ? "old_hidden@18 old_restored@18 new_gate@- mask_off@-" : "old_hidden@- old_restored@- new_gate@- mask_off@-";
+    EXPECT_EQ(f.Text(), want);
     // A fresh pair of panels for the next case.
     for (const engine::Ref<engine::Node>& n : {old_alive, new_alive})
       if (n) engine::Node::Destroy(n.get());

@@ -26,7 +26,7 @@
 #include "game/GameManager.h"
 #include "platform/DesktopHost.h"
 #include "screens/StartPanel.h"
-#include "support/FrameMarks.h"
+#include "support/FirstFrames.h"
 #include "support/HomeBoot.h"
 #include "support/HomePanelTest.h"
 
@@ -246,8 +246,8 @@ TEST_F(CollectionPanelTest, PlainClaimWaitsForItsButtonAndPaysOnce) {
 }
 
 // The detail card's closes frame by frame: a claim shrinks it over 0.6 s and takes taps again
-// once it is gone, a plain close over 0.3 s. Under another screen they play on; they end with
-// the album's node.
+// once it is gone, a plain close over 0.3 s. Under another screen they play on (and the album,
+// put away, reopens its own gate); they end with the album.
 TEST_F(CollectionPanelTest, DetailClosesKeepTheirFrames) {
   enum class Cut { NONE, HIDE, DESTROY };
   for (const bool paid : {true, false}) {
@@ -259,30 +259,26 @@ TEST_F(CollectionPanelTest, DetailClosesKeepTheirFrames) {
       ASSERT_TRUE(p->ShowContentPanel(paid ? 1004 : 1001, false));
       Seconds(1.5f);
       ASSERT_EQ(p->content_bg->localScale().x, 1.f);
-      support::FrameMarks marks;
-      marks.Add("effect off", [&] { return alive && !p->get_coin_effect->activeSelf(); });
-      marks.Add("card gone", [&] { return alive && !p->content_panel->activeSelf(); });
-      marks.Add("not showing", [&] { return alive && !p->isShowContent; });
-      marks.Add("gate open", [&] { return alive && p->isClick; });
+      support::FirstFrames f(boot->h());
+      f.Mark("effect_off", [&] { return alive && !p->get_coin_effect->activeSelf(); })
+          .Mark("card_gone", [&] { return alive && !p->content_panel->activeSelf(); })
+          .Mark("not_showing", [&] { return alive && !p->isShowContent; })
+          .Mark("gate", [&] { return alive && p->isClick; });
       if (paid)
         p->OnGetClick();
       else
         p->HideContentPanel();
-      int frame = 0;
-      marks.Run(60, [&] {
-        Step();
-        if (++frame != 10) return;
-        if (cut == Cut::HIDE) UICenter::instance->OpenPanel("StartPanel", UIAnimType::NONE);
-        if (cut == Cut::DESTROY) engine::Node::Destroy(p->node());
-      });
-      std::map<std::string, int> want{{"effect off", paid ? 36 : 0}, {"card gone", paid ? 36 : 18},
-                                      {"not showing", paid ? 36 : 18}, {"gate open", paid ? 36 : 0}};
-      // Put away, the album reopens its own gate.
-      if (cut == Cut::HIDE && paid) want["gate open"] = 10;
-      if (cut == Cut::DESTROY)
-        for (auto& [mark, at] : want)
-          if (at > 0) at = -1;
-      EXPECT_EQ(marks.Seen(), want);
+      f.Run(10);
+      if (cut == Cut::HIDE) UICenter::instance->OpenPanel("StartPanel", UIAnimType::NONE);
+      if (cut == Cut::DESTROY) engine::Node::Destroy(p->node());
+      f.Run(50);
+      const char* want[2][3] = {
+          {"effect_off@1 card_gone@18 not_showing@18 gate@1", "effect_off@1 card_gone@18 not_showing@18 gate@1",
+           "effect_off@1 card_gone@- not_showing@- gate@1"},
+          {"effect_off@36 card_gone@36 not_showing@36 gate@36", "effect_off@36 card_gone@36 not_showing@36 gate@11",
+           "effect_off@- card_gone@- not_showing@- gate@-"},
+      };
+      EXPECT_EQ(f.Text(), want[paid][static_cast<int>(cut)]);
       boot = nullptr;
       s.reset();
     }

@@ -10,7 +10,7 @@
 #include "engine/ui/Button.h"
 #include "framework/UICenter.h"
 #include "screens/StartPanel.h"
-#include "support/FrameMarks.h"
+#include "support/FirstFrames.h"
 #include "support/HomeBoot.h"
 
 namespace {
@@ -35,27 +35,25 @@ TEST(LogoPanelTest, StartKeepsItsFrames) {
     engine::Node* cam = engine::Camera::main()->node();
     const float top = cam->position().y;
     ASSERT_GT(top, 0.f);
-    engine::Node* cloud = p->cloud;
-    ASSERT_NE(cloud, nullptr);
-    support::FrameMarks marks;
-    marks.Add("logo gone", [&] { return alive && p->logo->localScale().x == 0.f; });
-    marks.Add("dropping", [&] { return cam->position().y < top; });
-    marks.Add("landed", [&] { return cam->position().y == 0.f; });
-    marks.Add("home", [&] { return UICenter::instance->IsCurrent("StartPanel"); });
-    marks.Add("cloud off", [&] { return !cloud->activeSelf(); });
+    ASSERT_NE(p->cloud, nullptr);
+    const engine::Ref<engine::Node> cloud(p->cloud);
+    support::FirstFrames f(boot.h());
+    f.Mark("logo_gone", [&] { return alive && p->logo->localScale().x == 0.f; })
+        .Mark("dropping", [&] { return cam->position().y < top; })
+        .Mark("landed", [&] { return cam->position().y == 0.f; })
+        .Mark("home", [&] { return UICenter::instance->IsCurrent("StartPanel"); })
+        .Mark("cloud_off", [&] { return cloud && !cloud->activeSelf(); });
     ASSERT_TRUE(title->Find("btn_start")->GetComponent<engine::Button>()->SimulateClick());
-    int frame = 0;
-    marks.Run(120, [&] {
-      boot.h().Step();
-      if (++frame != 40) return;
-      if (cut == Cut::HIDE) UICenter::instance->OpenPanel("StartPanel", UIAnimType::NONE);
-      if (cut == Cut::DESTROY) engine::Node::Destroy(title);
-    });
-    std::map<std::string, int> want{
-        {"logo gone", 24}, {"dropping", 25}, {"landed", 84}, {"home", 84}, {"cloud off", 84}};
-    if (cut == Cut::HIDE) want["home"] = 40;
-    if (cut == Cut::DESTROY) want["home"] = want["cloud off"] = -1;
-    EXPECT_EQ(marks.Seen(), want);
+    f.Run(40);
+    if (cut == Cut::HIDE) UICenter::instance->OpenPanel("StartPanel", UIAnimType::NONE);
+    if (cut == Cut::DESTROY) engine::Node::Destroy(title);
+    f.Run(80);
+    const char* want[] = {
+        "logo_gone@24 dropping@25 landed@84 home@84 cloud_off@84",
+        "logo_gone@24 dropping@25 landed@84 home@41 cloud_off@84",
+        "logo_gone@24 dropping@25 landed@84 home@- cloud_off@-",
+    };
+    EXPECT_EQ(f.Text(), want[static_cast<int>(cut)]);
   }
 }
 

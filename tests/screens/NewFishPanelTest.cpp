@@ -20,7 +20,7 @@
 #include "framework/UICenter.h"
 #include "game/GameManager.h"
 #include "screens/StartPanel.h"
-#include "support/FrameMarks.h"
+#include "support/FirstFrames.h"
 #include "support/HomeBoot.h"
 
 namespace {
@@ -193,31 +193,25 @@ TEST_F(NewFishPanelTest, PopAndFlightKeepTheirFrames) {
     const engine::Ref<engine::Node> alive(p->node());
     engine::Node* icon = p->icon->node();
     const engine::Vec3 from = p->icon_orgin;
-    support::FrameMarks marks;
-    marks.Add("popped 1", [&] { return alive && p->current_fish_id == 1003 && icon->localScale().x == 1.f; });
-    marks.Add("flying 1", [&] { return alive && p->current_fish_id == 1003 && Distance(icon->position(), from) > 1.f; });
-    marks.Add("landed 1", [&] { return alive && p->flights() == 1; });
-    marks.Add("album pulse", [&] { return home->btn_collection->node()->localScale().x > 1.01f; });
-    marks.Add("popped 2", [&] { return alive && p->current_fish_id == 1007 && icon->localScale().x == 1.f; });
-    marks.Add("landed 2", [&] { return alive && p->flights() == 2; });
-    marks.Add("home", [&] { return UICenter::instance->IsCurrent("StartPanel"); });
-    marks.Add("home gate", [&] { return UICenter::instance->IsCurrent("StartPanel") && home->isClick; });
-    bool cut_made = false;
-    marks.Run(90, [&] {
-      Step();
-      if (cut_made || marks.Seen()["flying 1"] != 12) return;
-      cut_made = true;
-      if (cut == Cut::HIDE) UICenter::instance->OpenPanel("StartPanel", UIAnimType::NONE);
-      if (cut == Cut::DESTROY) engine::Node::Destroy(p->node());
-    });
-    std::map<std::string, int> want{{"popped 1", 11}, {"flying 1", 12}, {"landed 1", 29}, {"album pulse", 30},
-                                    {"popped 2", 41}, {"landed 2", 59}, {"home", 59},     {"home gate", 59}};
-    if (cut != Cut::NONE) {
-      for (const char* after : {"landed 1", "album pulse", "popped 2", "landed 2"}) want[after] = -1;
-      want["home"] = cut == Cut::HIDE ? 13 : -1;
-      want["home gate"] = cut == Cut::HIDE ? 13 : -1;
-    }
-    EXPECT_EQ(marks.Seen(), want);
+    support::FirstFrames f(boot->h());
+    f.Mark("popped1", [&] { return alive && p->current_fish_id == 1003 && icon->localScale().x == 1.f; })
+        .Mark("flying1", [&] { return alive && p->current_fish_id == 1003 && Distance(icon->position(), from) > 1.f; })
+        .Mark("landed1", [&] { return alive && p->flights() == 1; })
+        .Mark("album", [&] { return home->btn_collection->node()->localScale().x > 1.01f; })
+        .Mark("popped2", [&] { return alive && p->current_fish_id == 1007 && icon->localScale().x == 1.f; })
+        .Mark("landed2", [&] { return alive && p->flights() == 2; })
+        .Mark("home", [&] { return UICenter::instance->IsCurrent("StartPanel"); })
+        .Mark("gate", [&] { return UICenter::instance->IsCurrent("StartPanel") && home->isClick; });
+    f.Run(13);
+    if (cut == Cut::HIDE) UICenter::instance->OpenPanel("StartPanel", UIAnimType::NONE);
+    if (cut == Cut::DESTROY) engine::Node::Destroy(p->node());
+    f.Run(77);
+    const char* want[] = {
+        "popped1@11 flying1@12 landed1@29 album@30 popped2@41 landed2@59 home@59 gate@59",
+        "popped1@11 flying1@12 landed1@- album@- popped2@- landed2@- home@14 gate@14",
+        "popped1@11 flying1@12 landed1@- album@- popped2@- landed2@- home@- gate@-",
+    };
+    EXPECT_EQ(f.Text(), want[static_cast<int>(cut)]);
     EXPECT_EQ(static_cast<bool>(alive), cut != Cut::DESTROY);
     boot.reset();
   }
@@ -234,29 +228,25 @@ TEST_F(NewFishPanelTest, AwardFlightKeepsItsFrames) {
     StartPanel* home = boot->home();
     const engine::Ref<engine::Node> alive(p->node());
     engine::Node* coin = home->coin_text->node();
-    support::FrameMarks marks;
-    marks.Add("card gone", [&] { return alive && p->bg->localScale().x == 0.f; });
-    marks.Add("overlay hidden", [&] { return alive && !p->node()->activeSelf(); });
-    marks.Add("coin pulse", [&] { return coin->localScale().x > 1.01f; });
-    marks.Add("home", [&] { return UICenter::instance->IsCurrent("StartPanel"); });
-    marks.Add("home gate", [&] { return UICenter::instance->IsCurrent("StartPanel") && home->isClick; });
+    support::FirstFrames f(boot->h());
+    f.Mark("card", [&] { return alive && p->bg->localScale().x == 0.f; })
+        .Mark("coin", [&] { return coin->localScale().x > 1.01f; })
+        .Mark("home", [&] { return UICenter::instance->IsCurrent("StartPanel"); })
+        .Mark("gate", [&] { return UICenter::instance->IsCurrent("StartPanel") && home->isClick; })
+        .Mark("hidden", [&] { return alive && !p->node()->activeSelf(); });
     p->CloseClick();
     p->GetCoin();
-    bool cut_made = false;
-    marks.Run(60, [&] {
-      Step();
-      if (cut_made || marks.Seen()["card gone"] != 18) return;
-      cut_made = true;
-      if (cut == Cut::HIDE) UICenter::instance->OpenPanel("StartPanel", UIAnimType::NONE);
-      if (cut == Cut::DESTROY) engine::Node::Destroy(p->node());
-    });
-    std::map<std::string, int> want{{"card gone", 18}, {"coin pulse", 37}, {"home", 36}, {"home gate", 36}, {"overlay hidden", 36}};
-    if (cut != Cut::NONE) {
-      want["coin pulse"] = -1;
-      for (const char* after : {"home", "home gate", "overlay hidden"}) want[after] = cut == Cut::HIDE ? 19 : -1;
-    }
-    EXPECT_EQ(marks.Seen(), want);
-    EXPECT_EQ(p == nullptr || !alive || p->flights() == 0, true);
+    f.Run(19);
+    if (cut == Cut::HIDE) UICenter::instance->OpenPanel("StartPanel", UIAnimType::NONE);
+    if (cut == Cut::DESTROY) engine::Node::Destroy(p->node());
+    f.Run(41);
+    const char* want[] = {
+        "card@18 coin@37 home@36 gate@36 hidden@36",
+        "card@18 coin@- home@20 gate@20 hidden@20",
+        "card@18 coin@- home@- gate@- hidden@-",
+    };
+    EXPECT_EQ(f.Text(), want[static_cast<int>(cut)]);
+    EXPECT_TRUE(!alive || p->flights() == 0);
     boot.reset();
   }
 }

@@ -23,7 +23,7 @@
 #include "game/PlayerManager.h"
 #include "screens/ShopPanel.h"
 #include "screens/StartPanel.h"
-#include "support/FrameMarks.h"
+#include "support/FirstFrames.h"
 #include "support/HomeBoot.h"
 #include "support/HomePanelTest.h"
 #include "support/HomeLookTest.h"
@@ -399,8 +399,9 @@ TEST_F(ShopPanelTest, ClickOnTheMiddleBodyButtonChangesNothing) {
   EXPECT_EQ(panel->current_role, 1);
 }
 
-// The crane's steps frame by frame, each starting in the frame the one before ends. The shop
-// hidden mid-change lets the crane finish; the shop destroyed mid-change ends it quietly.
+// The crane's steps frame by frame, each starting in the frame the one before ends (the claws'
+// last turn is not awaited: the gate opens as it starts). The shop hidden mid-change lets the
+// crane finish; the shop destroyed mid-change ends it quietly.
 TEST_F(ShopPanelTest, CraneKeepsItsFrames) {
   enum class Cut { NONE, HIDE, DESTROY };
   for (const Cut cut : {Cut::NONE, Cut::HIDE, Cut::DESTROY}) {
@@ -409,37 +410,31 @@ TEST_F(ShopPanelTest, CraneKeepsItsFrames) {
     SP* p = panel;
     const engine::Ref<engine::Node> alive(p->node());
     auto near = [](float a, float b) { return std::abs(a - b) < 0.01f; };
-    support::FrameMarks marks;
-    marks.Add("claws open", [&] { return alive && near(p->arm_right->localEulerAngles().z, 0); });
-    marks.Add("down", [&] { return alive && near(p->arm->localPosition().y, p->arm_length.y); });
-    marks.Add("picked", [&] { return alive && p->role[0]->parent() == p->arm; });
-    marks.Add("lifted", [&] { return alive && near(p->arm->localPosition().y, p->fly_length.y); });
-    marks.Add("swapped", [&] { return alive && p->role[1]->parent() == p->arm; });
-    marks.Add("back", [&] { return alive && p->role[1]->parent() == p->arm && near(p->arm->localPosition().x, 0); });
-    marks.Add("set down", [&] { return alive && p->shown_role() == 2 && p->role[1]->parent() == p->heros; });
-    marks.Add("robot2", [&] { return PlayedCount("robot2") == 1; });
-    marks.Add("done", [&] { return alive && !p->crane_running() && p->current_role == 2; });
-    marks.Add("gate open", [&] { return alive && p->isClick && p->current_role == 2; });
-    marks.Add("claws closed", [&] { return alive && p->current_role == 2 && near(p->arm_right->localEulerAngles().z, -20); });
+    support::FirstFrames f(boot->h());
+    f.Mark("open", [&] { return alive && near(p->arm_right->localEulerAngles().z, 0); })
+        .Mark("down", [&] { return alive && near(p->arm->localPosition().y, p->arm_length.y); })
+        .Mark("picked", [&] { return alive && p->role[0]->parent() == p->arm; })
+        .Mark("lifted", [&] { return alive && near(p->arm->localPosition().y, p->fly_length.y); })
+        .Mark("swapped", [&] { return alive && p->role[1]->parent() == p->arm; })
+        .Mark("back", [&] { return alive && p->role[1]->parent() == p->arm && near(p->arm->localPosition().x, 0); })
+        .Mark("set", [&] { return alive && p->shown_role() == 2 && p->role[1]->parent() == p->heros; })
+        .Mark("robot2", [&] { return PlayedCount("robot2") == 1; })
+        .Mark("done", [&] { return alive && !p->crane_running() && p->current_role == 2; })
+        .Mark("gate", [&] { return alive && p->isClick && p->current_role == 2; })
+        .Mark("closed", [&] { return alive && p->current_role == 2 && near(p->arm_right->localEulerAngles().z, -20); });
     p->ChangeRightRole(2);
-    marks.Run(200, [&] {
-      Step();
-      if (marks.Seen()["lifted"] < 0) return;
-      if (cut == Cut::HIDE && p->node()->activeSelf()) UICenter::instance->OpenPanel("StartPanel", UIAnimType::NONE);
-      if (cut == Cut::DESTROY && alive && !p->node()->IsDestroyed()) engine::Node::Destroy(p->node());
-    });
+    f.Run(55);
+    if (cut == Cut::HIDE) UICenter::instance->OpenPanel("StartPanel", UIAnimType::NONE);
+    if (cut == Cut::DESTROY) engine::Node::Destroy(p->node());
+    f.Run(145);
     if (cut == Cut::DESTROY) {
-      const std::map<std::string, int> seen = marks.Seen();
-      EXPECT_EQ(seen.at("lifted"), 54);
+      EXPECT_EQ(f.Text(),
+                "open@18 down@36 picked@36 lifted@54 swapped@- back@- set@- robot2@- done@- gate@- closed@-");
       EXPECT_FALSE(alive);
-      EXPECT_EQ(seen.at("robot2"), -1);
       continue;
     }
-    // The claws' last turn is not awaited: the gate opens as it starts.
-    const std::map<std::string, int> want{{"claws open", 18}, {"down", 36},       {"picked", 36},     {"lifted", 54},
-                                          {"swapped", 78},    {"back", 108},      {"set down", 132},  {"robot2", 132},
-                                          {"done", 156},      {"gate open", 156}, {"claws closed", 174}};
-    EXPECT_EQ(marks.Seen(), want);
+    EXPECT_EQ(f.Text(),
+              "open@18 down@36 picked@36 lifted@54 swapped@78 back@108 set@132 robot2@132 done@156 gate@156 closed@174");
     EXPECT_EQ(p->node()->activeSelf(), cut == Cut::NONE);
     ExpectStandsAlone(2);
   }
@@ -447,7 +442,7 @@ TEST_F(ShopPanelTest, CraneKeepsItsFrames) {
 
 // Two slots of the row frame by frame: the button going round the far end leaves one side at
 // half time and comes in from the other; the second slot starts as the first arrives. The row
-// keeps turning while the shop is hidden, and ends with the shop's node.
+// keeps turning while the shop is hidden, and ends with the shop.
 TEST_F(ShopPanelTest, RowTurnKeepsItsFrames) {
   enum class Cut { NONE, HIDE, DESTROY };
   for (const Cut cut : {Cut::NONE, Cut::HIDE, Cut::DESTROY}) {
@@ -457,32 +452,27 @@ TEST_F(ShopPanelTest, RowTurnKeepsItsFrames) {
     const engine::Ref<engine::Node> alive(p->node());
     auto x = [&](int32_t r) { return p->role_button[r - 1]->node()->localPosition().x; };
     auto near = [](float a, float b) { return std::abs(a - b) < 0.01f; };
-    support::FrameMarks marks;
+    support::FirstFrames f(boot->h());
     // Turning to robot 3: robot 4 goes round first (from -540 off the left edge to +540), then robot 5.
-    marks.Add("4 round the end", [&] { return alive && near(x(4), 635); });
-    marks.Add("4 at the right", [&] { return alive && near(x(4), 540) && p->row_center() != 1; });
-    marks.Add("2 in the middle", [&] { return alive && p->row_center() == 2; });
-    marks.Add("5 round the end", [&] { return alive && near(x(5), 635); });
-    marks.Add("5 at the right", [&] { return alive && near(x(5), 540) && p->row_center() == 3; });
-    marks.Add("3 in the middle", [&] { return alive && p->row_center() == 3; });
-    marks.Add("done", [&] { return alive && !p->row_running() && p->current_role == 3; });
-    marks.Add("gate open", [&] { return alive && p->isClick && p->current_role == 3; });
+    f.Mark("4round", [&] { return alive && near(x(4), 635); })
+        .Mark("4right", [&] { return alive && near(x(4), 540) && p->row_center() != 1; })
+        .Mark("2mid", [&] { return alive && p->row_center() == 2; })
+        .Mark("5round", [&] { return alive && near(x(5), 635); })
+        .Mark("5right", [&] { return alive && near(x(5), 540) && p->row_center() == 3; })
+        .Mark("3mid", [&] { return alive && p->row_center() == 3; })
+        .Mark("done", [&] { return alive && !p->row_running() && p->current_role == 3; })
+        .Mark("gate", [&] { return alive && p->isClick && p->current_role == 3; });
     p->OnRoleButtonClick(3);
-    marks.Run(60, [&] {
-      Step();
-      if (marks.Seen()["2 in the middle"] < 0) return;
-      if (cut == Cut::HIDE && p->node()->activeSelf()) UICenter::instance->OpenPanel("StartPanel", UIAnimType::NONE);
-      if (cut == Cut::DESTROY && alive && !p->node()->IsDestroyed()) engine::Node::Destroy(p->node());
-    });
+    f.Run(19);
+    if (cut == Cut::HIDE) UICenter::instance->OpenPanel("StartPanel", UIAnimType::NONE);
+    if (cut == Cut::DESTROY) engine::Node::Destroy(p->node());
+    f.Run(41);
     if (cut == Cut::DESTROY) {
       EXPECT_FALSE(alive);
-      EXPECT_EQ(marks.Seen().at("3 in the middle"), -1);
+      EXPECT_EQ(f.Text(), "4round@9 4right@18 2mid@18 5round@- 5right@- 3mid@- done@- gate@-");
       continue;
     }
-    const std::map<std::string, int> want{{"4 round the end", 9}, {"4 at the right", 18}, {"2 in the middle", 18},
-                                          {"5 round the end", 27}, {"5 at the right", 36}, {"3 in the middle", 36},
-                                          {"done", 36},            {"gate open", 36}};
-    EXPECT_EQ(marks.Seen(), want);
+    EXPECT_EQ(f.Text(), "4round@9 4right@18 2mid@18 5round@27 5right@36 3mid@36 done@36 gate@36");
     for (int32_t r = 1; r <= SP::kRobots; ++r) EXPECT_NEAR(x(r), SP::SlotX(SP::SlotOf(r, 3)), 0.01f) << r;
   }
 }

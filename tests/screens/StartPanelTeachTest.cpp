@@ -7,7 +7,7 @@
 #include "engine/ui/Button.h"
 #include "framework/UICenter.h"
 #include "screens/StartPanel.h"
-#include "support/FrameMarks.h"
+#include "support/FirstFrames.h"
 #include "support/HomeBoot.h"
 
 namespace {
@@ -83,7 +83,7 @@ TEST_F(StartPanelTeachTest, UpgradeHintSlidesInThenATapOnItFinishesTheStep) {
 }
 
 // The upgrade hint frame by frame: it slides in over 2 s, then its close label grows, then it
-// takes taps. Under another screen it goes on; it ends with the home screen's node.
+// takes taps. Under another screen it goes on; it ends with the home screen.
 TEST_F(StartPanelTeachTest, UpgradeHintKeepsItsFrames) {
   enum class Cut { NONE, HIDE, DESTROY };
   for (const Cut cut : {Cut::NONE, Cut::HIDE, Cut::DESTROY}) {
@@ -93,22 +93,17 @@ TEST_F(StartPanelTeachTest, UpgradeHintKeepsItsFrames) {
     const engine::Ref<engine::Node> alive(p->node());
     engine::Node* hint = p->teach_2->node();
     hint->SetLocalPosition({0, -300, 0});
-    support::FrameMarks marks;
-    marks.Add("in", [&] { return alive && hint->localPosition().y == 0.f; });
-    marks.Add("close grown", [&] { return alive && p->teach_2_close->localScale() == engine::Vec3::One(); });
-    marks.Add("tappable", [&] { return alive && p->teach_2->interactable; });
+    support::FirstFrames f(boot->h());
+    f.Mark("in", [&] { return alive && hint->localPosition().y == 0.f; })
+        .Mark("close", [&] { return alive && p->teach_2_close->localScale() == engine::Vec3::One(); })
+        .Mark("tappable", [&] { return alive && p->teach_2->interactable; });
     PD::teach_process = 1;
     p->JudgeTeach();
-    int frame = 0;
-    marks.Run(160, [&] {
-      boot->h().Step();
-      if (++frame != 60) return;
-      if (cut == Cut::HIDE) Pebblekit::UICenter::instance->OpenPanel("CollectionPanel", Pebblekit::UIAnimType::NONE);
-      if (cut == Cut::DESTROY) engine::Node::Destroy(p->node());
-    });
-    std::map<std::string, int> want{{"in", 120}, {"close grown", 138}, {"tappable", 138}};
-    if (cut == Cut::DESTROY) want = {{"in", -1}, {"close grown", -1}, {"tappable", -1}};
-    EXPECT_EQ(marks.Seen(), want);
+    f.Run(60);
+    if (cut == Cut::HIDE) Pebblekit::UICenter::instance->OpenPanel("CollectionPanel", Pebblekit::UIAnimType::NONE);
+    if (cut == Cut::DESTROY) engine::Node::Destroy(p->node());
+    f.Run(100);
+    EXPECT_EQ(f.Text(), cut == Cut::DESTROY ? "in@- close@- tappable@-" : "in@120 close@138 tappable@138");
     boot.reset();
   }
 }

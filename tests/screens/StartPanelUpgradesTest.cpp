@@ -17,7 +17,7 @@
 #include "framework/UICenter.h"
 #include "game/GroundManager.h"
 #include "screens/StartPanel.h"
-#include "support/FrameMarks.h"
+#include "support/FirstFrames.h"
 #include "support/HomeBoot.h"
 
 namespace {
@@ -166,16 +166,14 @@ TEST_F(StartPanelUpgradesTest, LevelUpEffectKeepsItsFrames) {
     home->ShowCoin();
     engine::Node* card = boot->HomeNode("Level/offline_income");
     ASSERT_TRUE(home->isClick);
-    support::FrameMarks marks;
-    marks.Add("up", [&] { return card->Find("LevelUp") != nullptr; });
-    marks.Add("returned", [&] { return marks.Seen().at("up") >= 0 && card->Find("LevelUp") == nullptr; });
+    support::FirstFrames f(boot->h());
+    f.Mark("up", [&] { return card->Find("LevelUp") != nullptr; })
+        .Mark("returned", [&] { return f.Seen("up") && card->Find("LevelUp") == nullptr; });
     card->GetComponent<engine::Button>()->SimulateClick();
-    int frame = 0;
-    marks.Run(60, [&] {
-      boot->h().Step();
-      if (++frame == 20 && hide) Pebblekit::UICenter::instance->OpenPanel("CollectionPanel", Pebblekit::UIAnimType::NONE);
-    });
-    EXPECT_EQ(marks.Seen(), (std::map<std::string, int>{{"up", 6}, {"returned", 30}}));
+    f.Run(20);
+    if (hide) Pebblekit::UICenter::instance->OpenPanel("CollectionPanel", Pebblekit::UIAnimType::NONE);
+    f.Run(40);
+    EXPECT_EQ(f.Text(), "up@6 returned@30");
   }
 }
 

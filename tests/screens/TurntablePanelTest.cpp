@@ -25,7 +25,7 @@
 #include "framework/UICenter.h"
 #include "screens/StartPanel.h"
 #include "screens/TurntablePanel.h"
-#include "support/FrameMarks.h"
+#include "support/FirstFrames.h"
 #include "support/HomeBoot.h"
 #include "support/HomePanelTest.h"
 #include "support/HomeLookTest.h"
@@ -202,23 +202,19 @@ TEST_F(TurntablePanelTest, SpinKeepsItsFrames) {
     TP* p = panel;
     const engine::Ref<engine::Node> alive(p->node());
     const int32_t process = PD::turntable_process;
-    support::FrameMarks marks;
-    marks.Add("turning", [&] { return alive && p->spinning(); });
-    marks.Add("lit", [&] { return alive && !p->spinning() && p->tlit_1->node()->activeSelf(); });
-    marks.Add("prize", [&] { return PD::turntable_process != process; });
-    marks.Add("popup", [&] { return alive && p->get_panel->activeSelf(); });
-    marks.Add("gate open", [&] { return alive && p->isClick && PD::turntable_process != process; });
+    support::FirstFrames f(boot->h());
+    f.Mark("turning", [&] { return alive && p->spinning(); })
+        .Mark("lit", [&] { return alive && !p->spinning() && p->tlit_1->node()->activeSelf(); })
+        .Mark("prize", [&] { return PD::turntable_process != process; })
+        .Mark("popup", [&] { return alive && p->get_panel->activeSelf(); })
+        .Mark("gate", [&] { return alive && p->isClick && PD::turntable_process != process; });
     ASSERT_TRUE(Click(p->btn_get));
-    int frame = 0;
-    marks.Run(420, [&] {
-      Step();
-      if (++frame != 120) return;
-      if (cut == Cut::HIDE) UICenter::instance->OpenPanel("StartPanel", UIAnimType::NONE);
-      if (cut == Cut::DESTROY) engine::Node::Destroy(p->node());
-    });
-    std::map<std::string, int> want{{"turning", 6}, {"lit", 306}, {"prize", 396}, {"popup", 396}, {"gate open", 396}};
-    if (cut == Cut::DESTROY) want = {{"turning", 6}, {"lit", -1}, {"prize", -1}, {"popup", -1}, {"gate open", -1}};
-    EXPECT_EQ(marks.Seen(), want);
+    f.Run(120);
+    if (cut == Cut::HIDE) UICenter::instance->OpenPanel("StartPanel", UIAnimType::NONE);
+    if (cut == Cut::DESTROY) engine::Node::Destroy(p->node());
+    f.Run(300);
+    EXPECT_EQ(f.Text(), cut == Cut::DESTROY ? "turning@6 lit@- prize@- popup@- gate@-"
+                                            : "turning@6 lit@306 prize@396 popup@396 gate@396");
     boot = nullptr;
     s.reset();
   }

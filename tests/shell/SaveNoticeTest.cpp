@@ -8,6 +8,7 @@
 #include <string>
 
 #include "data/ExtraWords.h"
+#include "data/ProfileKeys.h"
 #include "engine/Node.h"
 #include "engine/SqlitePrefStore.h"
 #include "engine/World.h"
@@ -82,12 +83,12 @@ TEST_F(FollowedStoreTest, AWritableStoresFailedWritePutsUpTheStripUntilOneWorks)
   s_.Step(1);
   EXPECT_EQ(Strip(), nullptr);
   FullDiskVfs::SetFree(0);
-  ASSERT_FALSE(store->SetString("1101", std::string(1 << 20, 'x')));
+  ASSERT_FALSE(store->SetString(ProfileKeys::coin.key, std::string(1 << 20, 'x')));
   s_.Step(1);
   ASSERT_NE(Strip(), nullptr);
   EXPECT_NE(SaveNotice::WriteStrip(), nullptr);
   FullDiskVfs::SetFree(-1);
-  ASSERT_TRUE(store->SetString("1101", "1200"));
+  ASSERT_TRUE(store->SetString(ProfileKeys::coin.key, "1200"));
   s_.Step(1);
   EXPECT_EQ(Strip(), nullptr);
 }
@@ -98,7 +99,7 @@ TEST_F(FollowedStoreTest, AStoreThatCannotBeWrittenAddsNoWriteStrip) {
   auto store = Store();
   ASSERT_FALSE(store->ok());
   SaveNotice::FollowStore(s_.h().world(), store);
-  store->SetString("1101", "1200");
+  store->SetString(ProfileKeys::coin.key, "1200");
   s_.Step(2);
   EXPECT_EQ(SaveNotice::WriteStrip(), nullptr);
   EXPECT_EQ(Strip(), nullptr);
