@@ -10,6 +10,7 @@
 
 #include "FuzzTables.h"
 #include "data/PlayerDataManager.h"
+#include "data/ProfileAnalytics.h"
 #include "engine/Clock.h"
 #include "engine/Log.h"
 #include "engine/PrefStore.h"
@@ -36,13 +37,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   engine::PrefStore::Install(std::make_shared<engine::MemoryPrefStore>());
   PD::ResetForTests();
   PD::InitPlayerData();
-  int events = 0;
-  PD::send_event = [&events](const std::string&) { ++events; };
+  struct Counted : ProfileAnalytics {
+    int events = 0;
+    void Event(const std::string&) override { ++events; }
+  } counted;
+  ProfileAnalytics::Wire(&counted);
   const bool paid = Paid(text);
   if (PD::OnConversionData(text) != paid) std::abort();
   if (PD::OnConversionData(text) != paid) std::abort();
-  if (events != (paid ? 1 : 0) || PD::isDollar != paid) std::abort();
-  PD::send_event = nullptr;
+  if (counted.events != (paid ? 1 : 0) || PD::isDollar != paid) std::abort();
+  ProfileAnalytics::Wire(nullptr);
   engine::PrefStore::Install(nullptr);
   engine::Log::ClearCaptured();
   return 0;

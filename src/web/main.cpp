@@ -28,6 +28,7 @@
 #include "engine/render/Sprite.h"
 #include "engine/ui/Font.h"
 #include "replay/DigRecording.h"
+#include "replay/ReplayLauncher.h"
 #include "start/StartUp.h"
 #include "web/WebShell.h"
 #include "web/WebStorage.h"
@@ -105,7 +106,13 @@ EM_BOOL VisibilityChanged(int, const EmscriptenVisibilityChangeEvent* e, void*) 
 void ShowRefused() {
   if (page->refused_shown) return;
   page->refused_shown = true;
-  SaveNotice::Show({{SAVE_BROWSER_REFUSED, {}}}, SaveNotice::Kind::STRIP);
+  const std::vector<SaveFile::Sentence> says = {{SAVE_BROWSER_REFUSED, {}}};
+  SaveNotice::Show(says, SaveNotice::Kind::STRIP);
+  // On the console as well, as the desktop prints a save it cannot write.
+  std::fprintf(stderr, "delvora: %s\n", SaveFile::Say(says).c_str());
+  // "Watch again" loads the page again, which keeps nothing without storage: no dig to play,
+  // and the game lost. The results offer it no more.
+  ReplayLauncher::Wire(nullptr);
 }
 
 bool CjkFontPresent() {
@@ -150,10 +157,13 @@ std::unique_ptr<Session> StartSession(StartUp::Options options, const SaveFile::
   drive.shell_popups = SaveNotice::CloseCard;
   // No second process in a browser: the page loads again to play the last dig once the frame
   // is over (a fresh start, as --replay-last on the desktop), then once more for the game.
-  drive.watch_again = [](const DigRecording&) {
-    page->watch_again = true;
-    return true;
-  };
+  // Not where the browser keeps no storage (see ShowRefused).
+  if (web::Storage::ok()) {
+    drive.watch_again = [](const DigRecording&) {
+      page->watch_again = true;
+      return true;
+    };
+  }
   // The page stays on a playback's results for three seconds before the game comes back.
   drive.linger_frames = 180;
   s->start->StartDrivers(*app, std::move(drive));

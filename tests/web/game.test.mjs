@@ -83,7 +83,13 @@ const SCREENS = {
   // The results with their claim button at full size.
   results: (i) => near(i.rgb(270, 133), [235, 92, 65], 25) && near(i.rgb(190, 537), [100, 211, 82], 25) &&
     near(i.rgb(350, 537), [100, 211, 82], 25),
+  // Home with the top of the screen under a save strip: its grass and its ground.
+  homeUnderStrip: (i) => near(i.rgb(60, 380), [114, 196, 67], 30) && near(i.rgb(100, 850), [120, 77, 45], 30),
 };
+// The blue "Watch again" button beside the results.
+const WATCH_AGAIN = (i) => near(i.rgb(410, 690), [56, 150, 242], 30) && near(i.rgb(470, 690), [56, 150, 242], 30);
+// The dark red strip across the top, corner to corner.
+const STRIP = (i) => near(i.rgb(8, 8), [125, 48, 50], 25) && near(i.rgb(530, 90), [125, 48, 50], 25);
 
 async function screen(page, names, timeout = 60000) {
   const deadline = Date.now() + timeout;
@@ -102,34 +108,52 @@ async function screen(page, names, timeout = 60000) {
 
 const audioState = (page) => page.evaluate(() => (window.Module && Module.SDL2 && Module.SDL2.audioContext ? Module.SDL2.audioContext.state : 'none'));
 
+// From the title to the results of one dig, all by touch: a tap starts, a tap on the dig, the
+// down button held by one finger until the dig ends. Shots named prefix-N-screen.png.
+async function digByTouch(page, prefix, { strip = false } = {}) {
+  await screen(page, ['title']);
+  await page.screenshot({ path: path.join(SHOTS, `${prefix}-1-title.png`) });
+  assert.equal(await audioState(page), 'suspended', 'no sound before the first gesture');
+  await page.touchscreen.tap(270, 745);
+  const home = await screen(page, [strip ? 'homeUnderStrip' : 'home']);
+  assert.equal(await audioState(page), 'running', 'the first tap starts the sound');
+  await page.screenshot({ path: path.join(SHOTS, `${prefix}-2-home.png`) });
+
+  if (home === 'home') {
+    await page.touchscreen.tap(270, 520);
+    await screen(page, ['dig']);
+  } else {
+    // Under a strip, home's own buttons cannot be seen coming in: a player taps again.
+    for (let tries = 1; ; ++tries) {
+      await page.touchscreen.tap(270, 520);
+      try {
+        await screen(page, ['dig'], 5000);
+        break;
+      } catch (e) {
+        if (tries === 6) throw e;
+      }
+    }
+  }
+  await page.touchscreen.touchStart(270, 860);
+  await screen(page, ['dig']);
+  await page.screenshot({ path: path.join(SHOTS, `${prefix}-3-dig.png`) });
+  const end = await screen(page, ['box', 'results'], 180000);
+  await page.touchscreen.touchEnd();
+  if (end === 'box') {
+    await screen(page, ['boxClosable']);
+    await page.touchscreen.tap(465, 265);
+  }
+  await screen(page, ['results']);
+  await page.screenshot({ path: path.join(SHOTS, `${prefix}-4-results.png`) });
+}
+
 test('a touch phone plays: a tap starts, held buttons steer a dig, the results are claimed, a reload keeps the coins', async () => {
   const site = await serve();
   const ctx = await browser.createBrowserContext();
   try {
     const page = await open(browser, { context: ctx });
     await page.goto(`${site.url}index.html?seed=7&ads=fill`);
-    await screen(page, ['title']);
-    await page.screenshot({ path: path.join(SHOTS, 'touch-1-title.png') });
-    assert.equal(await audioState(page), 'suspended', 'no sound before the first gesture');
-    await page.touchscreen.tap(270, 745);
-    await screen(page, ['home']);
-    assert.equal(await audioState(page), 'running', 'the first tap starts the sound');
-    await page.screenshot({ path: path.join(SHOTS, 'touch-2-home.png') });
-
-    await page.touchscreen.tap(270, 520);
-    await screen(page, ['dig']);
-    // The down button held by one finger until the dig ends.
-    await page.touchscreen.touchStart(270, 860);
-    await screen(page, ['dig']);
-    await page.screenshot({ path: path.join(SHOTS, 'touch-3-dig.png') });
-    const end = await screen(page, ['box', 'results'], 180000);
-    await page.touchscreen.touchEnd();
-    if (end === 'box') {
-      await screen(page, ['boxClosable']);
-      await page.touchscreen.tap(465, 265);
-    }
-    await screen(page, ['results']);
-    await page.screenshot({ path: path.join(SHOTS, 'touch-4-results.png') });
+    await digByTouch(page, 'touch');
     await page.touchscreen.tap(270, 537);
     await screen(page, ['home']);
     await page.screenshot({ path: path.join(SHOTS, 'touch-5-claimed.png') });
@@ -143,6 +167,124 @@ test('a touch phone plays: a tap starts, held buttons steer a dig, the results a
     assert.deepEqual(page.log.errors, []);
   } finally {
     await ctx.close();
+    await site.stop();
+  }
+});
+
+const REPLAY = /^replay: depth (\d+)m, .*, haul (\d+) over (\d+) frames: (.*)$/;
+
+test('watch again plays the dig just made in the same page, then the game comes back with its save', async () => {
+  const site = await serve();
+  const ctx = await browser.createBrowserContext();
+  try {
+    const other = await browser.createBrowserContext();
+    const fresh = await balance(await open(browser, { context: other }), site).finally(() => other.close());
+
+    const page = await open(browser, { context: ctx });
+    const loads = [];
+    page.on('framenavigated', (f) => {
+      if (f === page.mainFrame()) loads.push(new URL(f.url()).search);
+    });
+    await page.goto(`${site.url}index.html?seed=7&ads=fill`);
+    await digByTouch(page, 'watch');
+    assert.ok(WATCH_AGAIN(await snapshot(page)), 'the results offer watch again');
+    const since = page.log.lines.length;
+    await page.touchscreen.tap(437, 675);
+    const replay = await page.waitForLine(REPLAY, { since, timeout: 180000 });
+    const [, , haul, , verdict] = REPLAY.exec(replay);
+    assert.equal(verdict, 'as recorded', replay);
+    // Back to the game once the playback's results have been shown.
+    await page.waitForFunction(() => !location.search.includes('replay-last') && window.Module && Module.calledRun === true,
+      { timeout: 60000, polling: 200 });
+    await screen(page, ['title']);
+    await page.screenshot({ path: path.join(SHOTS, 'watch-5-back.png') });
+    assert.deepEqual(loads, ['?seed=7&ads=fill', '?seed=7&ads=fill&replay-last', '?seed=7&ads=fill']);
+
+    // The dig's coins once: the playback neither lost nor added any.
+    const kept = await balance(page, site);
+    assert.equal(kept, fresh + Number(haul), `a fresh profile has ${fresh}, the dig earned ${haul}`);
+    assert.deepEqual(page.log.errors, []);
+  } finally {
+    await ctx.close();
+    await site.stop();
+  }
+});
+
+// Ways a browser keeps its storage from the game, as private windows do in one browser or
+// another. Each runs before the page's own scripts.
+const REFUSALS = [
+  { name: 'no IndexedDB at all', touchDig: true, refuse: () => {
+    Object.defineProperty(window, 'indexedDB', { value: undefined, configurable: true });
+  } },
+  { name: 'IndexedDB denied', refuse: () => {
+    IDBFactory.prototype.open = function () {
+      throw new DOMException('access to the Indexed Database API is denied in this context.', 'SecurityError');
+    };
+  } },
+  // The request fails after the page's handlers are set (as a store that cannot be created).
+  { name: 'the save cannot be opened', language: 'zh', refuse: () => {
+    const open = IDBFactory.prototype.open;
+    IDBFactory.prototype.open = function (name, version) {
+      const request = open.call(this, `refused-${name}`, version);
+      queueMicrotask(() => request.addEventListener('upgradeneeded', () => request.transaction.abort()));
+      return request;
+    };
+  } },
+  // Reads work, every write is aborted before it commits (as a quota of nothing aborts it).
+  { name: 'every write aborted', digs: 1, refuse: () => {
+    const put = IDBObjectStore.prototype.put;
+    IDBObjectStore.prototype.put = function (...args) {
+      const request = put.apply(this, args);
+      const tx = this.transaction;
+      request.addEventListener('success', () => tx.abort());
+      return request;
+    };
+  } },
+];
+const REFUSED_WORDS = {
+  en: 'delvora: Progress will not be saved: this browser keeps no storage for the game (private browsing?).',
+  zh: 'delvora: 进度将不会保存：此浏览器不给本游戏保存存档的空间（可能是无痕浏览）。',
+};
+
+test('where the browser refuses storage, the strip says progress will not be saved and the game plays on', async () => {
+  const site = await serve();
+  try {
+    for (const c of REFUSALS) {
+      const ctx = await browser.createBrowserContext();
+      try {
+        const page = await open(browser, { context: ctx });
+        await page.evaluateOnNewDocument(c.refuse);
+        const language = c.language || 'en';
+        const query = `?seed=7&ads=fill&language=${language}` + (c.digs ? `&auto-digs=${c.digs}` : '');
+        await page.goto(`${site.url}index.html${query}`);
+        await page.waitForLine(new RegExp(`^${REFUSED_WORDS[language].replace(/[.*+?^${}()|[\]\\]/g, '\\$&')}$`), { since: 0 });
+        const shot = (n) => path.join(SHOTS, `refused-${REFUSALS.indexOf(c) + 1}-${n}.png`);
+        if (c.digs) {
+          // The strip as the driver starts the dig (once it is over the page stops drawing).
+          for (const deadline = Date.now() + 60000; !STRIP(await snapshot(page));)
+            assert.ok(Date.now() < deadline, `${c.name}: no strip`);
+          await snapshot(page, shot('dig'));
+          const total = await page.waitForLine(TOTAL, { since: 0, timeout: 240000 });
+          assert.equal(Number(TOTAL.exec(total)[1]), c.digs, `${c.name}: ${total}`);
+        } else if (c.touchDig) {
+          await digByTouch(page, `refused-${REFUSALS.indexOf(c) + 1}`, { strip: true });
+          const results = await snapshot(page);
+          assert.ok(STRIP(results), `${c.name}: the strip over the results`);
+          // Watch again would load the page again, which keeps nothing here.
+          assert.ok(!WATCH_AGAIN(results), `${c.name}: no watch again without storage`);
+        } else {
+          await screen(page, ['title']);
+          assert.ok(STRIP(await snapshot(page, shot('title'))), `${c.name}: the strip over the title`);
+          await page.touchscreen.tap(270, 745);
+          await screen(page, ['homeUnderStrip']);
+          assert.ok(STRIP(await snapshot(page, shot('home'))), `${c.name}: the strip over home`);
+        }
+        assert.deepEqual(page.log.errors, [], c.name);
+      } finally {
+        await ctx.close();
+      }
+    }
+  } finally {
     await site.stop();
   }
 });

@@ -3,11 +3,11 @@
 // replacement by a new build.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { cpSync, mkdtempSync, rmSync, appendFileSync, writeFileSync } from 'node:fs';
+import { cpSync, mkdtempSync, rmSync, appendFileSync, writeFileSync, readdirSync, readFileSync } from 'node:fs';
 import { execFileSync } from 'node:child_process';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import { REPO, SITE, serve, launch, open, PHONE } from './harness.mjs';
+import { REPO, SITE, serve, launch, open, PHONE, gzipSize } from './harness.mjs';
 
 let browser;
 before(async () => {
@@ -320,4 +320,20 @@ test('offline: the worker keeps the site, starts it with no server, and a new bu
     await server.stop();
     rmSync(next.dir, { recursive: true, force: true });
   }
+});
+
+test('the site, compressed as a host sends it, is under 8 MB without the Chinese font, and both builds load one .data', () => {
+  const walk = (dir) => readdirSync(dir, { withFileTypes: true }).flatMap((e) =>
+    e.isDirectory() ? walk(path.join(dir, e.name)) : [path.relative(SITE, path.join(dir, e.name))]);
+  const files = walk(SITE);
+  assert.ok(files.includes('fonts/wqy-microhei.ttc'), 'the Chinese font is a file of its own');
+  const counted = files.filter((f) => !f.startsWith('fonts/'));
+  const total = counted.reduce((sum, f) => sum + gzipSize(path.join(SITE, f)), 0);
+  assert.ok(total < 8e6, `${(total / 1e6).toFixed(2)} MB compressed: ${counted.join(', ')}`);
+  assert.deepEqual(counted.filter((f) => f.endsWith('.data')), ['delvora.data']);
+  // The page fetches that one file for either build.
+  const page = readFileSync(path.join(SITE, 'page.js'), 'utf8');
+  const build = JSON.parse(/const BUILD = (\{.*\});/.exec(page)[1]);
+  assert.deepEqual(Object.keys(build.modules.threads.sizes).sort(), ['delvora.data', 'delvora.wasm']);
+  assert.deepEqual(Object.keys(build.modules.single.sizes).sort(), ['delvora-single.wasm', 'delvora.data']);
 });
