@@ -132,6 +132,10 @@ std::unique_ptr<Session> StartSession(StartUp::Options options, const DesktopSav
   config.width = std::max(64, EM_ASM_INT({ return Module.canvas ? Module.canvas.clientWidth : window.innerWidth; }));
   config.height = std::max(64, EM_ASM_INT({ return Module.canvas ? Module.canvas.clientHeight : window.innerHeight; }));
   s->app = std::make_unique<engine::App>(config);
+  // The renderer tests no depth: a canvas without a depth buffer spares the browser clearing
+  // and keeping one the size of the screen. SDL forgets the setting when it quits, so it is
+  // made afresh for every session (App's own start of SDL counts on top of this one).
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
   if (!s->app->Init() || !s->start->StartGame(*s->app, kDataDir)) return nullptr;
   engine::App* app = s->app.get();
   if (opened && !opened->notice.empty()) {

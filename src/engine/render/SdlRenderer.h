@@ -41,6 +41,8 @@ class SdlRenderer final : public Renderer {
   bool offscreen() const { return surface_ != nullptr; }
   // Offscreen only: the target surface (ARGB8888).
   SDL_Surface* surface() const { return surface_; }
+  // Texture draws that went out as plain fills (a white texel stretched), since creation.
+  long long plainFills() const { return plain_fills_; }
 
  private:
   CanvasFit Fit() const;
@@ -54,6 +56,8 @@ class SdlRenderer final : public Renderer {
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   std::shared_ptr<Texture> bars_;
   void (*gl_finish_)() = nullptr;
+  bool plain_fills_ok_ = false;
+  long long plain_fills_ = 0;
 };
 
 }  // namespace engine
