@@ -28,6 +28,7 @@
 #include "screens/ScreenComponents.h"
 #include "services/AndroidHost.h"
 #include "services/ServiceComponents.h"
+#include "start/StartUp.h"
 
 namespace {
 
@@ -65,6 +66,7 @@ Round GameStart(const std::filesystem::path& data_dir, bool headless) {
     RegisterDigComponents();
     RegisterServiceComponents();
     RegisterScreenComponents();
+    StartUp::WireSeams();
     AndroidHost::Install(std::make_shared<DesktopHost>(
         DesktopHost::Options{AdsNetwork::Mode::FILL, "organic", data_dir, &app}));
     Pebblekit::LoadingScene::InitGame();

@@ -44,12 +44,9 @@ const Profile& FullProfile() {
     PlayerDataManager::ChangeCoin(123456);
     for (int i = 0; i < 20; ++i) PlayerDataManager::RefreshNormalPicture(i, 2);
     PlayerDataManager::SaveCurrentDollar(3.25f);
-    for (const char* k : {"1101", "teach", "bdpth", "bcoin", "vibrate", "audio", "301", "1204", "1205",
-                          "current_selsetor_role", "pphgr", "pphbr", "pphwr", "autocount", "iouc", "iwuc", "igdc",
-                          "1201", "1202", "1203", "f01", "f02", "lcm", "ribzc", "9526", "dt", "dv", "ifs", "ifr",
-                          "non-eva", "tpp", "ttp"}) {
-      if (store->HasKey(k)) p.keys.emplace_back(k);
-    }
+    ProfileKeys::ForEach([&](const auto& entry) {
+      if (store->HasKey(entry.key)) p.keys.emplace_back(entry.key);
+    });
     engine::PrefStore::Install(nullptr);
     return p;
   }();

@@ -12,7 +12,7 @@
 #include "data/LifetimeStats.h"
 #include "data/LoadConfigData.h"
 #include "data/PlayerDataManager.h"
-#include "desktop/DesktopSave.h"
+#include "shell/SaveFile.h"
 #include "engine/Log.h"
 #include "engine/PrefStore.h"
 #include "engine/SqlitePrefStore.h"
@@ -46,7 +46,7 @@ int main(int argc, char** argv) {
   engine::Log::SetConsole(false);
   const std::filesystem::path dir = argv[1];
   std::filesystem::create_directories(dir);
-  DesktopSave::Opened save = DesktopSave::Start(dir);
+  SaveFile::Opened save = SaveFile::Start(dir);
   if (!save.store || !save.store->ok()) {
     std::fprintf(stderr, "SpendAndGrant: %s\n", save.error.c_str());
     return 2;

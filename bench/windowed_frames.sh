@@ -13,16 +13,17 @@ bare=$build/bench/BareLoopBench
 [ -x "$bin" ] && [ -x "$bare" ] || { echo "build $bin and $bare first" >&2; exit 2; }
 command -v Xvfb >/dev/null || { echo "Xvfb is missing (scripts/setup installs it)" >&2; exit 2; }
 
+# DELVORA_BENCH_CPUS=5-8 pins every run to those cores (default: where the script itself runs).
+pin=()
+[ -n "${DELVORA_BENCH_CPUS:-}" ] && command -v taskset >/dev/null && pin=(taskset -c "$DELVORA_BENCH_CPUS")
+
 tmp=$(mktemp -d)
 xvfb_pid=
 cleanup() { [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null; rm -rf "$tmp"; }
 trap cleanup EXIT
-# A display of its own: Xvfb picks a free number and writes it to the pipe.
-exec 3<> <(:)
-Xvfb -displayfd 3 -screen 0 1200x2000x24 -nolisten tcp >"$tmp/xvfb.log" 2>&1 &
-xvfb_pid=$!
-read -r -t 20 display <&3 || { cat "$tmp/xvfb.log" >&2; exit 1; }
-export DISPLAY=:$display SDL_AUDIODRIVER=dummy
+. "$(dirname "$0")/../tests/private_xvfb.sh"
+start_private_xvfb "$tmp/xvfb.log" || exit 1
+export SDL_AUDIODRIVER=dummy
 
 field() { python3 -c "import json,sys; print(json.load(open(sys.argv[1]))[sys.argv[2]])" "$1" "$2"; }
 row() {  # label json
@@ -67,19 +68,19 @@ for size in 540x960 1080x1920; do
   cache=$tmp/cache-$size
   # Cold: an empty raster cache; warm: the second start at the same size.
   for start in cold warm; do
-    "$bin" --ads fill --auto-digs "$digs" --window "$size" --seed 7 --data-dir "$tmp/data-$size-$start" \
+    "${pin[@]}" "$bin" --ads fill --auto-digs "$digs" --window "$size" --seed 7 --data-dir "$tmp/data-$size-$start" \
       --raster-cache "$cache" --frame-stats "$tmp/$size-$start.json" >"$tmp/$size-$start.log" 2>&1 ||
       { tail -5 "$tmp/$size-$start.log" >&2; exit 1; }
     row "$size game, $digs dig(s), $start start" "$tmp/$size-$start.json"
   done
   # No disk cache at all: every start rasterises everything (the memory baseline).
-  "$bin" --ads fill --auto-digs "$digs" --window "$size" --seed 7 --data-dir "$tmp/data-$size-none" \
+  "${pin[@]}" "$bin" --ads fill --auto-digs "$digs" --window "$size" --seed 7 --data-dir "$tmp/data-$size-none" \
     --raster-cache none --frame-stats "$tmp/$size-none.json" >"$tmp/$size-none.log" 2>&1 ||
     { tail -5 "$tmp/$size-none.log" >&2; exit 1; }
   row "$size game, $digs dig(s), no raster cache" "$tmp/$size-none.json"
   frames=$(field "$tmp/$size-warm.json" frames)
   for layers in 3 6; do
-    "$bare" "$size" "$layers" "$frames" "$tmp/$size-bare$layers.json"
+    "${pin[@]}" "$bare" "$size" "$layers" "$frames" "$tmp/$size-bare$layers.json"
     row "$size bare loop, $layers layers" "$tmp/$size-bare$layers.json"
   done
   python3 - "$tmp/$size-warm.json" "$tmp/$size-bare3.json" "$tmp/$size-bare6.json" "$size" <<'PY'
@@ -103,10 +104,10 @@ for size in 540x960 1080x1920; do
 done
 echo
 # Ten digs at a fixed size after a warm-up start: what start-up did not already raster.
-"$bin" --ads fill --auto-digs 10 --window 540x960 --seed 7 --data-dir "$tmp/data-ten" \
+"${pin[@]}" "$bin" --ads fill --auto-digs 10 --window 540x960 --seed 7 --data-dir "$tmp/data-ten" \
   --raster-cache "$tmp/cache-540x960" --frame-stats "$tmp/ten.json" >"$tmp/ten.log" 2>&1 ||
   { tail -5 "$tmp/ten.log" >&2; exit 1; }
-"$bin" --ads fill --auto-digs 10 --window 540x960 --seed 7 --data-dir "$tmp/data-ten-none" \
+"${pin[@]}" "$bin" --ads fill --auto-digs 10 --window 540x960 --seed 7 --data-dir "$tmp/data-ten-none" \
   --raster-cache none --frame-stats "$tmp/ten-none.json" >"$tmp/ten-none.log" 2>&1 ||
   { tail -5 "$tmp/ten-none.log" >&2; exit 1; }
 echo "rasters made after start-up during 10 digs at 540x960 (warm): $(field "$tmp/ten.json" rasters_after_startup)"

@@ -3,6 +3,7 @@
 # in the same run, with the frame figures of the same runs, under a private Xvfb, pinned to four
 # cores: a first start fills the raster cache, then second starts (warm cache) of each dig count.
 #   bench/windowed_memory.sh [BUILD_DIR] [DIG COUNTS...]     (default: 1 20)
+# DELVORA_BENCH_CPUS names the cores (default 0-3).
 # Goals: above the bare window, at most 80 MB at 540x960 and 150 MB at 1080x1920, with the dig's
 # p99 within 1.1x of the bare loop's, no frame over 50 ms and no raster made after start-up.
 # The machine's load is printed with the figures: on a shared machine frame times move with it.
@@ -15,18 +16,16 @@ bin=$build/delvora
 bare=$build/bench/BareLoopBench
 [ -x "$bin" ] && [ -x "$bare" ] || { echo "build $bin and $bare first" >&2; exit 2; }
 command -v Xvfb >/dev/null || { echo "Xvfb is missing (scripts/setup installs it)" >&2; exit 2; }
-pin=(taskset -c 0-3)
+pin=(taskset -c "${DELVORA_BENCH_CPUS:-0-3}")
 command -v taskset >/dev/null || pin=()
 
 tmp=$(mktemp -d)
 xvfb_pid=
 cleanup() { [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null; rm -rf "$tmp"; }
 trap cleanup EXIT
-exec 3<> <(:)
-Xvfb -displayfd 3 -screen 0 1200x2000x24 -nolisten tcp >"$tmp/xvfb.log" 2>&1 &
-xvfb_pid=$!
-read -r -t 20 display <&3 || { cat "$tmp/xvfb.log" >&2; exit 1; }
-export DISPLAY=:$display SDL_AUDIODRIVER=dummy
+. "$(dirname "$0")/../tests/private_xvfb.sh"
+start_private_xvfb "$tmp/xvfb.log" || exit 1
+export SDL_AUDIODRIVER=dummy
 
 game() {  # size digs cache out.json
   "${pin[@]}" "$bin" --ads fill --auto-digs "$2" --window "$1" --seed 7 --data-dir "$tmp/data-$1-$2-$RANDOM" \

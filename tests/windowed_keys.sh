@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The real binary in a real window takes real keys: P from the X server pauses it (the log
-# says so), which only the desktop controls wired in main can do. Skipped (77) without a display.
+# says so), which only the key controls the desktop shell wires can do. Skipped (77) without a
+# display.
 set -u
 [ -n "${DISPLAY:-}" ] || exit 77
 bin=$1

@@ -6,7 +6,7 @@
 
 #include "framework/LocalConfigManager.h"
 
-// One collectible item; row n is item 1001 + n, its rare form 10001 + n.
+// One collectible item; row n is item ItemIds::kFirstNormal + n, its rare form ItemIds::kFirstRare + n.
 class Config_Resources {
  public:
   int32_t id = 0;

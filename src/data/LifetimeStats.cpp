@@ -8,22 +8,14 @@
 
 #include "engine/Log.h"
 
-namespace {
-
-constexpr const char* kKey = "lifetime";
-
-}  // namespace
-
 void LifetimeStats::ResetForTests() {
-  digs = deepest = best_haul = coins_earned = coins_spent = 0;
-  normal_items = golden_items = golden_rushes = revives = 0;
-  seconds_played = 0;
-  recent.clear();
+  figures = {};
   dig_golden_rushes_ = dig_revives_ = 0;
 }
 
 void LifetimeStats::Load(double now) {
-  ResetForTests();
+  figures = {};
+  dig_golden_rushes_ = dig_revives_ = 0;
   mark_ = now;
   const auto text = GetStringData(kKey);
   if (!text) return;
@@ -46,7 +38,7 @@ void LifetimeStats::Load(double now) {
     while (recent.size() > kRecentDigs) recent.pop_front();
   } catch (const std::exception& e) {
     engine::Log::Info("lifetime figures unreadable, starting from zero: {}", e.what());
-    ResetForTests();
+    figures = {};
   }
 }
 

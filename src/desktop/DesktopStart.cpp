@@ -3,20 +3,19 @@
 #include <SDL.h>
 #include <sys/stat.h>
 
-#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <optional>
 
 #include "desktop/DataDirLock.h"
-#include "desktop/DesktopControls.h"
+#include "shell/KeyControls.h"
 #include "desktop/DesktopVolume.h"
-#include "desktop/DesktopSave.h"
+#include "shell/SaveFile.h"
 #include "desktop/DesktopShell.h"
 #include "desktop/Gamepad.h"
 #include "desktop/PlaybackFolders.h"
-#include "desktop/SaveNotice.h"
+#include "shell/SaveNotice.h"
 #include "engine/App.h"
 #include "engine/AssetRoots.h"
 #include "engine/Log.h"
@@ -75,10 +74,54 @@ void RememberWindow(engine::App::Config& config, DesktopShell::Options& shell, b
   DesktopVolume::Restore(*saved);
 }
 
-void RunFor(engine::App& app, const CommandLine& line) {
-  if (line.frames) app.RunFrames(*line.frames);
-  else if (line.seconds) app.RunFrames(static_cast<int>(std::ceil(*line.seconds / engine::App::kStep - 1e-6)));
-  else app.RunUntilQuit();
+// One game per data dir, taken before anything in it is opened; false once refused.
+bool Lock(engine::DataDirLock& lock, const std::filesystem::path& dir, bool headless) {
+  switch (lock.Acquire(dir)) {
+    case engine::DataDirLock::Result::LOCKED:
+      break;
+    case engine::DataDirLock::Result::BUSY:
+      Refuse(lock.error() + "; close it first", headless);
+      return false;
+    case engine::DataDirLock::Result::UNLOCKABLE:
+      engine::Log::Error("{}; starting without the lock", lock.error());
+      break;
+  }
+  return true;
+}
+
+// The window's size and mode, where it opens, and the raster cache.
+engine::App::Config WindowFor(const CommandLine& line, const StartUp& start, DesktopShell::Options& shell) {
+  const bool headless = line.start.headless;
+  engine::App::Config config;
+  if (line.width) {
+    config.width = *line.width;
+    config.height = *line.height;
+  } else if (const DigRecording* replay = start.replay()) {
+    ReplayLaunch::WindowFor(*replay, config.width, config.height);
+  }
+  config.fullscreen = line.fullscreen;
+  if (!headless) RememberWindow(config, shell, line.width.has_value() || start.replay() != nullptr);
+  config.headless = headless;
+  config.offscreen = headless && !line.start.screenshot.empty();
+  if (line.raster_cache != "none")
+    config.raster_cache_dir =
+        line.raster_cache.empty() ? engine::RasterDiskCache::DefaultDir() : std::filesystem::path(line.raster_cache);
+  return config;
+}
+
+// What drives the run besides the player: "watch again" in a second process, a window that
+// lingers on a playback's results.
+StartUp::Drive DriveFor(const StartUp& start, bool headless) {
+  StartUp::Drive drive;
+  drive.shell_popups = SaveNotice::CloseCard;
+  drive.watch_again = [headless](const DigRecording& r) { return ReplayLaunch::Spawn(r, headless); };
+  // A window stays on a playback's results for three seconds before it closes.
+  drive.linger_frames = headless ? 0 : 180;
+  if (!start.replay()) {
+    std::error_code ec;
+    if (const auto temp = std::filesystem::temp_directory_path(ec); !ec) PlaybackFolders::RemoveStale(temp);
+  }
+  return drive;
 }
 
 }  // namespace
@@ -96,74 +139,34 @@ int RunDesktop(CommandLine line) {
   ::umask(077);
   const auto data_dir = OpenDataDir(line.data_dir);
   if (!data_dir) return 1;
-  // One game per data dir, taken before anything in it is opened.
   engine::DataDirLock lock;
-  switch (lock.Acquire(*data_dir)) {
-    case engine::DataDirLock::Result::LOCKED:
-      break;
-    case engine::DataDirLock::Result::BUSY:
-      return Refuse(lock.error() + "; close it first", headless);
-    case engine::DataDirLock::Result::UNLOCKABLE:
-      engine::Log::Error("{}; starting without the lock", lock.error());
-      break;
-  }
+  if (!Lock(lock, *data_dir, headless)) return 1;
   start.OpenLog(*data_dir);
-  // A playback writes nothing to the save: it takes no backup of it either.
-  DesktopSave::Opened save =
-      DesktopSave::Start(*data_dir, !line.start.replay_last && line.start.replay_file.empty());
+  const SaveFile::Opened save = SaveFile::Start(*data_dir, !line.PlaysRecording());
   if (!save.store) return Refuse(save.error, headless);
   if (!start.UseStore(save.store, &error)) return Refuse(error, headless);
 
-  engine::App::Config config;
-  if (line.width) {
-    config.width = *line.width;
-    config.height = *line.height;
-  } else if (const DigRecording* replay = start.replay()) {
-    ReplayLaunch::WindowFor(*replay, config.width, config.height);
-  }
-  config.fullscreen = line.fullscreen;
   DesktopShell::Options shell;
-  if (!headless) RememberWindow(config, shell, line.width.has_value() || start.replay() != nullptr);
-  config.headless = headless;
-  config.offscreen = headless && !line.start.screenshot.empty();
-  if (line.raster_cache != "none")
-    config.raster_cache_dir =
-        line.raster_cache.empty() ? engine::RasterDiskCache::DefaultDir() : std::filesystem::path(line.raster_cache);
+  const engine::App::Config config = WindowFor(line, start, shell);
   engine::App app(config, std::make_shared<DesktopShell>(std::move(shell)));
   if (!headless) start.UseRumble([](int ms) { engine::Gamepad::Rumble(ms); });
   if (!app.Init() || !start.StartGame(app, *data_dir)) return 1;
   engine::Log::Info("delvora {} started, data in {}", DELVORA_VERSION, data_dir->string());
-  if (!save.notice.empty()) {
-    std::fprintf(stderr, "delvora: %s\n", save.notice.c_str());
-    SaveNotice::Show(save.says, save.store->ok() ? SaveNotice::Kind::CARD : SaveNotice::Kind::STRIP);
-  }
+  SaveNotice::ShowOpened(save);
   // A write that fails during play (a full disk) puts up the strip; the first one that works
   // takes it down again.
-  app.world().AddHook(engine::World::Phase::END_OF_FRAME, [store = save.store](engine::World&) {
-    if (store->ok()) SaveNotice::FollowWrites(store->write_error());
-  });
+  SaveNotice::FollowStore(app.world(), save.store);
   start.MarkInteractive(app);
 
-  std::unique_ptr<DesktopControls> controls;
+  std::unique_ptr<KeyControls> controls;
   std::unique_ptr<DesktopVolume> volume;
   if (!headless) {
-    controls = std::make_unique<DesktopControls>(app.world());
+    controls = std::make_unique<KeyControls>(app.world());
     volume = std::make_unique<DesktopVolume>(app.world());
   }
+  start.StartDrivers(app, DriveFor(start, headless));
 
-  StartUp::Drive drive;
-  drive.shell_popups = [] {
-    if (SaveNotice* card = SaveNotice::Card()) card->Close();
-  };
-  drive.watch_again = [headless](const DigRecording& r) { return ReplayLaunch::Spawn(r, headless); };
-  // A window stays on a playback's results for three seconds before it closes.
-  drive.linger_frames = headless ? 0 : 180;
-  if (!start.replay()) {
-    std::error_code ec;
-    if (const auto temp = std::filesystem::temp_directory_path(ec); !ec) PlaybackFolders::RemoveStale(temp);
-  }
-  start.StartDrivers(app, std::move(drive));
-
-  RunFor(app, line);
+  if (const auto frames = line.FramesToRun()) app.RunFrames(static_cast<int>(*frames));
+  else app.RunUntilQuit();
   return start.Finish(app);
 }

@@ -1,4 +1,4 @@
-#include "desktop/CommandLine.h"
+#include "shell/CommandLine.h"
 #include "desktop/DesktopStart.h"
 
 int main(int argc, char** argv) {

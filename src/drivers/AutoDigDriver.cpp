@@ -28,6 +28,11 @@ bool IsCurrent(const char* name) { return UICenter::instance && UICenter::instan
 
 bool Active(const engine::Node* n) { return n && n->activeInHierarchy(); }
 
+bool DigScreenUp() {
+  const GamePanel* p = UICenter::GetPanel<GamePanel>();
+  return p && Active(p->node());
+}
+
 }  // namespace
 
 AutoDigDriver::AutoDigDriver(engine::World& world, Options options) : world_(world), options_(std::move(options)) {
@@ -101,9 +106,9 @@ void AutoDigDriver::OnTitle() {
 }
 
 bool AutoDigDriver::HomeReady() const {
-  const StartPanel* home = StartPanel::instance;
+  const StartPanel* home = UICenter::GetPanel<StartPanel>();
   return home && IsCurrent("StartPanel") && home->isClick && !Active(home->mark) && !Active(UICenter::instance->mask) &&
-         !(GamePanel::instance && Active(GamePanel::instance->node()));
+         !DigScreenUp();
 }
 
 bool AutoDigDriver::CloseOverlay() {
@@ -121,7 +126,7 @@ bool AutoDigDriver::CloseOverlay() {
 
 void AutoDigDriver::OnHome() {
   if (CloseOverlay() || !HomeReady()) return;
-  StartPanel* home = StartPanel::instance;
+  StartPanel* home = UICenter::GetPanel<StartPanel>();
   video_asked_ = PD::auto_count <= 0;
   current_ = Dig{};
   if (Press(home->btn_auto)) Enter(Stage::PRESSED);
@@ -142,7 +147,7 @@ void AutoDigDriver::OnPressed() {
 }
 
 void AutoDigDriver::OnDig() {
-  GamePanel* p = GamePanel::instance;
+  GamePanel* p = UICenter::GetPanel<GamePanel>();
   if (p == nullptr) return;
   if (GameManager::instance && GameManager::instance->depth > 0) current_.depth = GameManager::instance->depth;
   if (Active(p->revive_close)) {
@@ -157,7 +162,7 @@ void AutoDigDriver::OnDig() {
 }
 
 void AutoDigDriver::OnResults() {
-  GamePanel* p = GamePanel::instance;
+  GamePanel* p = UICenter::GetPanel<GamePanel>();
   if (p->results_running() || !p->isClick || p->btn_normal_get == nullptr ||
       p->btn_normal_get->node()->localScale().x != 1.f)
     return;
@@ -172,7 +177,7 @@ void AutoDigDriver::OnResults() {
 }
 
 void AutoDigDriver::OnBackHome() {
-  if (!IsCurrent("StartPanel") || (GamePanel::instance && Active(GamePanel::instance->node()))) return;
+  if (!IsCurrent("StartPanel") || DigScreenUp()) return;
   current_.coins_after = PD::coin;
   digs_.push_back(current_);
   std::fprintf(options_.out, "dig %zu: depth %dm, %d items, haul %lld, coins %s\n", digs_.size(), current_.depth,

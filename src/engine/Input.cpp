@@ -8,12 +8,11 @@
 
 #include "engine/CanvasFit.h"
 #include "engine/World.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
 
 namespace engine {
 namespace {
-
-constexpr float kCanvasWidth = 1080.f;
 
 enum class Origin { MOUSE, FINGER, INJECTED };
 
@@ -88,7 +87,7 @@ int FreeFingerId(const State& s) {
 Vec2 FromWindow(float x, float y) {
   const State& s = S();
   const CanvasFit f = CanvasFit::Of(s.screen_w, s.screen_h);
-  const float k = kCanvasWidth / float(std::max(1, f.w));
+  const float k = Canvas::kWidth / float(std::max(1, f.w));
   return {(x - float(f.x)) * k, Input::canvasHeight() - (y - float(f.y)) * k};
 }
 
@@ -350,7 +349,7 @@ void Input::SetScreenSize(int width, int height) {
 
 float Input::canvasHeight() {
   const CanvasFit f = CanvasFit::Of(S().screen_w, S().screen_h);
-  return kCanvasWidth * float(f.h) / float(std::max(1, f.w));
+  return Canvas::kWidth * float(f.h) / float(std::max(1, f.w));
 }
 
 void Input::InjectTouch(int fingerId, TouchPhase phase, Vec2 position) {

@@ -264,7 +264,8 @@ void World::ResumeNow(RoutineTask& t) {
   t.running = true;
   t.kind = RoutineTask::Kind::NONE;
   t.until = nullptr;
-  t.leaf.resume();
+  // Through the task's loop: the routine may go on into one it awaits, or finish back into its awaiter.
+  t.Resume();
   t.running = false;
   cur = prev;
   ReportFailure(t);

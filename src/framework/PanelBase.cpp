@@ -7,20 +7,29 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/Log.h"
+#include "engine/Routine.h"
 #include "engine/ui/Text.h"
 #include "engine/Tween.h"
+#include "engine/World.h"
+#include "framework/PanelSounds.h"
 #include "framework/UICenter.h"
 
 namespace Pebblekit {
 namespace {
 
-std::function<void(const std::string&)>& SoundPlayer() {
-  static std::function<void(const std::string&)> player;
-  return player;
-}
-
 constexpr float kPressSeconds = 0.05f;
 constexpr float kPressScale = 1.2f;
+
+// The button dips and comes back; land runs as it is back, or in a kill that cuts either half short.
+engine::Routine Press(engine::Node* button, engine::Vec3 rest, std::function<void()> land) {
+  engine::TweenPtr down = engine::tw::Scale(button, rest * kPressScale, kPressSeconds)->WhenCalm(engine::Calm::STILL);
+  std::weak_ptr<engine::Tween> cut(down);
+  down->OnKill([cut, land] {
+    if (auto t = cut.lock(); t && !t->IsComplete()) land();
+  });
+  co_await down;
+  engine::tw::Scale(button, rest, kPressSeconds)->WhenCalm(engine::Calm::STILL)->OnKill(land);
+}
 
 engine::Node* NodeAt(engine::Node* parent, const char* path) {
   if (parent == nullptr) throw std::invalid_argument("no parent node");
@@ -31,8 +40,6 @@ engine::Node* NodeAt(engine::Node* parent, const char* path) {
 }
 
 }  // namespace
-
-void PanelBase::SetSoundPlayer(std::function<void(const std::string&)> player) { SoundPlayer() = std::move(player); }
 
 void PanelBase::Awake() { Initialise(); }
 
@@ -85,8 +92,12 @@ engine::Button* PanelBase::BindButton(engine::Node* parent, const char* path, Ca
   }
 }
 
+void PanelBase::PlayChain(engine::Routine chain) {
+  if (engine::World* w = node()->world()) w->StartRoutine(nullptr, std::move(chain), this);
+}
+
 void PanelBase::PlayPress(engine::Node* button, engine::Vec3 rest, Callback cb, bool autoOpenClick) {
-  if (SoundPlayer()) SoundPlayer()("Ui1");
+  PanelSounds::Get().Play("Ui1");
   isClick = false;
   engine::Ref<PanelBase> self(this);
   engine::Ref<engine::Node> target(button);
@@ -101,16 +112,8 @@ void PanelBase::PlayPress(engine::Node* button, engine::Vec3 rest, Callback cb, 
     if (cb && !autoOpenClick) return;
     if (self) self->isClick = true;
   };
-  auto back_started = std::make_shared<bool>(false);
-  engine::tw::Scale(button, rest * kPressScale, kPressSeconds)->WhenCalm(engine::Calm::STILL)
-      ->OnComplete([target, rest, land, back_started] {
-        if (!target) return;
-        *back_started = true;
-        engine::tw::Scale(target.get(), rest, kPressSeconds)->WhenCalm(engine::Calm::STILL)->OnKill(land);
-      })
-      ->OnKill([land, back_started] {
-        if (!*back_started) land();
-      });
+  // The button's, not the panel's: a press plays out on a button that outlives its panel.
+  engine::StartRoutine(nullptr, Press(button, rest, land));
 }
 
 engine::Image* PanelBase::BindImage(engine::Node* parent, const char* path) {

@@ -57,11 +57,11 @@ class PanelBase : public engine::Component {
   void OpenClick() { isClick = true; }
   engine::CanvasGroup* GetCanvasGroup() const { return cg; }
 
-  // Where button presses send their sound ("Ui1"); set by the audio manager while it lives.
-  static void SetSoundPlayer(std::function<void(const std::string&)> player);
-
  protected:
   void RegisterPanel();
+  // Runs a chain of the panel's timed steps (a routine on its tweens): it ends with the panel,
+  // as a guard on the panel would, but plays on while the panel is hidden, as its tweens do.
+  void PlayChain(engine::Routine chain);
 
  private:
   void Initialise();

@@ -6,21 +6,23 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/Log.h"
 #include "engine/Resources.h"
+#include "engine/Routine.h"
 #include "engine/Template.h"
 #include "engine/Tween.h"
+#include "engine/World.h"
+#include "framework/PanelObserver.h"
 
 namespace Pebblekit {
 namespace {
 
-// The canvas is laid out 1080 units wide whatever the window, so slides are too.
-constexpr int kCanvasWidth = 1080;
 constexpr engine::Vec3 kZero{0, 0, 0};
 
 }  // namespace
 
 void UICenter::Awake() {
   instance = this;
-  screen_width = static_cast<float>(kCanvasWidth + 4);
+  // Slides cross the canvas, which has the same width whatever the window.
+  screen_width = engine::Canvas::kWidth + 4;
   mask = node()->Find("mask");
 }
 
@@ -109,7 +111,7 @@ void UICenter::RunSwitch(PanelBase* from, PanelBase* to, UIAnimType anim) {
 void UICenter::Bookkeeping(PanelBase* to) {
   last_panel = current_panel;
   current_panel = to->node()->name();
-  if (on_panel_shown) on_panel_shown(to);
+  PanelObserver::Get().Shown(*to);
 }
 
 void UICenter::ShowMask(bool on) {
@@ -119,6 +121,24 @@ void UICenter::ShowMask(bool on) {
 void UICenter::Finish(PanelBase* to) {
   to->OpenClick();
   ShowMask(false);
+}
+
+// A switch ends with the navigator (or with the panel whose tween it waits on), not when the
+// navigator's node hides.
+void UICenter::PlaySwitch(engine::Routine r) {
+  if (engine::World* w = node()->world()) w->StartRoutine(nullptr, std::move(r), this);
+}
+
+// The new panel takes the taps in the frame the switch's tween ends, and the old one is put
+// away then (put_away undoes its exit).
+engine::Routine UICenter::SwitchOver(engine::TweenPtr tween, PanelBase* from, PanelBase* to, void (*put_away)(PanelBase*)) {
+  const engine::Ref<PanelBase> old(from), now(to);
+  co_await tween;
+  if (PanelBase* o = old.get()) {
+    engine::tw::Kill(o->node());
+    put_away(o);
+  }
+  if (now) Finish(now.get());
 }
 
 void UICenter::NoneAnim(PanelBase* from, PanelBase* to) {
@@ -152,16 +172,11 @@ void UICenter::Slide(PanelBase* from, PanelBase* to, float direction) {
   const float reach = std::max(screen_width, engine::Canvas::LayoutSize().x + 4);
   in->SetLocalPosition({-direction * reach, 0, 0});
   in->SetActive(true);
-  engine::Ref<PanelBase> old(from), now(to);
-  engine::Ref<UICenter> self(this);
-  engine::tw::LocalMove(in, kZero, kSwitchSeconds)->OnComplete([self, old, now] {
-    if (PanelBase* o = old.get()) {
-      engine::tw::Kill(o->node());
-      o->node()->SetLocalPosition(kZero);
-      o->node()->SetActive(false);
-    }
-    if (self && now) self->Finish(now.get());
-  });
+  engine::TweenPtr entrance = engine::tw::LocalMove(in, kZero, kSwitchSeconds);
+  PlaySwitch(SwitchOver(entrance, from, to, [](PanelBase* o) {
+    o->node()->SetLocalPosition(kZero);
+    o->node()->SetActive(false);
+  }));
   if (from) engine::tw::LocalMove(from->node(), {direction * reach, 0, 0}, kSwitchSeconds);
   Bookkeeping(to);
 }
@@ -173,16 +188,11 @@ void UICenter::MinToMax(PanelBase* from, PanelBase* to) {
   engine::Node* in = to->node();
   in->SetLocalScale(kZero);
   in->SetActive(true);
-  engine::Ref<PanelBase> old(from), now(to);
-  engine::Ref<UICenter> self(this);
-  engine::tw::PopIn(in, engine::Vec3::One(), kSwitchSeconds)->OnComplete([self, old, now] {
-    if (PanelBase* o = old.get()) {
-      engine::tw::Kill(o->node());
-      o->node()->SetLocalScale(engine::Vec3::One());
-      o->node()->SetActive(false);
-    }
-    if (self && now) self->Finish(now.get());
-  });
+  engine::TweenPtr entrance = engine::tw::PopIn(in, engine::Vec3::One(), kSwitchSeconds);
+  PlaySwitch(SwitchOver(entrance, from, to, [](PanelBase* o) {
+    o->node()->SetLocalScale(engine::Vec3::One());
+    o->node()->SetActive(false);
+  }));
   if (from) engine::tw::PopOut(from->node(), kSwitchSeconds);
   Bookkeeping(to);
 }
@@ -198,16 +208,12 @@ void UICenter::AlphaShow(PanelBase* from, PanelBase* to) {
   to->GetCanvasGroup()->alpha = 0;
   to->node()->SetLocalScale(engine::Vec3::One());
   to->node()->SetActive(true);
-  engine::Ref<PanelBase> old(from), now(to);
-  engine::Ref<UICenter> self(this);
-  engine::tw::Fade(from->GetCanvasGroup(), 0.f, kSwitchSeconds)->OnComplete([self, old, now] {
-    if (PanelBase* o = old.get()) {
-      engine::tw::Kill(o->node());
-      o->node()->SetActive(false);
-      if (o->GetCanvasGroup()) o->GetCanvasGroup()->alpha = 1;
-    }
-    if (self && now) self->Finish(now.get());
-  });
+  // Waits on the old panel's fade: a destroyed old panel ends the switch there.
+  engine::TweenPtr exit = engine::tw::Fade(from->GetCanvasGroup(), 0.f, kSwitchSeconds);
+  PlaySwitch(SwitchOver(exit, from, to, [](PanelBase* o) {
+    o->node()->SetActive(false);
+    if (o->GetCanvasGroup()) o->GetCanvasGroup()->alpha = 1;
+  }));
   engine::tw::Fade(to->GetCanvasGroup(), 1.f, kSwitchSeconds);
   Bookkeeping(to);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -9,6 +9,11 @@
 #include "framework/PanelBase.h"
 #include "framework/UIAnimType.h"
 
+namespace engine {
+class Tween;
+using TweenPtr = std::shared_ptr<Tween>;
+}  // namespace engine
+
 namespace Pebblekit {
 
 // The panel navigator on the UI root "UIManager": the registry of panels by name, the six
@@ -16,8 +21,6 @@ namespace Pebblekit {
 class UICenter : public engine::Component {
  public:
   static inline UICenter* instance = nullptr;
-  // Called with every panel a switch shows, as it becomes current (larger text); none by default.
-  static inline std::function<void(PanelBase*)> on_panel_shown;
 
   Map<std::string, engine::Ref<PanelBase>> panel_dict;
   std::optional<std::string> last_panel;
@@ -40,6 +43,12 @@ class UICenter : public engine::Component {
   std::optional<std::string> GetCurrentPanel() const { return current_panel; }
   // True when the panel on screen has this name.
   bool IsCurrent(const std::string& name) const { return current_panel && *current_panel == name; }
+  // The panel of type T registered under its name (T::kPanelName) with the navigator; null
+  // without a navigator, before the panel first initialised and once it is gone.
+  template <typename T>
+  static T* GetPanel() {
+    return instance ? dynamic_cast<T*>(instance->Registered(T::kPanelName)) : nullptr;
+  }
 
   // Seconds every animated switch lasts.
   static constexpr float kSwitchSeconds = 0.3f;
@@ -58,6 +67,8 @@ class UICenter : public engine::Component {
   void Slide(PanelBase* from, PanelBase* to, float direction);
   void MinToMax(PanelBase* from, PanelBase* to);
   void AlphaShow(PanelBase* from, PanelBase* to);
+  void PlaySwitch(engine::Routine r);
+  engine::Routine SwitchOver(engine::TweenPtr tween, PanelBase* from, PanelBase* to, void (*put_away)(PanelBase*));
 };
 
 }  // namespace Pebblekit

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/Math.h"
+#include "framework/CameraSizes.h"
 #include "game/GameDisplay.h"
 
 namespace engine {
@@ -37,7 +38,7 @@ class DigHost {
   // The game controller's garbage threshold of a depth index.
   virtual int GarbageProbability(int index) { return 0; }
   virtual std::optional<int32_t> NormalPrice(int32_t item_id) { return std::nullopt; }
-  // The rare price from the row of the normal item (id − 9000).
+  // The rare price from the row of the normal item (ItemIds::NormalOf).
   virtual std::optional<int32_t> RarePrice(int32_t rare_id) { return std::nullopt; }
   // The automatic descent's worth of an item id.
   virtual std::optional<int32_t> ItemValue(int32_t item_id) { return std::nullopt; }
@@ -64,7 +65,7 @@ class DigHost {
   virtual void GameOver() {}
   // Parent of the blast and stone effects.
   virtual engine::Node* ControllerNode() { return nullptr; }
-  virtual float ScreenSize() { return 9.6f; }
+  virtual float ScreenSize() { return Pebblekit::CameraSizes::kReferenceClose; }
 
   // In-game screen.
   virtual void SetDepthProcess(int row) {}

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/Seam.h"
+
 namespace engine {
 class World;
 }
@@ -12,7 +14,7 @@ class World;
 // What the game and its screens tell the replay module (every dig recorded, one played back
 // frame for frame) and ask of it. The replay module implements it and the start-up wires it
 // once; unwired, nothing is recorded and no dig can be watched again.
-class DigReplay {
+class DigReplay : public engine::Seam<DigReplay> {
  public:
   virtual ~DigReplay() = default;
 
@@ -39,15 +41,4 @@ class DigReplay {
   // The last saved dig can be played again in a window of its own, and playing it.
   virtual bool CanWatchAgain() { return false; }
   virtual void WatchAgain() {}
-
-  // The wired one, else one that does nothing.
-  static DigReplay& Get() { return wired_ ? *wired_ : Idle(); }
-  static void Wire(DigReplay* replay) { wired_ = replay; }
-
- private:
-  static DigReplay& Idle() {
-    static DigReplay idle;
-    return idle;
-  }
-  static inline DigReplay* wired_ = nullptr;
 };

@@ -8,6 +8,7 @@
 #include "data/LoadConfigData.h"
 #include "data/PanelMethods.h"
 #include "data/PlayerDataManager.h"
+#include "data/ProfileEvents.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/World.h"
@@ -41,7 +42,18 @@ engine::Vec2 ScreenPixels(engine::World* world) {
   return engine::Canvas::OutputSize();
 }
 
+class ControllerEvents final : public ProfileEvents {
+  void DollarOpened() override {
+    if (GameManager::instance) GameManager::instance->OpenDollar();
+  }
+};
+
 }  // namespace
+
+ProfileEvents& GameManager::ProfileListener() {
+  static ControllerEvents events;
+  return events;
+}
 
 void GameManager::SizeCamera(float width_px, float height_px, float& size3, float& size5) {
   const auto sizes = Pebblekit::CameraSizes::For(width_px, height_px);
@@ -65,15 +77,11 @@ void GameManager::Awake() {
     }
     Pebblekit::LoadingScene::InitGame();
   }
-  // The profile tells the controller when the cash event opens during play.
-  PlayerDataManager::on_open_dollar = [] {
-    if (GameManager::instance) GameManager::instance->OpenDollar();
-  };
 }
 
 void GameManager::Start() {
   if (engine::World* w = engine::World::Current()) DigReplay::Get().SceneStarted(*w);
-  game_process_offset = (9.6f / screen_size + 0.2f) * 240.f;
+  game_process_offset = (Pebblekit::CameraSizes::kReferenceClose / screen_size + 0.2f) * 240.f;
   game_process_offset_5 = screen_size_5 / 11.6f * 150.f;
   dollar_timer_text = "00:00:00";
   if (PlayerDataManager::isDollar) {
@@ -89,7 +97,6 @@ void GameManager::Start() {
 
 void GameManager::OnDestroy() {
   if (instance != this) return;
-  PlayerDataManager::on_open_dollar = nullptr;
   DigReplay::Get().SceneEnded();
   instance = nullptr;
 }

@@ -8,6 +8,7 @@
 #include "framework/Map.h"
 
 class LoadingAd;
+class ProfileEvents;
 
 // The game controller at the root of the game scene: camera sizes, the dig flag, the clock that
 // saves the last-seen time (and counts down the cash event), the registry of first finds of a
@@ -65,6 +66,8 @@ class GameManager : public engine::Component {
 
   // Screen shape in pixels (width, height) that the camera sizes follow.
   static void SizeCamera(float width_px, float height_px, float& size3, float& size5);
+  // The profile's news for the controller of the game scene that is up (none between scenes).
+  static ProfileEvents& ProfileListener();
 
  private:
   engine::Routine SecondFunction();

@@ -100,7 +100,7 @@ void PlayerManager::Collect(TileData* td, Pickup how) {
   }
   // No check of the room here: a find the drill met is the player's even when a blast took the
   // last room earlier in the same step (the hold then shows one over); the step's end ends the dig.
-  if (id <= 1000) {
+  if (id < ItemIds::kFirstNormal) {
     if (how == Pickup::BLAST) return;  // garbage goes with the tile, uncollected
     FlyIcon(at, id, "+ 0");
     host.PlayAudio("false");

@@ -6,6 +6,7 @@
 #include "data/LoadConfigData.h"
 #include "data/PlayerDataManager.h"
 #include "engine/Log.h"
+#include "framework/CameraSizes.h"
 #include "framework/UICenter.h"
 #include "data/PanelMethods.h"
 #include "game/GameDisplay.h"
@@ -101,7 +102,9 @@ void SceneDigHost::GameOver() {
 }
 
 engine::Node* SceneDigHost::ControllerNode() { return GameManager::instance ? GameManager::instance->node() : nullptr; }
-float SceneDigHost::ScreenSize() { return GameManager::instance ? GameManager::instance->screen_size : 9.6f; }
+float SceneDigHost::ScreenSize() {
+  return GameManager::instance ? GameManager::instance->screen_size : Pebblekit::CameraSizes::kReferenceClose;
+}
 
 void SceneDigHost::SetDepthProcess(int row) {
   if (GameDisplay* d = GameDisplay::Current()) d->SetDepthProcess(row);

@@ -100,7 +100,7 @@ void TileData::CreateItems(int index) {
 }
 
 void TileData::CreateGarbage(int index) {
-  item_id = engine::Random::Range(101, 103);
+  item_id = engine::Random::Range(ItemIds::kFirstGarbage, ItemIds::kLastGarbage);
   if (ObjectPool::instance) item = ObjectPool::instance->CreateNormalItem(std::to_string(item_id), node());
   if (!item) {
     engine::Log::Error("TileData: no template for garbage {}", item_id);

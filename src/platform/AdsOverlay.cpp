@@ -8,6 +8,7 @@
 #include "engine/Time.h"
 #include "engine/World.h"
 #include "engine/ui/Text.h"
+#include "platform/AdsAnswers.h"
 #include "platform/DesktopUi.h"
 
 namespace {
@@ -89,7 +90,7 @@ void AdsOverlay::Close() {
   closed_ = true;
   if (Showing() == this) Showing() = nullptr;
   if (kind == Kind::VIDEO) engine::Time::SetTimeScale(saved_time_scale_);
-  if (on_answer) on_answer(kind == Kind::VIDEO, watched);
+  AdsAnswers::Get().Answered(kind == Kind::VIDEO, watched);
   // The answers go out after the overlay is gone, through the network's message queue.
   if (on_video_close_) on_video_close_(watched);
   if (on_page_close_) on_page_close_();

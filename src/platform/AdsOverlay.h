@@ -31,8 +31,6 @@ class AdsOverlay : public engine::Component {
   // Closes the ad on screen if it is of that kind, as watched or not (a recorded answer played
   // back); false when there is none.
   static bool Answer(bool video, bool watched);
-  // Told of every close, with the ad's kind and whether the video was watched; none by default.
-  static inline std::function<void(bool video, bool watched)> on_answer;
 
   void Start() override;
   void OnDestroy() override;

@@ -82,7 +82,7 @@ void DesktopUi::ShowBanner(bool on) {
   if (engine::Node* old = w->FindNodeByName(kBannerName)) engine::Node::Destroy(old);
   if (!on) return;
   engine::Node* root = NewScreen(kBannerName);
-  engine::Node* strip = Box(root, "strip", {0.5f, 0.f}, {0, 0}, {1080, 150}, engine::Color::White(), "art/ui/banner");
+  engine::Node* strip = Box(root, "strip", {0.5f, 0.f}, {0, 0}, {engine::Canvas::kWidth, 150}, engine::Color::White(), "art/ui/banner");
   strip->GetComponent<engine::Image>()->raycastTarget = true;
   Label(strip, "Text", {0.5f, 0.5f}, {0, 0}, {1000, 120}, GameLanguage::GetWords(AD_BANNER), 40);
 }

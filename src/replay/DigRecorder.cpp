@@ -10,6 +10,7 @@
 #include <random>
 #include <sstream>
 
+#include "data/LifetimeStats.h"
 #include "data/PlayerDataManager.h"
 #include "engine/Clock.h"
 #include "engine/Input.h"
@@ -19,8 +20,10 @@
 #include "engine/Time.h"
 #include "engine/World.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
 #include "framework/UICenter.h"
 #include "game/GroundManager.h"
+#include "replay/ReplayHost.h"
 
 namespace {
 
@@ -137,7 +140,7 @@ State& S() {
 }
 
 // Keys that are not the player's progress: the recordings themselves and the lifetime figures.
-bool Kept(const std::string& key) { return key != DigRecording::kKey && key != "lifetime"; }
+bool Kept(const std::string& key) { return key != DigRecording::kKey && key != LifetimeStats::kKey; }
 
 const std::shared_ptr<const Profile>& StoredProfile(State& s) {
   const engine::PrefStore& store = engine::PrefStore::Current();
@@ -195,7 +198,7 @@ void BeginFrame(engine::World& w) {
   lead.profile = StoredProfile(s);
   lead.clock = engine::Clock::Now();
   lead.live.reset();
-  lead.quiet = engine::Time::timeScale() == 1.f && !(DigRecorder::host_busy && DigRecorder::host_busy());
+  lead.quiet = engine::Time::timeScale() == 1.f && !ReplayHost::Get().HasOpenRequest();
   lead.top = s.top;
   lead.offline_award = PlayerDataManager::logout_award_time;
   lead.closed = s.closed.size();
@@ -302,7 +305,7 @@ void DigRecorder::OnDigStart() {
   r.before.closed.assign(s.closed.begin(), s.closed.begin() + static_cast<std::ptrdiff_t>(first.closed));
   r.before.offline_award = first.offline_award;
   r.ads_mode = DigRecorder::ads_mode;
-  r.screen_w = 1080;
+  r.screen_w = static_cast<int>(engine::Canvas::kWidth);
   r.screen_h = static_cast<int>(engine::Input::canvasHeight() + 0.5f);
   for (size_t i = 0; i < s.leads.size(); ++i) r.AddStep(s.leads[i].dt);
   s.base = first.frame;

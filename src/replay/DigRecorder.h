@@ -57,11 +57,9 @@ class DigRecorder {
   static void SetRuntimeValues(const std::map<std::string, int64_t>& values);
 
   // A host ad was closed (by the player, or the automatic digs): a video, watched to the end or
-  // not, or a page. Set by the program to the ads network it runs with.
+  // not, or a page. The start-up tells it of the ads network's answers.
   static void OnAdAnswer(bool video, bool watched);
-  // True while the host has a request open (a video asked for and not answered yet); set by
-  // the ads bridge. A recording starts at a frame without one.
-  static inline std::function<bool()> host_busy;
+  // The ads network's mode, kept with each recording; set by the start-up.
   static inline std::string ads_mode;
 
   // The random source's state as text, and back (false for text that is not one).

@@ -13,6 +13,7 @@
 #include "framework/PanelBase.h"
 #include "framework/UICenter.h"
 #include "replay/DigRecorder.h"
+#include "replay/ReplayHost.h"
 #include "game/GroundManager.h"
 #include "data/PlayerDataManager.h"
 #include "screens/GamePanel.h"
@@ -78,7 +79,7 @@ void ReplayDriver::PressTowardsHome() {
 
 int ReplayDriver::OnTop() const {
   UICenter* ui = UICenter::instance;
-  const StartPanel* home = StartPanel::instance;
+  const StartPanel* home = UICenter::GetPanel<StartPanel>();
   if (ui == nullptr || home == nullptr || (ui->mask && ui->mask->activeSelf()) || !ui->current_panel) return 0;
   if (home->mark && home->mark->activeSelf()) return 0;
   const std::string& now = *ui->current_panel;
@@ -91,8 +92,9 @@ int ReplayDriver::OnTop() const {
 }
 
 bool ReplayDriver::HomeReady() const {
+  const GamePanel* game = UICenter::GetPanel<GamePanel>();
   return settled_ >= kSettleFrames && GroundManager::instance && !GroundManager::instance->isRefresh &&
-         !(GamePanel::instance && GamePanel::instance->node()->activeInHierarchy());
+         !(game && game->node()->activeInHierarchy());
 }
 
 float ReplayDriver::NextStep() {
@@ -146,7 +148,7 @@ float ReplayDriver::NextStep() {
       // already made finds no ad left.
       while (next_ad_ < rec_.ads.size() && rec_.ads[next_ad_].frame <= frame_) {
         const DigRecording::AdAnswer& a = rec_.ads[next_ad_++];
-        if (answer_ad) answer_ad(a.video, a.watched);
+        ReplayHost::Get().AnswerAd(a.video, a.watched);
       }
       while (next_event_ < rec_.events.size() && rec_.events[next_event_].frame <= frame_) {
         const DigRecording::Event& e = rec_.events[next_event_++];

@@ -29,14 +29,6 @@ class ReplayDriver {
   ReplayDriver(const ReplayDriver&) = delete;
   ReplayDriver& operator=(const ReplayDriver&) = delete;
 
-  // Plays a recording in a window of its own (the results' "watch again"); set by the program,
-  // none in tests and where it cannot be done.
-  static inline std::function<bool(const DigRecording&)> watch_again;
-
-  // Closes the host ad on screen as the player once did (a video, watched or not, or a page);
-  // false when no such ad is up. Set by the program to its ads network; none in unit tests.
-  static inline std::function<bool(bool video, bool watched)> answer_ad;
-
   // A store in memory holding the recorded profile.
   static std::shared_ptr<engine::PrefStore> ThrowawayStore(const DigRecording& recording);
 

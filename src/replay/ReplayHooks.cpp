@@ -2,7 +2,7 @@
 
 #include "replay/DigRecorder.h"
 #include "replay/DigRecording.h"
-#include "replay/ReplayDriver.h"
+#include "replay/ReplayLauncher.h"
 
 ReplayHooks& ReplayHooks::Module() {
   static ReplayHooks hooks;
@@ -24,9 +24,9 @@ void ReplayHooks::Track(const std::string& name, std::function<int64_t()> get, s
 
 void ReplayHooks::Untrack(const std::string& name) { DigRecorder::Untrack(name); }
 void ReplayHooks::BeforeLayout() { DigRecorder::BeforeLayout(); }
-bool ReplayHooks::CanWatchAgain() { return bool(ReplayDriver::watch_again); }
+bool ReplayHooks::CanWatchAgain() { return ReplayLauncher::Wired() != nullptr; }
 
 void ReplayHooks::WatchAgain() {
   const auto rec = DigRecording::Load();
-  if (rec && ReplayDriver::watch_again) ReplayDriver::watch_again(*rec);
+  if (rec && ReplayLauncher::Wired()) ReplayLauncher::Wired()->Launch(*rec);
 }

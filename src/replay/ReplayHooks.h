@@ -3,7 +3,7 @@
 #include "game/DigReplay.h"
 
 // The replay module behind the game's DigReplay seam: the recorder, the playback's hold on
-// the ground's layout, and "watch again" through the launcher the shell gave ReplayDriver.
+// the ground's layout, and "watch again" through the shell's ReplayLauncher.
 class ReplayHooks final : public DigReplay {
  public:
   // The one the start-up wires.

@@ -43,12 +43,7 @@ void CollectionPanel::Load(const nlohmann::json& fields, engine::TemplateContext
   });
 }
 
-void CollectionPanel::OnDestroy() {
-  if (instance == this) instance = nullptr;
-}
-
 void CollectionPanel::InitPanel() {
-  instance = this;
   LayOut(node());
   if (!bound_) {
     frame_normal_ = engine::Sprites::Get("art/ui/card_frame");

@@ -27,7 +27,8 @@ class Text;
 // (the detail card and its awards).
 class CollectionPanel : public Pebblekit::PanelBase {
  public:
-  static inline CollectionPanel* instance = nullptr;
+  // The name it has in the scenes, and registers under with the navigator.
+  static constexpr const char* kPanelName = "CollectionPanel";
 
   engine::Button* btn_normal = nullptr;
   engine::Button* btn_golden = nullptr;
@@ -94,7 +95,6 @@ class CollectionPanel : public Pebblekit::PanelBase {
   // Hidden: both pages back to the top.
   void OnDisable() override;
   void Update() override;
-  void OnDestroy() override;
 
   // CollectionPanel.cpp
   void ReturnToOrgin();
@@ -108,7 +108,7 @@ class CollectionPanel : public Pebblekit::PanelBase {
   void InitGolden();
   void ShowNewPicture(const Pebblekit::PanelArgs& data);
   void GetCoin(int32_t id);
-  // The card of an item id (normal 1001…, rare 10001…); null when there is none.
+  // The card of an item id (normal from ItemIds::kFirstNormal, rare from ItemIds::kFirstRare); null when there is none.
   engine::Node* CardOf(int32_t id) const;
   // "Found n / total" under the page on screen.
   void ShowProgress();
@@ -155,6 +155,7 @@ class CollectionPanel : public Pebblekit::PanelBase {
   void CullRows();
   void SetCardsInteractable(bool on);
   void PaidClose(float seconds);
+  engine::Routine CloseContent(float seconds, bool paid);
   void PlayAudio(const std::string& name);
 
   std::shared_ptr<engine::Sprite> frame_normal_, frame_golden_, button_video_, button_done_;

@@ -6,6 +6,7 @@
 #include "data/LoadConfigData.h"
 #include "data/PlayerDataManager.h"
 #include "engine/Log.h"
+#include "engine/Routine.h"
 #include "engine/Tween.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
@@ -172,14 +173,7 @@ void CollectionPanel::PaidClose(float seconds) {
   }
   if (content_bg == nullptr) return;
   engine::tw::Kill(content_bg);
-  engine::Ref<CollectionPanel> self(this);
-  engine::tw::PopOut(content_bg, seconds)->OnComplete([self] {
-    if (!self) return;
-    self->OpenClick();
-    SetShown(self->get_coin_effect, false);
-    SetShown(self->content_panel, false);
-    self->isShowContent = false;
-  });
+  PlayChain(CloseContent(seconds, true));
 }
 
 void CollectionPanel::HideContentPanel() {
@@ -187,10 +181,16 @@ void CollectionPanel::HideContentPanel() {
   OpenClick();
   if (content_bg == nullptr) return;
   engine::tw::Kill(content_bg);
-  engine::Ref<CollectionPanel> self(this);
-  engine::tw::PopOut(content_bg, kOpenSeconds)->OnComplete([self] {
-    if (!self) return;
-    SetShown(self->content_panel, false);
-    self->isShowContent = false;
-  });
+  PlayChain(CloseContent(kOpenSeconds, false));
+}
+
+// The card shrinks away; after a claim the album takes taps again once it is gone.
+engine::Routine CollectionPanel::CloseContent(float seconds, bool paid) {
+  co_await engine::tw::PopOut(content_bg, seconds);
+  if (paid) {
+    OpenClick();
+    SetShown(get_coin_effect, false);
+  }
+  SetShown(content_panel, false);
+  isShowContent = false;
 }

@@ -14,6 +14,7 @@
 #include "engine/Routine.h"
 #include "engine/Template.h"
 #include "engine/Tween.h"
+#include "engine/World.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
@@ -53,7 +54,6 @@ void GamePanel::Load(const nlohmann::json& fields, engine::TemplateContext& ctx)
 }
 
 void GamePanel::InitPanel() {
-  instance = this;
   GameDisplay::SetCurrent(this);
   LayOut(node());
   BindHud();
@@ -207,7 +207,6 @@ void GamePanel::LateUpdate() {
 }
 
 void GamePanel::OnDestroy() {
-  if (instance == this) instance = nullptr;
   GameDisplay::Clear(this);
 }
 
@@ -369,19 +368,22 @@ void GamePanel::ShowDollar(engine::Vec3 start_pos) {
     engine::tw::Kill(dollar_icon);
     dollar_icon->SetPosition(WorldToCanvas(start_pos));
     dollar_icon->SetActive(true);
-    engine::Ref<GamePanel> self(this);
-    engine::tw::LocalMove(dollar_icon, dollar_pos, 0.5f)->OnComplete([self] {
-      if (!self || self->dollar_text == nullptr) return;
-      const float amount = GameManager::instance ? GameManager::instance->get_dollar : 0.f;
-      char buf[32];
-      std::snprintf(buf, sizeof buf, "$%.2f", amount);
-      self->dollar_text->text = buf;
-    });
+    PlayChain(DollarHome());
   }
   if (GameManager::instance == nullptr) return;
   // The amount of this pick-up replaces the last one.
   const auto range = DollarDrawRange(PlayerDataManager::current_dollar);
   GameManager::instance->get_dollar = range ? engine::Random::Range(range->first, range->second) * 0.01f : 0.f;
+}
+
+// The amount shown is the one drawn for the last pick-up when the counter lands.
+engine::Routine GamePanel::DollarHome() {
+  co_await engine::tw::LocalMove(dollar_icon, dollar_pos, 0.5f);
+  if (dollar_text == nullptr) co_return;
+  const float amount = GameManager::instance ? GameManager::instance->get_dollar : 0.f;
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "$%.2f", amount);
+  dollar_text->text = buf;
 }
 
 void GamePanel::OpenGoldTime() { SetShown(gold_time, true); }

@@ -28,7 +28,8 @@ class Config_GameLottery;
 // HUD), GamePanelResults.cpp, GamePanelLottery.cpp, GamePanelPopups.cpp.
 class GamePanel : public Pebblekit::PanelBase, public GameDisplay {
  public:
-  static inline GamePanel* instance = nullptr;
+  // The name it has in the scenes, and registers under with the navigator.
+  static constexpr const char* kPanelName = "GamePanel";
 
   engine::Text* get_gold_text = nullptr;
   engine::RectTransform* get_gold_width = nullptr;
@@ -184,7 +185,7 @@ class GamePanel : public Pebblekit::PanelBase, public GameDisplay {
   static Pace StartPace(int total_count);
   // After counted went up: the last four items of a dig of 11 or more slow down.
   static void SlowDown(Pace& pace, int total_count, int counted);
-  // Price of a collected item, checked: a missing row is logged and priced by row 1001.
+  // Price of a collected item, checked: a missing row is logged and priced by the first item row.
   static int64_t ItemPrice(int32_t item_id, bool rare);
 
   // The running results; exposed for the tests.
@@ -201,18 +202,37 @@ class GamePanel : public Pebblekit::PanelBase, public GameDisplay {
   void PlayAudio(const std::string& name);
   void OnVibrate(int time);
   void FlyItemIcon(int32_t item_id, bool rare, float flight);
+  engine::Routine ItemIconFlight(engine::Node* icon, float flight);
+  void ItemLanded();
+  engine::Routine DollarHome();
   void BadgePop(engine::Node* badge);
-  void AfterCollectButtons();
+  // The results' fade-in, then the depth record's badge.
+  engine::Routine FadeInResults(bool new_best_depth);
+  // The collect buttons grow in; with a golden drill its icon flies onto the video button, and
+  // the raised multiple shows before the gate opens.
+  engine::Routine OfferCollect();
   void BindWatchAgain(engine::Node* get);
   void FountainCoin(int k);
   // One coin of the fountain: out from the panel, a half turn, then home to the balance. It
   // lives as long as the coin (each await ends it with the coin); the panel may go meanwhile.
   static engine::Routine FlyCoin(engine::Ref<GamePanel> panel, engine::Node* coin, engine::Vec3 out, float z);
   void OnFirstCoinHome();
-  void SpinTo(int32_t index, int32_t prize);
-  void AfterSpin(int32_t index, int32_t prize);
+  // The wheel from its grow-in, and from the draw: spin, landing, blink, shrink, the dig's start.
+  engine::Routine GrowThenSpin();
+  engine::Routine SpinToTheDig();
+  // The drawn sector's index and prize.
+  std::pair<int32_t, int32_t> DrawSector() const;
+  void TickSpin();
+  void ShowLanding(int32_t index, int32_t prize);
   void PlaceGameProcess(int32_t prize);
   void SetBoxOpen(bool open);
+  // The pop-ups' steps: each grows in or shrinks away, then acts.
+  engine::Routine ReviveIn();
+  engine::Routine ReviveOut(bool isRevive);
+  engine::Routine BoxIn();
+  // The award rises out of the open box and settles, then the box closes.
+  engine::Routine AwardRise();
+  engine::Routine BoxOut();
   void HoldSideHud();
   static engine::Vec3 WorldToCanvas(engine::Vec3 world);
 

@@ -104,54 +104,67 @@ void GamePanel::ShowLottery() {
   }
   turntable->SetLocalEulerAngles({0, 0, 0});
   turntable->SetActive(true);
-  engine::Ref<GamePanel> self(this);
-  engine::tw::PopIn(turntable, engine::Vec3::One(), 0.3f)->OnComplete([self] {
-    if (self) self->LotteryBeforeGame();
-  });
+  PlayChain(GrowThenSpin());
 }
 
-void GamePanel::LotteryBeforeGame() {
+engine::Routine GamePanel::GrowThenSpin() {
+  co_await engine::tw::PopIn(turntable, engine::Vec3::One(), 0.3f);
+  // Named: GCC 12 destroys a routine made inside the co_await expression twice.
+  auto spin = SpinToTheDig();
+  co_await spin;
+}
+
+void GamePanel::LotteryBeforeGame() { PlayChain(SpinToTheDig()); }
+
+engine::Routine GamePanel::SpinToTheDig() {
   // The cross-fade that showed the panel ends as the wheel appears and reopens the gate.
   CloseClick();
+  const auto [index, prize] = DrawSector();
+  last_sector_ = index;
+  const int32_t offset = engine::Random::Range(5 - anglar, -5);
+  if (turntable) {
+    tick_timer_ = 0;
+    ticks_ = 0;
+    // Named: GCC 12 destroys a lambda that owns something twice when it is made inside co_await.
+    auto tick = [self = engine::Ref<GamePanel>(this)] {
+      if (self) self->TickSpin();
+    };
+    co_await engine::tw::LocalRotate(turntable, {0, 0, LandingAngle(anglar, index, offset)}, 2.f,
+                                     engine::RotateMode::FAST_BEYOND_360)
+        ->SetEase(engine::Ease::OUT_EXPO)
+        ->OnUpdate(tick);
+  }
+  ShowLanding(index, prize);
+  if (turntable_tlit)
+    co_await engine::tw::Fade(turntable_tlit, 0.f, 0.2f)->SetLoops(5, engine::LoopType::YOYO)->SetEase(engine::Ease::LINEAR);
+  if (turntable) co_await engine::tw::PopOut(turntable, 0.3f);
+  if (turntable) turntable->SetActive(false);
+  if (turntable_tlit) turntable_tlit->node()->SetActive(false);
+  OpenClick();
+  if (GameManager::instance) GameManager::instance->StartGame();
+  PlaceGameProcess(prize);
+}
+
+std::pair<int32_t, int32_t> GamePanel::DrawSector() const {
   const int32_t v = DrawLotteryValue();
   const Pebblekit::LotteryItem* won = FindSector(item_list, v);
   if (won == nullptr) {
     engine::Log::Error("GamePanel: wheel value {} is in no sector", v);
     won = item_list.empty() ? nullptr : &item_list.front();
   }
-  const int32_t index = won ? won->id : 0;
-  const int32_t prize = won ? won->item_id : 0;
-  SpinTo(index, prize);
+  return {won ? won->id : 0, won ? won->item_id : 0};
 }
 
-void GamePanel::SpinTo(int32_t index, int32_t prize) {
-  last_sector_ = index;
-  const int32_t offset = engine::Random::Range(5 - anglar, -5);
-  if (turntable == nullptr) {
-    AfterSpin(index, prize);
-    return;
+void GamePanel::TickSpin() {
+  tick_timer_ += engine::Time::deltaTime();
+  if (tick_timer_ > kTickSeconds && ticks_ < kMaxTicks) {
+    PlayAudio("mouseOver");
+    tick_timer_ = 0;
+    ++ticks_;
   }
-  tick_timer_ = 0;
-  ticks_ = 0;
-  engine::Ref<GamePanel> self(this);
-  engine::tw::LocalRotate(turntable, {0, 0, LandingAngle(anglar, index, offset)}, 2.f,
-                          engine::RotateMode::FAST_BEYOND_360)
-      ->SetEase(engine::Ease::OUT_EXPO)
-      ->OnUpdate([self] {
-        if (!self) return;
-        self->tick_timer_ += engine::Time::deltaTime();
-        if (self->tick_timer_ > kTickSeconds && self->ticks_ < kMaxTicks) {
-          self->PlayAudio("mouseOver");
-          self->tick_timer_ = 0;
-          ++self->ticks_;
-        }
-      })
-      ->OnComplete([self, index, prize] {
-        if (self) self->AfterSpin(index, prize);
-      });
 }
 
-void GamePanel::AfterSpin(int32_t index, int32_t prize) {
+void GamePanel::ShowLanding(int32_t index, int32_t prize) {
   if (turntable_tlit) {
     engine::Node* t = turntable_tlit->node();
     const engine::Vec3 e = t->localEulerAngles();
@@ -160,30 +173,6 @@ void GamePanel::AfterSpin(int32_t index, int32_t prize) {
   }
   GetLotteryAward(prize);
   PlayAudio("over");
-  engine::Ref<GamePanel> self(this);
-  auto start_dig = [self, prize] {
-    if (!self) return;
-    if (self->turntable) self->turntable->SetActive(false);
-    if (self->turntable_tlit) self->turntable_tlit->node()->SetActive(false);
-    self->OpenClick();
-    if (GameManager::instance) GameManager::instance->StartGame();
-    self->PlaceGameProcess(prize);
-  };
-  auto shrink = [self, start_dig] {
-    if (!self || self->turntable == nullptr) {
-      start_dig();
-      return;
-    }
-    engine::tw::PopOut(self->turntable, 0.3f)->OnComplete(start_dig);
-  };
-  if (turntable_tlit == nullptr) {
-    shrink();
-    return;
-  }
-  engine::tw::Fade(turntable_tlit, 0.f, 0.2f)
-      ->SetLoops(5, engine::LoopType::YOYO)
-      ->SetEase(engine::Ease::LINEAR)
-      ->OnComplete(shrink);
 }
 
 void GamePanel::PlaceGameProcess(int32_t prize) {

@@ -72,18 +72,16 @@ void GamePanel::ShowRevive() {
   revive_panel->SetActive(true);
   revive_decided_ = false;
   if (revive_close) revive_close->SetActive(false);
-  engine::Ref<GamePanel> self(this);
-  auto shown = [self] {
-    if (!self) return;
-    self->OpenClick();
-    if (self->revive_close) self->revive_close->SetActive(true);
-  };
-  if (revive_bg == nullptr) {
-    shown();
-    return;
+  PlayChain(ReviveIn());
+}
+
+engine::Routine GamePanel::ReviveIn() {
+  if (revive_bg) {
+    revive_bg->SetLocalScale({0, 0, 0});
+    co_await engine::tw::PopIn(revive_bg, engine::Vec3::One(), 0.3f);
   }
-  revive_bg->SetLocalScale({0, 0, 0});
-  engine::tw::PopIn(revive_bg, engine::Vec3::One(), 0.3f)->OnComplete(shown);
+  OpenClick();
+  if (revive_close) revive_close->SetActive(true);
 }
 
 void GamePanel::HideRevive(bool isRevive) {
@@ -93,24 +91,20 @@ void GamePanel::HideRevive(bool isRevive) {
   revive_decided_ = true;
   CloseClick();
   if (revive_close) revive_close->SetActive(false);
-  engine::Ref<GamePanel> self(this);
-  auto hidden = [self, isRevive] {
-    if (!self) return;
-    self->OpenClick();
-    if (PlayerManager::instance) {
-      if (isRevive)
-        PlayerManager::instance->Revive();
-      else
-        PlayerManager::instance->NoneRevive();
-    }
-    if (self->revive_close) self->revive_close->SetActive(false);
-    if (self->revive_panel) self->revive_panel->SetActive(false);
-  };
-  if (revive_bg == nullptr) {
-    hidden();
-    return;
+  PlayChain(ReviveOut(isRevive));
+}
+
+engine::Routine GamePanel::ReviveOut(bool isRevive) {
+  if (revive_bg) co_await engine::tw::PopOut(revive_bg, 0.3f);
+  OpenClick();
+  if (PlayerManager::instance) {
+    if (isRevive)
+      PlayerManager::instance->Revive();
+    else
+      PlayerManager::instance->NoneRevive();
   }
-  engine::tw::PopOut(revive_bg, 0.3f)->OnComplete(hidden);
+  if (revive_close) revive_close->SetActive(false);
+  if (revive_panel) revive_panel->SetActive(false);
 }
 
 void GamePanel::InitBoxPanel() {
@@ -151,13 +145,16 @@ void GamePanel::ShowBoxPanel() {
     return;
   }
   get_box->SetActive(true);
+  PlayChain(BoxIn());
   engine::Ref<GamePanel> self(this);
-  engine::tw::PopIn(get_box, engine::Vec3::One(), 0.4f)->OnComplete([self] {
-    if (self) self->OpenClick();
-  });
   Invoke(1.f, [self] {
     if (self && self->box_close) self->box_close->SetActive(true);
   });
+}
+
+engine::Routine GamePanel::BoxIn() {
+  co_await engine::tw::PopIn(get_box, engine::Vec3::One(), 0.4f);
+  OpenClick();
 }
 
 void GamePanel::GetBoxAward() {
@@ -187,35 +184,28 @@ void GamePanel::BoxAnim() {
     HideBoxPanel();
     return;
   }
-  engine::Node* icon = box_award_icon->node();
-  engine::Ref<GamePanel> self(this);
-  engine::Ref<engine::Node> ref(icon);
-  const float rest_y = box_award_icon_pos.y;
-  engine::tw::LocalMoveY(icon, rest_y + 140.f, 0.5f)->OnComplete([self, ref, rest_y] {
-    if (!ref) return;
-    engine::tw::LocalMoveY(ref.get(), rest_y + 120.f, 1.f)->OnComplete([self] {
-      if (self) self->HideBoxPanel();
-    });
-  });
+  PlayChain(AwardRise());
 }
 
-void GamePanel::HideBoxPanel() {
-  engine::Ref<GamePanel> self(this);
-  auto closed = [self] {
-    if (!self) return;
-    self->OpenClick();
-    if (self->box_award_icon) self->box_award_icon->node()->SetLocalPosition(self->box_award_icon_pos);
-    if (PlayerManager::instance) PlayerManager::instance->CalcGold();
-    self->SetBoxOpen(false);
-  };
-  if (get_box == nullptr) {
-    closed();
-    return;
-  }
-  engine::tw::PopOut(get_box, 0.4f)->OnComplete([self, closed] {
-    closed();
-    if (self && self->get_box) self->get_box->SetActive(false);
-  });
+engine::Routine GamePanel::AwardRise() {
+  engine::Node* icon = box_award_icon->node();
+  const float rest_y = box_award_icon_pos.y;
+  co_await engine::tw::LocalMoveY(icon, rest_y + 140.f, 0.5f);
+  co_await engine::tw::LocalMoveY(icon, rest_y + 120.f, 1.f);
+  // Named: GCC 12 destroys a routine made inside the co_await expression twice.
+  auto close = BoxOut();
+  co_await close;
+}
+
+void GamePanel::HideBoxPanel() { PlayChain(BoxOut()); }
+
+engine::Routine GamePanel::BoxOut() {
+  if (get_box) co_await engine::tw::PopOut(get_box, 0.4f);
+  OpenClick();
+  if (box_award_icon) box_award_icon->node()->SetLocalPosition(box_award_icon_pos);
+  if (PlayerManager::instance) PlayerManager::instance->CalcGold();
+  SetBoxOpen(false);
+  if (get_box) get_box->SetActive(false);
 }
 
 // The box's two states: the closed chest, or the open one with the award rising out of it.

@@ -77,15 +77,7 @@ engine::Routine GamePanel::ClacGold(std::vector<int32_t> normal_list, std::vecto
   PlayAudio("over");
   if (coin_settlement) coin_settlement->node()->SetActive(true);
   const bool new_best_depth = PlayerDataManager::SetBestDepth(depth);
-  if (coin_settlement) {
-    engine::Ref<GamePanel> self(this);
-    engine::tw::Fade(coin_settlement, 1.f, 1.f)->OnComplete([self, new_best_depth] {
-      if (!self || !new_best_depth) return;
-      self->PlayAudio("zhang");
-      if (self->depth_rainbow) self->depth_rainbow->SetActive(true);
-      self->BadgePop(self->depth_best);
-    });
-  }
+  if (coin_settlement) PlayChain(FadeInResults(new_best_depth));
   co_await engine::Wait(new_best_depth ? 1.8f : 1.f);
   for (int32_t id : normal_list) {
     co_await engine::Wait(pace.wait);
@@ -116,18 +108,16 @@ engine::Routine GamePanel::ClacGold(std::vector<int32_t> normal_list, std::vecto
   // No collect until the offer is final: the video button's multiple is raised only after its
   // grow-in (with a golden drill), and a tap before that would credit the old one.
   CloseClick();
-  if (btn_multiple_get) {
-    engine::Node* b = btn_multiple_get->node();
-    b->SetActive(true);
-    b->SetLocalScale({0, 0, 0});
-    engine::Ref<GamePanel> self(this);
-    engine::tw::PopIn(b, engine::Vec3::One(), 0.3f)->OnComplete([self] {
-      if (self) self->AfterCollectButtons();
-    });
-  } else {
-    AfterCollectButtons();
-  }
+  PlayChain(OfferCollect());
   results_running_ = false;
+}
+
+engine::Routine GamePanel::FadeInResults(bool new_best_depth) {
+  co_await engine::tw::Fade(coin_settlement, 1.f, 1.f);
+  if (!new_best_depth) co_return;
+  PlayAudio("zhang");
+  if (depth_rainbow) depth_rainbow->SetActive(true);
+  BadgePop(depth_best);
 }
 
 void GamePanel::FlyItemIcon(int32_t item_id, bool rare, float flight) {
@@ -137,15 +127,9 @@ void GamePanel::FlyItemIcon(int32_t item_id, bool rare, float flight) {
   PlayAudio("mouseOver");
   engine::Node* icon = ObjectPool::instance ? ObjectPool::instance->CreateObject("fish_icon", start_fish_icon, node())
                                             : nullptr;
-  engine::Ref<GamePanel> self(this);
-  auto landed = [self] {
-    if (!self) return;
-    self->ShowGetCoinText(self->temp_coin_count);
-    --self->in_flight_;
-  };
   if (icon == nullptr) {
     engine::Log::Error("GamePanel: no fish_icon for item {}", item_id);
-    Invoke(flight, landed);
+    Invoke(flight, [this] { ItemLanded(); });
     return;
   }
   icon->SetLocalScale(engine::Vec3::One());
@@ -157,11 +141,18 @@ void GamePanel::FlyItemIcon(int32_t item_id, bool rare, float flight) {
   ItemCues::GoldenMark(icon, rare, {50, 50}, 48);
   if (engine::Node* t = icon->Find("Text"))
     if (auto* text = t->GetComponent<engine::Text>()) text->text = "+" + std::to_string(price);
-  engine::Ref<engine::Node> ref(icon);
-  engine::tw::LocalMoveY(icon, kIconTop, flight)->OnComplete([ref, landed] {
-    if (ref && ObjectPool::instance) ObjectPool::instance->ReturnObject(ref.get());
-    landed();
-  });
+  PlayChain(ItemIconFlight(icon, flight));
+}
+
+engine::Routine GamePanel::ItemIconFlight(engine::Node* icon, float flight) {
+  co_await engine::tw::LocalMoveY(icon, kIconTop, flight);
+  if (ObjectPool::instance) ObjectPool::instance->ReturnObject(icon);
+  ItemLanded();
+}
+
+void GamePanel::ItemLanded() {
+  ShowGetCoinText(temp_coin_count);
+  --in_flight_;
 }
 
 void GamePanel::BadgePop(engine::Node* badge) {
@@ -178,43 +169,33 @@ void GamePanel::BindWatchAgain(engine::Node* get) {
       true, true);
 }
 
-void GamePanel::AfterCollectButtons() {
+engine::Routine GamePanel::OfferCollect() {
+  if (btn_multiple_get) {
+    engine::Node* b = btn_multiple_get->node();
+    b->SetActive(true);
+    b->SetLocalScale({0, 0, 0});
+    co_await engine::tw::PopIn(b, engine::Vec3::One(), 0.3f);
+  }
   if (btn_normal_get) engine::tw::PopIn(btn_normal_get->node(), engine::Vec3::One(), 0.3f);
   if (coin_multiple != 2) {
     OpenClick();
-    return;
+    co_return;
   }
   video_mutiple += 2;
-  engine::Ref<GamePanel> self(this);
-  auto finish = [self] {
-    if (!self) return;
-    self->ShowGetCoinText(self->temp_coin_count);
-    if (self->multiple_text) self->multiple_text->text = GameLanguage::Format(UNIT_MULTIPLE, {std::to_string(self->video_mutiple)});
-    if (self->btn_get_text) self->btn_get_text->SetActive(true);
-    self->OpenClick();
-  };
-  if (item_gold_drill == nullptr || btn_multiple_get == nullptr) {
-    finish();
-    return;
+  if (item_gold_drill && btn_multiple_get) {
+    // The drill's icon flies onto the video button, which swells as it lands.
+    item_gold_drill->SetActive(true);
+    engine::Node* b = btn_multiple_get->node();
+    co_await engine::tw::Move(item_gold_drill, b->position(), 0.6f);
+    item_gold_drill->SetActive(false);
+    if (lottery_rare) item_gold_drill->SetPosition(lottery_rare->position());
+    co_await engine::tw::Scale(b, engine::Vec3{1.2f, 1.2f, 1}, 0.25f)->WhenCalm(engine::Calm::STILL);
+    co_await engine::tw::Scale(b, engine::Vec3::One(), 0.25f)->WhenCalm(engine::Calm::STILL);
   }
-  item_gold_drill->SetActive(true);
-  engine::tw::Move(item_gold_drill, btn_multiple_get->node()->position(), 0.6f)->OnComplete([self, finish] {
-    if (!self) return;
-    if (self->item_gold_drill) {
-      self->item_gold_drill->SetActive(false);
-      if (self->lottery_rare) self->item_gold_drill->SetPosition(self->lottery_rare->position());
-    }
-    if (self->btn_multiple_get == nullptr) {
-      finish();
-      return;
-    }
-    engine::Node* b = self->btn_multiple_get->node();
-    engine::Ref<engine::Node> button(b);
-    engine::tw::Scale(b, engine::Vec3{1.2f, 1.2f, 1}, 0.25f)->WhenCalm(engine::Calm::STILL)->OnComplete([button, finish] {
-      if (!button) return;
-      engine::tw::Scale(button.get(), engine::Vec3::One(), 0.25f)->WhenCalm(engine::Calm::STILL)->OnComplete(finish);
-    });
-  });
+  ShowGetCoinText(temp_coin_count);
+  if (multiple_text) multiple_text->text = GameLanguage::Format(UNIT_MULTIPLE, {std::to_string(video_mutiple)});
+  if (btn_get_text) btn_get_text->SetActive(true);
+  OpenClick();
 }
 
 void GamePanel::ShowGetCoinText(int64_t value) {

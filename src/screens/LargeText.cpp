@@ -14,7 +14,7 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/TextRuns.h"
 #include "framework/PanelBase.h"
-#include "framework/UICenter.h"
+#include "framework/PanelObserver.h"
 
 namespace {
 
@@ -106,12 +106,17 @@ void Walk(engine::Node& panel, bool on) {
   }
 }
 
+class SideScreens final : public Pebblekit::PanelObserver {
+  void Shown(Pebblekit::PanelBase& panel) override {
+    if (LargeText::IsSideScreen(panel.node()->name())) LargeText::Apply(panel.node(), PlayerOptions::largeText);
+  }
+};
+
 }  // namespace
 
-void LargeText::Install() {
-  Pebblekit::UICenter::on_panel_shown = [](Pebblekit::PanelBase* p) {
-    if (p && IsSideScreen(p->node()->name())) Apply(p->node(), PlayerOptions::largeText);
-  };
+Pebblekit::PanelObserver& LargeText::Follower() {
+  static SideScreens follower;
+  return follower;
 }
 
 void LargeText::Apply(engine::Node* panel, bool on) {

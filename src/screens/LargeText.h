@@ -9,6 +9,9 @@ namespace engine {
 class Node;
 class Text;
 }  // namespace engine
+namespace Pebblekit {
+class PanelObserver;
+}
 
 // Larger text on the side screens (options, album, shop, statistics and the pop-ups), where the
 // layout has room: a shown label grows by kGrowth, or else by kSmallGrowth, only when it still
@@ -19,8 +22,8 @@ class LargeText {
   static constexpr float kGrowth = 1.2f;
   static constexpr float kSmallGrowth = 1.1f;
 
-  // Has every side screen follow the option each time it is shown.
-  static void Install();
+  // Has every side screen follow the option each time it is shown, once wired to the navigator.
+  static Pebblekit::PanelObserver& Follower();
   // Sets every text under the panel to its own size, or the larger one where it fits.
   static void Apply(engine::Node* panel, bool on);
   static bool IsSideScreen(const std::string& panel);

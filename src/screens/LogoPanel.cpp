@@ -4,6 +4,7 @@
 
 #include "engine/render/Camera.h"
 #include "engine/Input.h"
+#include "engine/Routine.h"
 #include "engine/Template.h"
 #include "engine/Tween.h"
 #include "engine/ui/Button.h"
@@ -45,22 +46,21 @@ bool LogoPanel::AcceptsTap(engine::World& world) {
 }
 
 void LogoPanel::OnStartClick() {
-  engine::Ref<LogoPanel> self(this);
-  auto drop = [self] {
-    engine::Camera* cam = engine::Camera::main();
-    if (!self || cam == nullptr) return;
-    const float size = GameManager::instance ? GameManager::instance->screen_size - Pebblekit::CameraSizes::kLandingCloser : cam->orthographicSize;
-    engine::tw::CameraSize(cam, size, kZoomSeconds);
-    engine::tw::MoveY(cam->node(), 0.f, kDropSeconds)->OnComplete([self] {
-      if (self) self->OnLanded();
-    });
-  };
   // The button goes with the logo: it would otherwise ride down over the ground.
   if (engine::Node* start = node()->Find("btn_start")) engine::tw::PopOut(start, kShrinkSeconds);
-  if (logo)
-    engine::tw::PopOut(logo, kShrinkSeconds)->OnComplete(drop);
-  else
-    drop();
+  PlayChain(Descend());
+}
+
+// The logo shrinks, then the camera drops to the ground and the title hands over.
+engine::Routine LogoPanel::Descend() {
+  if (logo) co_await engine::tw::PopOut(logo, kShrinkSeconds);
+  engine::Camera* cam = engine::Camera::main();
+  if (cam == nullptr) co_return;
+  const float size = GameManager::instance ? GameManager::instance->screen_size - Pebblekit::CameraSizes::kLandingCloser
+                                           : cam->orthographicSize;
+  engine::tw::CameraSize(cam, size, kZoomSeconds);
+  co_await engine::tw::MoveY(cam->node(), 0.f, kDropSeconds);
+  OnLanded();
 }
 
 void LogoPanel::OnLanded() {

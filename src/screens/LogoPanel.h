@@ -2,6 +2,10 @@
 
 #include "framework/PanelBase.h"
 
+namespace engine {
+class Routine;
+}  // namespace engine
+
 // The title panel shown when the game scene starts: the logo and the start button, then the
 // camera drops to the surface and the home screen fades in.
 class LogoPanel : public Pebblekit::PanelBase {
@@ -22,5 +26,6 @@ class LogoPanel : public Pebblekit::PanelBase {
 
  private:
   void OnStartClick();
+  engine::Routine Descend();
   void OnLanded();
 };

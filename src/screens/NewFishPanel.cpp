@@ -49,12 +49,7 @@ void NewFishPanel::Load(const nlohmann::json& fields, engine::TemplateContext&) 
   album_button_path_ = fields.value("album_button", album_button_path_);
 }
 
-void NewFishPanel::OnDestroy() {
-  if (instance == this) instance = nullptr;
-}
-
 void NewFishPanel::InitPanel() {
-  instance = this;
   LayOut(node());
   icon = BindImage(node(), "icon");
   if (icon) {
@@ -165,17 +160,18 @@ void NewFishPanel::SetNewFish() {
   engine::tw::Kill(n);
   n->SetPosition(icon_orgin);
   n->SetLocalScale({0, 0, 0});
-  engine::Ref<NewFishPanel> self(this);
-  engine::tw::PopIn(n, engine::Vec3::One(), kPopSeconds)->OnComplete([self] {
-    if (!self || self->icon == nullptr) return;
-    engine::Node* i = self->icon->node();
-    engine::tw::Scale(i, {kFlyScale, kFlyScale, 1}, kFlySeconds)->WhenCalm(engine::Calm::CUT);
-    engine::tw::Move(i, self->AlbumPosition(), kFlySeconds)->OnComplete([self] {
-      if (self) self->Landed();
-    });
-    self->Decorate(false);
-    if (!GameManager::instance || !GameManager::instance->JudgeHasNew()) self->FadeBackdrop(0.f, kFlySeconds);
-  });
+  PlayChain(PopAndFly(n));
+}
+
+// The pop and the flight. A switch away kills the icon's tweens (OnDisable), and so ends it.
+engine::Routine NewFishPanel::PopAndFly(engine::Node* n) {
+  co_await engine::tw::PopIn(n, engine::Vec3::One(), kPopSeconds);
+  engine::tw::Scale(n, {kFlyScale, kFlyScale, 1}, kFlySeconds)->WhenCalm(engine::Calm::CUT);
+  engine::TweenPtr flight = engine::tw::Move(n, AlbumPosition(), kFlySeconds);
+  Decorate(false);
+  if (!GameManager::instance || !GameManager::instance->JudgeHasNew()) FadeBackdrop(0.f, kFlySeconds);
+  co_await flight;
+  Landed();
 }
 
 void NewFishPanel::Landed() {
@@ -234,40 +230,33 @@ void NewFishPanel::GetCoin() {
     if (UICenter::instance)
       UICenter::instance->CallPanelMethod("CollectionPanel", PanelCode(CollectionPanelMethod::COLLECTED), {std::any(current_fish_id)});
   }
-  engine::Ref<NewFishPanel> self(this);
-  auto fly = [self] {
-    if (!self) return;
-    SetShown(self->item_sparkle, false);
-    SetShown(self->rainbow, false);
-    if (self->icon == nullptr) {
-      self->Finish();
-      return;
-    }
-    engine::Node* i = self->icon->node();
-    engine::tw::Kill(i);
-    engine::tw::Scale(i, {kFlyScale, kFlyScale, 1}, kFlySeconds)->WhenCalm(engine::Calm::CUT);
-    engine::tw::Move(i, self->AlbumPosition(), kFlySeconds)->OnComplete([self] {
-      if (!self) return;
-      self->Tell(StartPanelMethod::SHOWCOIN);
-      if (self->icon) {
-        engine::Node* n = self->icon->node();
-        n->SetActive(false);
-        n->SetPosition(self->icon_orgin);
-        n->SetLocalScale(engine::Vec3::One());
-        n->SetActive(true);
-      }
-      self->OpenClick();
-      if (GameManager::instance && GameManager::instance->JudgeHasNew())
-        self->SetNewFish();
-      else
-        self->Finish();
-      self->Tell(StartPanelMethod::COLLECTANIM);
-    });
-  };
-  if (bg)
-    engine::tw::PopOut(bg, kBackSeconds)->OnComplete(fly);
+  PlayChain(AwardFlight());
+}
+
+// The card goes, then the icon flies to the album; the next item, or the home screen, follows.
+engine::Routine NewFishPanel::AwardFlight() {
+  if (bg) co_await engine::tw::PopOut(bg, kBackSeconds);
+  SetShown(item_sparkle, false);
+  SetShown(rainbow, false);
+  if (icon == nullptr) {
+    Finish();
+    co_return;
+  }
+  engine::Node* n = icon->node();
+  engine::tw::Kill(n);
+  engine::tw::Scale(n, {kFlyScale, kFlyScale, 1}, kFlySeconds)->WhenCalm(engine::Calm::CUT);
+  co_await engine::tw::Move(n, AlbumPosition(), kFlySeconds);
+  Tell(StartPanelMethod::SHOWCOIN);
+  n->SetActive(false);
+  n->SetPosition(icon_orgin);
+  n->SetLocalScale(engine::Vec3::One());
+  n->SetActive(true);
+  OpenClick();
+  if (GameManager::instance && GameManager::instance->JudgeHasNew())
+    SetNewFish();
   else
-    fly();
+    Finish();
+  Tell(StartPanelMethod::COLLECTANIM);
 }
 
 void NewFishPanel::GetCoinByVideo() {

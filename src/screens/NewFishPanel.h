@@ -11,6 +11,7 @@
 namespace engine {
 class CanvasGroup;
 class Image;
+class Routine;
 class Text;
 }  // namespace engine
 
@@ -18,7 +19,8 @@ class Text;
 // in the middle and flies into the home screen's album button, then the home screen is back.
 class NewFishPanel : public Pebblekit::PanelBase {
  public:
-  static inline NewFishPanel* instance = nullptr;
+  // The name it has in the scenes, and registers under with the navigator.
+  static constexpr const char* kPanelName = "NewFishPanel";
 
   engine::Image* icon = nullptr;
   engine::Vec3 icon_orgin;
@@ -47,7 +49,6 @@ class NewFishPanel : public Pebblekit::PanelBase {
   void OnEnable() override;
   // Hidden: a flight under way stops where it is.
   void OnDisable() override;
-  void OnDestroy() override;
 
   void SetNewFish();
   // The first-find award of the item on screen, paid here; a video multiplies it.
@@ -62,7 +63,9 @@ class NewFishPanel : public Pebblekit::PanelBase {
  private:
   engine::Node* AlbumButton();
   engine::Vec3 AlbumPosition();
+  engine::Routine PopAndFly(engine::Node* n);
   void Landed();
+  engine::Routine AwardFlight();
   void Finish();
   void Decorate(bool on);
   void Spin();

@@ -36,16 +36,21 @@ void OverlayTools::Grow(engine::Node* bg, engine::Image* dim) {
 }
 
 void OverlayTools::Shrink(engine::Node* bg, engine::Image* dim, std::function<void()> then) {
+  engine::TweenPtr shrink = Shrink(bg, dim);
+  if (shrink)
+    shrink->OnComplete(std::move(then));
+  else if (then)
+    then();
+}
+
+engine::TweenPtr OverlayTools::Shrink(engine::Node* bg, engine::Image* dim) {
   if (dim) {
     engine::tw::Kill(dim);
     engine::tw::Fade(dim, 0.f, kPopSeconds);
   }
-  if (bg == nullptr) {
-    if (then) then();
-    return;
-  }
+  if (bg == nullptr) return nullptr;
   engine::tw::Kill(bg);
-  engine::tw::PopOut(bg, kPopSeconds)->OnComplete(std::move(then));
+  return engine::tw::PopOut(bg, kPopSeconds);
 }
 
 void OverlayTools::Open(const std::string& panel, UIAnimType anim) {

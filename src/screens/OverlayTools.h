@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 
+#include "engine/Tween.h"
 #include "framework/UIAnimType.h"
 
 namespace engine {
@@ -28,6 +29,9 @@ class OverlayTools {
   // Shrinks bg to scale 0 and fades the dim out, then calls then (at once when bg is null).
   // The caller guards then against its panel going away.
   static void Shrink(engine::Node* bg, engine::Image* dim, std::function<void()> then);
+  // The same to await in a routine: `co_await OverlayTools::Shrink(bg, dim);` goes on once bg
+  // is shrunk, at once when bg is null (the tween is null then).
+  static engine::TweenPtr Shrink(engine::Node* bg, engine::Image* dim);
 
   static void Open(const std::string& panel, Pebblekit::UIAnimType anim);
   // After a cash pop-up: the new item screen when finds are waiting, else the home screen, both

@@ -9,7 +9,6 @@
 #include "screens/GamePanel.h"
 #include "screens/GetDollarPanel.h"
 #include "screens/LogoPanel.h"
-#include "screens/LargeText.h"
 #include "screens/NewFishPanel.h"
 #include "screens/OptionPanel.h"
 #include "screens/ShopPanel.h"
@@ -21,8 +20,6 @@
 #include "screens/WordText.h"
 
 void RegisterScreenComponents() {
-  // Side screens follow the larger-text option each time they show.
-  LargeText::Install();
   engine::ComponentRegistry::Register<LogoPanel>("LogoPanel");
   engine::ComponentRegistry::Register<GamePanel>("GamePanel");
   engine::ComponentRegistry::Register<StartPanel>("StartPanel");

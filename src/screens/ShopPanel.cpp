@@ -87,7 +87,6 @@ void ShopPanel::Load(const nlohmann::json& fields, engine::TemplateContext& ctx)
 }
 
 void ShopPanel::InitPanel() {
-  instance = this;
   BindDetails();
   BindCrane();
   BindRow();
@@ -167,10 +166,6 @@ void ShopPanel::OnEnable() {
 }
 
 void ShopPanel::OnDisable() { StopAnimator(); }
-
-void ShopPanel::OnDestroy() {
-  if (instance == this) instance = nullptr;
-}
 
 void ShopPanel::MoveAnimator() {
   StopAnimator();

@@ -12,8 +12,11 @@ namespace engine {
 class Button;
 class Image;
 class RectTransform;
+class Routine;
 class Sprite;
 class Text;
+class Tween;
+using TweenPtr = std::shared_ptr<Tween>;
 }  // namespace engine
 
 // The robot shop: the five driller robots one at a time, brought in by a crane, with their
@@ -22,7 +25,8 @@ class Text;
 // swipe), ShopPanelCrane.cpp (the crane change), ShopPanelRow.cpp (the body button row).
 class ShopPanel : public Pebblekit::PanelBase {
  public:
-  static inline ShopPanel* instance = nullptr;
+  // The name it has in the scenes, and registers under with the navigator.
+  static constexpr const char* kPanelName = "ShopPanel";
   static constexpr int kRobots = 5;
 
   int32_t current_role = 1;
@@ -75,7 +79,6 @@ class ShopPanel : public Pebblekit::PanelBase {
   void OnEnable() override;
   void OnDisable() override;
   void Update() override;
-  void OnDestroy() override;
 
   void ShowData();
   void SelectedRole();
@@ -108,7 +111,7 @@ class ShopPanel : public Pebblekit::PanelBase {
   // The robot on the stand (or on the crane) and the one in the middle of the row.
   int32_t shown_role() const { return shown_role_; }
   int32_t row_center() const { return row_center_; }
-  bool crane_running() const { return crane_step_ != 0; }
+  bool crane_running() const { return crane_running_; }
   bool row_running() const { return row_steps_ != 0; }
 
  private:
@@ -122,17 +125,17 @@ class ShopPanel : public Pebblekit::PanelBase {
   void PlayAudio(const std::string& name);
 
   void StartCrane(int32_t k, float dir);
-  void CraneStep(int step);
+  engine::Routine Crane();
   void CraneDone();
-  void RowStep();
-  void RowArrived();
+  engine::Routine TurnRow();
+  engine::TweenPtr RowStep();
   void RowDone();
 
   int32_t shown_role_ = 1;
   int32_t row_center_ = 1;
   int32_t crane_to_ = 1;
   float crane_dir_ = 1;
-  int crane_step_ = 0;
+  bool crane_running_ = false;
   int32_t row_to_ = 1;
   int row_steps_ = 0;
   bool row_left_ = true;

@@ -1,6 +1,7 @@
 #include <cstdlib>
 
 #include "engine/Log.h"
+#include "engine/Routine.h"
 #include "engine/Tween.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
@@ -58,11 +59,31 @@ void ShopPanel::OnRoleButtonClick(int32_t k) {
   row_left_ = slot > 0;
   row_steps_ = std::abs(slot);
   role_button[row_center_ - 1]->interactable = true;
-  RowStep();
+  PlayChain(TurnRow());
 }
 
+// The row turns slot by slot until robot row_to_ is in the middle, each slot starting in the
+// frame the one before arrives.
+engine::Routine ShopPanel::TurnRow() {
+  do {
+    if (engine::TweenPtr arrival = RowStep()) co_await arrival;
+    row_center_ = row_left_ ? Next(row_center_) : Prev(row_center_);
+  } while (--row_steps_ > 0);
+  RowDone();
+}
+
+namespace {
+// Off one edge in half the time, then in from the other to the far slot.
+engine::Routine WrapRound(engine::Node* w, float sign) {
+  co_await engine::tw::LocalMoveX(w, -kOffEdge * sign, ShopPanel::kRowSeconds / 2)->SetEase(engine::Ease::LINEAR);
+  w->SetLocalPosition({kOffEdge * sign, kRowY, 0});
+  engine::tw::LocalMoveX(w, 540.f * sign, ShopPanel::kRowSeconds / 2)->SetEase(engine::Ease::LINEAR);
+}
+}  // namespace
+
 // One slot: to the left when the robot wanted stands right of the middle, else to the right.
-void ShopPanel::RowStep() {
+// Returns the tween of the robot that arrives last (null, logged, when its button is missing).
+engine::TweenPtr ShopPanel::RowStep() {
   const int32_t c = row_center_;
   const float sign = row_left_ ? 1.f : -1.f;
   // Seen from the direction of travel: a = the robot coming to the middle, b = the one behind
@@ -79,35 +100,10 @@ void ShopPanel::RowStep() {
   move(RowButton(c), -300.f * sign, 0.8f);
   move(RowButton(a), 0.f, 1.f);
   move(RowButton(back), -540.f * sign, 0.6f);
-  engine::Ref<ShopPanel> self(this);
-  if (engine::Node* w = RowButton(wrap)) {
-    engine::Ref<engine::Node> wref(w);
-    engine::tw::LocalMoveX(w, -kOffEdge * sign, kRowSeconds / 2)
-        ->SetEase(engine::Ease::LINEAR)
-        ->OnComplete([wref, sign] {
-          if (!wref) return;
-          wref->SetLocalPosition({kOffEdge * sign, kRowY, 0});
-          engine::tw::LocalMoveX(wref.get(), 540.f * sign, kRowSeconds / 2)->SetEase(engine::Ease::LINEAR);
-        });
-  }
+  if (engine::Node* w = RowButton(wrap)) PlayChain(WrapRound(w, sign));
   engine::TweenPtr arrival = move(RowButton(b), 300.f * sign, 0.8f);
-  if (arrival == nullptr) {
-    engine::Log::Error("ShopPanel: body button of robot {} is missing", b);
-    RowArrived();
-    return;
-  }
-  arrival->OnComplete([self] {
-    if (self) self->RowArrived();
-  });
-}
-
-void ShopPanel::RowArrived() {
-  row_center_ = row_left_ ? Next(row_center_) : Prev(row_center_);
-  if (--row_steps_ > 0) {
-    RowStep();
-    return;
-  }
-  RowDone();
+  if (arrival == nullptr) engine::Log::Error("ShopPanel: body button of robot {} is missing", b);
+  return arrival;
 }
 
 // The crane stays where it is: it and the row each show a robot of their own.

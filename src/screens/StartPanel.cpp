@@ -50,14 +50,15 @@ void StartPanel::Load(const nlohmann::json& fields, engine::TemplateContext& ctx
 }
 
 void StartPanel::OnDestroy() {
-  if (instance != this) return;
-  instance = nullptr;
+  // Only the home screen that tracked the counters untracks them: one of a scene loaded again
+  // may have taken them over by now.
+  if (!isInit) return;
+  if (const StartPanel* now = Pebblekit::UICenter::GetPanel<StartPanel>(); now && now != this) return;
   DigReplay::Get().Untrack("ad_game_count");
   DigReplay::Get().Untrack("non_coin_count");
 }
 
 void StartPanel::InitPanel() {
-  instance = this;
   // Counted over the run's digs: the next dig's interstitial and upgrade offer depend on them.
   DigReplay::Get().TrackValue("ad_game_count", ad_game_count);
   DigReplay::Get().TrackValue("non_coin_count", non_coin_count);

@@ -27,7 +27,8 @@ class Text;
 // StartPanelTeach.cpp.
 class StartPanel : public Pebblekit::PanelBase {
  public:
-  static inline StartPanel* instance = nullptr;
+  // The name it has in the scenes, and registers under with the navigator.
+  static constexpr const char* kPanelName = "StartPanel";
 
   engine::Text* coin_text = nullptr;
   engine::RectTransform* coin_width = nullptr;

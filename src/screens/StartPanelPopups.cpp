@@ -3,6 +3,7 @@
 #include "framework/NodeTools.h"
 #include "framework/UICenter.h"
 #include "data/PlayerDataManager.h"
+#include "engine/Routine.h"
 #include "engine/Tween.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
@@ -20,6 +21,13 @@ namespace {
 constexpr float kCollectPop = 1.3f;
 // A cash-event window is counted as a rating prompt from this many digs on.
 constexpr int32_t kDigsBeforeRating = 5;
+
+// The album button pops and shows its "new" mark at the top.
+engine::Routine AlbumPop(engine::Node* button, engine::Node* mark) {
+  co_await engine::tw::Scale(button, kCollectPop, 0.2f)->WhenCalm(engine::Calm::STILL);
+  SetShown(mark, true);
+  engine::tw::Scale(button, 1.f, 0.1f)->WhenCalm(engine::Calm::STILL);
+}
 
 }  // namespace
 
@@ -81,13 +89,7 @@ void StartPanel::ShowCollectNew() {
   if (btn_collection == nullptr) return;
   engine::Node* b = btn_collection->node();
   engine::tw::Kill(b);
-  engine::Ref<StartPanel> self(this);
-  engine::Ref<engine::Node> ref(b);
-  engine::tw::Scale(b, kCollectPop, 0.2f)->WhenCalm(engine::Calm::STILL)->OnComplete([self, ref] {
-    if (!self || !ref) return;
-    SetShown(self->collection_new, true);
-    engine::tw::Scale(ref.get(), 1.f, 0.1f)->WhenCalm(engine::Calm::STILL);
-  });
+  PlayChain(AlbumPop(b, collection_new));
 }
 
 std::string StartPanel::DollarText(float value) {

@@ -1,4 +1,5 @@
 #include "data/PlayerDataManager.h"
+#include "engine/Routine.h"
 #include "engine/Tween.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
@@ -17,6 +18,13 @@ constexpr float kHandBob = 26.f;
 
 void SetShown(engine::Button* b, bool on) {
   if (b) b->node()->SetActive(on);
+}
+
+// The hint slides in, its close label grows, then it takes taps.
+engine::Routine SlideInUpgradeHint(engine::Button* hint, engine::Node* close) {
+  co_await engine::tw::LocalMoveY(hint->node(), 0.f, kHintSlide);
+  if (close) co_await engine::tw::PopIn(close, engine::Vec3::One(), kCloseGrow);
+  hint->interactable = true;
 }
 
 }  // namespace
@@ -75,17 +83,7 @@ void StartPanel::JudgeTeach() {
     case 1: {
       if (hint_2) {
         hint_2->SetActive(true);
-        engine::Ref<StartPanel> self(this);
-        engine::tw::LocalMoveY(hint_2, 0.f, kHintSlide)->OnComplete([self] {
-          if (!self || self->teach_2 == nullptr) return;
-          auto tappable = [self] {
-            if (self && self->teach_2) self->teach_2->interactable = true;
-          };
-          if (self->teach_2_close)
-            engine::tw::PopIn(self->teach_2_close, engine::Vec3::One(), kCloseGrow)->OnComplete(tappable);
-          else
-            tappable();
-        });
+        PlayChain(SlideInUpgradeHint(teach_2, teach_2_close));
         ShowHint(hint_2, true);
       }
       SetShown(depth_text ? depth_text->node() : nullptr, true);

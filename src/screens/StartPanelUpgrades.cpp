@@ -7,6 +7,7 @@
 #include "engine/Log.h"
 #include "engine/Random.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/Routine.h"
 #include "engine/Tween.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
@@ -32,6 +33,19 @@ constexpr float kBackgroundFade = 1.f;
 // Line-length levels at which the ground's background changes.
 constexpr int32_t kSecondBackground = 30;
 constexpr int32_t kThirdBackground = 70;
+
+// The balance swells, is redrawn at the top and settles.
+engine::Routine CoinPulse(StartPanel* panel, engine::Node* label, engine::Vec3 top) {
+  co_await engine::tw::Scale(label, top, kPulseSeconds)->WhenCalm(engine::Calm::STILL);
+  panel->ShowCoin();
+  engine::tw::Scale(label, 1.f, kPulseSeconds)->WhenCalm(engine::Calm::STILL);
+}
+
+// Back to the pool in the frame it arrives.
+engine::Routine RiseAndReturn(engine::Node* fx) {
+  co_await engine::tw::LocalMoveY(fx, kLevelUpRise, kLevelUpSeconds);
+  if (ObjectPool::instance) ObjectPool::instance->ReturnObject(fx);
+}
 
 void SetGrey(engine::Image* image, bool grey) {
   if (image) image->grey = grey;
@@ -273,10 +287,7 @@ void StartPanel::LevelUpEffect(engine::Node* under) {
   engine::Node* fx = ObjectPool::instance->CreateObject("LevelUp", {0, 0, 0}, under);
   if (fx == nullptr) return;
   fx->SetLocalScale(engine::Vec3::One());
-  engine::Ref<engine::Node> ref(fx);
-  engine::tw::LocalMoveY(fx, kLevelUpRise, kLevelUpSeconds)->OnComplete([ref] {
-    if (ref && ObjectPool::instance) ObjectPool::instance->ReturnObject(ref.get());
-  });
+  PlayChain(RiseAndReturn(fx));
 }
 
 void StartPanel::CrossFadeBackground(int to_level) {
@@ -318,27 +329,16 @@ void StartPanel::ChangeCoin() {
     return;
   }
   engine::Node* n = coin_text->node();
+  // A pulse under way ends with its tween.
   engine::tw::Kill(n);
-  engine::Ref<StartPanel> self(this);
-  engine::Ref<engine::Node> ref(n);
-  engine::tw::Scale(n, kPulseScale, kPulseSeconds)->WhenCalm(engine::Calm::STILL)->OnComplete([self, ref] {
-    if (!self || !ref) return;
-    self->ShowCoin();
-    engine::tw::Scale(ref.get(), 1.f, kPulseSeconds)->WhenCalm(engine::Calm::STILL);
-  });
+  PlayChain(CoinPulse(this, n, {kPulseScale, kPulseScale, kPulseScale}));
 }
 
 void StartPanel::ShowCoinWithGet() {
   if (coin_text == nullptr) return;
   engine::Node* n = coin_text->node();
   btn_scale = n->localScale();
-  engine::Ref<StartPanel> self(this);
-  engine::Ref<engine::Node> ref(n);
-  engine::tw::Scale(n, btn_scale, kPulseSeconds)->WhenCalm(engine::Calm::STILL)->OnComplete([self, ref] {
-    if (!self || !ref) return;
-    self->ShowCoin();
-    engine::tw::Scale(ref.get(), 1.f, kPulseSeconds)->WhenCalm(engine::Calm::STILL);
-  });
+  PlayChain(CoinPulse(this, n, btn_scale));
 }
 
 void StartPanel::JudgeLogoutAward() {

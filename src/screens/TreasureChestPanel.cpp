@@ -12,6 +12,7 @@
 #include "engine/Random.h"
 #include "engine/Template.h"
 #include "engine/Tween.h"
+#include "engine/World.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "framework/Tools.h"
@@ -103,10 +104,12 @@ void TreasureChestPanel::SetChestOpen(bool open) {
 
 void TreasureChestPanel::Close() {
   TellHome(StartPanelMethod::JUDGELOGOUTAWARD);
-  engine::Ref<TreasureChestPanel> self(this);
-  OverlayTools::Shrink(bg, dim_, [self] {
-    if (self) OverlayTools::Open("StartPanel", Pebblekit::UIAnimType::NONE);
-  });
+  PlayChain(ShrinkThenHome());
+}
+
+engine::Routine TreasureChestPanel::ShrinkThenHome() {
+  co_await OverlayTools::Shrink(bg, dim_);
+  OverlayTools::Open("StartPanel", Pebblekit::UIAnimType::NONE);
 }
 
 void TreasureChestPanel::OnBtnGetClick() {
@@ -130,10 +133,12 @@ void TreasureChestPanel::OnVideoSuccess() {
   TellHome(StartPanelMethod::JUDGELOGOUTAWARD);
   PlayAudio("get_new_fish");
   SetChestOpen(true);
-  engine::Ref<TreasureChestPanel> self(this);
-  OverlayTools::Shrink(bg, dim_, [self] {
-    if (self) self->ShowCoinAnim();
-  });
+  PlayChain(ShrinkThenBurst());
+}
+
+engine::Routine TreasureChestPanel::ShrinkThenBurst() {
+  co_await OverlayTools::Shrink(bg, dim_);
+  ShowCoinAnim();
 }
 
 void TreasureChestPanel::ShowCoinAnim() {
@@ -156,30 +161,24 @@ void TreasureChestPanel::FlyCoin(int i) {
   const float z = coin->localPosition().z;
   const engine::Vec3 out{here.x + kBurstRadius * std::cos(angle), here.y + kBurstRadius * std::sin(angle), z};
   coin->SetActive(true);
-  engine::Ref<TreasureChestPanel> self(this);
-  engine::Ref<engine::Node> ref(coin);
-  engine::tw::LocalMove(coin, out, 0.2f)->OnComplete([self, ref] {
-    if (!ref) return;
-    // Drawn in 2D: the half turn about y shows as the coin's width flipping.
-    engine::tw::LocalRotate(ref.get(), {0, -180, 0}, 0.3f, engine::RotateMode::FAST_BEYOND_360)
-        ->OnUpdate([ref] {
-          if (ref) ref->SetLocalScale({std::cos(ref->localEulerAngles().y * 0.0174533f), 1, 1});
-        })
-        ->OnComplete([self, ref] {
-          if (!self || !ref) return;
-          const engine::Vec3 target =
-              self->start_coin_transform ? self->start_coin_transform->position() : ref->position();
-          engine::tw::Move(ref.get(), target, 0.3f)->OnComplete([self, ref] {
-            if (!self || !ref) return;
-            self->ResetCoin(ref.get());
-            if (self->in_flight_ > 0) self->in_flight_ -= 1;
-            if (!self->first_coin_home_) {
-              self->first_coin_home_ = true;
-              self->OnFirstCoinHome();
-            }
-          });
-        });
-  });
+  PlayChain(CoinFlight(coin, out));
+}
+
+engine::Routine TreasureChestPanel::CoinFlight(engine::Node* coin, engine::Vec3 out) {
+  co_await engine::tw::LocalMove(coin, out, 0.2f);
+  // Drawn in 2D: the half turn about y shows as the coin's width flipping.
+  auto flip = [ref = engine::Ref<engine::Node>(coin)] {
+    if (ref) ref->SetLocalScale({std::cos(ref->localEulerAngles().y * 0.0174533f), 1, 1});
+  };
+  co_await engine::tw::LocalRotate(coin, {0, -180, 0}, 0.3f, engine::RotateMode::FAST_BEYOND_360)->OnUpdate(flip);
+  const engine::Vec3 target = start_coin_transform ? start_coin_transform->position() : coin->position();
+  co_await engine::tw::Move(coin, target, 0.3f);
+  ResetCoin(coin);
+  if (in_flight_ > 0) in_flight_ -= 1;
+  if (!first_coin_home_) {
+    first_coin_home_ = true;
+    OnFirstCoinHome();
+  }
 }
 
 void TreasureChestPanel::ResetCoin(engine::Node* coin) {

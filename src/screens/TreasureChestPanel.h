@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/Math.h"
 #include "framework/PanelBase.h"
 
 namespace engine {
@@ -48,6 +49,11 @@ class TreasureChestPanel : public Pebblekit::PanelBase {
   void Close();
   void OnVideoSuccess();
   void FlyCoin(int i);
+  // The content shrinks away, then the home screen takes over, or the coins burst out.
+  engine::Routine ShrinkThenHome();
+  engine::Routine ShrinkThenBurst();
+  // One coin: out from the panel, a half turn, then home to the counter.
+  engine::Routine CoinFlight(engine::Node* coin, engine::Vec3 out);
   void OnFirstCoinHome();
   void ResetCoin(engine::Node* coin);
   void SetChestOpen(bool open);

@@ -12,6 +12,7 @@
 #include "engine/Log.h"
 #include "engine/Random.h"
 #include "engine/render/Sprite.h"
+#include "engine/Routine.h"
 #include "engine/Time.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
@@ -106,7 +107,6 @@ std::string TurntablePanel::PrizeSprite(int32_t id) {
 }
 
 void TurntablePanel::InitPanel() {
-  instance = this;
   BindStages();
   BindPopup();
   btn_get = node()->Find("btn_get");
@@ -151,10 +151,6 @@ void TurntablePanel::BindPopup() {
 
 void TurntablePanel::OnEnable() {
   if (isInit) ShowStage();
-}
-
-void TurntablePanel::OnDestroy() {
-  if (instance == this) instance = nullptr;
 }
 
 engine::Image* TurntablePanel::Tlit(int32_t stage) const {
@@ -283,56 +279,49 @@ void TurntablePanel::Spin(int32_t stage, int32_t segment, int32_t prize, float t
   last_target_ = target;
   if (segment >= SegmentCount(stage))
     engine::Log::Error("TurntablePanel: row {} drawn on a wheel of {} segments", segment, SegmentCount(stage));
-  if (turntable == nullptr) {
-    AfterSpin(stage, segment, prize);
-    return;
-  }
-  spinning_ = true;
-  ShowSpinReady(false);
-  tick_timer_ = 0;
-  ticks_ = 0;
-  // From the current angle a in [0, 360) by target + 360 - a: always clockwise, several turns.
-  const float a = Mod360(turntable->localEulerAngles().z);
-  turntable->SetLocalEulerAngles({0, 0, a});
-  engine::Ref<TurntablePanel> self(this);
-  engine::tw::LocalRotate(turntable, {0, 0, target + 360.f}, kSpinSeconds, engine::RotateMode::FAST_BEYOND_360)
-      ->SetEase(engine::Ease::OUT_EXPO)
-      ->OnUpdate([self] {
-        if (!self) return;
-        self->tick_timer_ += engine::Time::deltaTime();
-        if (self->tick_timer_ > kTickSeconds && self->ticks_ < kMaxTicks) {
-          self->tick_timer_ = 0;
-          ++self->ticks_;
-          self->PlayAudio("mouseOver");
-        }
-      })
-      ->OnComplete([self, stage, segment, prize] {
-        if (!self) return;
-        self->turntable->SetLocalEulerAngles({0, 0, Mod360(self->turntable->localEulerAngles().z)});
-        self->AfterSpin(stage, segment, prize);
-      });
+  PlayChain(SpinToPrize(stage, segment, prize, target));
 }
 
-void TurntablePanel::AfterSpin(int32_t stage, int32_t segment, int32_t prize) {
-  spinning_ = false;
-  engine::Image* tlit = Tlit(stage);
-  if (tlit == nullptr) {
-    GetAward(prize);
-    return;
+// The turn, the drawn segment's blink, then the prize.
+engine::Routine TurntablePanel::SpinToPrize(int32_t stage, int32_t segment, int32_t prize, float target) {
+  if (turntable) {
+    spinning_ = true;
+    ShowSpinReady(false);
+    tick_timer_ = 0;
+    ticks_ = 0;
+    // From the current angle a in [0, 360) by target + 360 - a: always clockwise, several turns.
+    turntable->SetLocalEulerAngles({0, 0, Mod360(turntable->localEulerAngles().z)});
+    engine::TweenPtr turn =
+        engine::tw::LocalRotate(turntable, {0, 0, target + 360.f}, kSpinSeconds, engine::RotateMode::FAST_BEYOND_360)
+            ->SetEase(engine::Ease::OUT_EXPO)
+            ->OnUpdate([this] { PlayTick(); });
+    co_await turn;
+    turntable->SetLocalEulerAngles({0, 0, Mod360(turntable->localEulerAngles().z)});
   }
-  engine::Node* t = tlit->node();
-  const engine::Vec3 e = t->localEulerAngles();
-  const float angle = static_cast<float>(SegmentAngle(stage));
-  t->SetLocalEulerAngles({e.x, e.y, e.z + angle - angle * static_cast<float>(segment)});
-  t->SetActive(true);
-  PlayAudio("over");
-  engine::Ref<TurntablePanel> self(this);
-  engine::tw::Fade(tlit, 0.f, kBlinkSeconds)
-      ->SetLoops(kBlinkSteps, engine::LoopType::YOYO)
-      ->SetEase(engine::Ease::LINEAR)
-      ->OnComplete([self, prize] {
-        if (self) self->GetAward(prize);
-      });
+  spinning_ = false;
+  if (engine::Image* tlit = Tlit(stage)) {
+    engine::Node* t = tlit->node();
+    const engine::Vec3 e = t->localEulerAngles();
+    const float angle = static_cast<float>(SegmentAngle(stage));
+    t->SetLocalEulerAngles({e.x, e.y, e.z + angle - angle * static_cast<float>(segment)});
+    t->SetActive(true);
+    PlayAudio("over");
+    engine::TweenPtr blink = engine::tw::Fade(tlit, 0.f, kBlinkSeconds)
+                                 ->SetLoops(kBlinkSteps, engine::LoopType::YOYO)
+                                 ->SetEase(engine::Ease::LINEAR);
+    co_await blink;
+  }
+  GetAward(prize);
+}
+
+// A click each tick of the turn, fewer as it slows.
+void TurntablePanel::PlayTick() {
+  tick_timer_ += engine::Time::deltaTime();
+  if (tick_timer_ > kTickSeconds && ticks_ < kMaxTicks) {
+    tick_timer_ = 0;
+    ++ticks_;
+    PlayAudio("mouseOver");
+  }
 }
 
 void TurntablePanel::GetAward(int32_t id) {

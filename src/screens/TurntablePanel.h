@@ -11,6 +11,7 @@
 
 namespace engine {
 class Image;
+class Routine;
 class Text;
 }  // namespace engine
 class Config_Lottery;
@@ -20,7 +21,8 @@ class Config_Lottery;
 // wheel until that segment rests under the pointer, blinks it and grants its prize.
 class TurntablePanel : public Pebblekit::PanelBase {
  public:
-  static inline TurntablePanel* instance = nullptr;
+  // The name it has in the scenes, and registers under with the navigator.
+  static constexpr const char* kPanelName = "TurntablePanel";
 
   // Prize ids of the lottery table.
   enum Prize : int32_t { OIL_UP = 2001, GOLD_PACKAGE = 2002, COINS = 2003, WEIGHT_UP = 2004, GOLDEN_DRILL = 2005 };
@@ -54,7 +56,6 @@ class TurntablePanel : public Pebblekit::PanelBase {
 
   void InitPanel() override;
   void OnEnable() override;
-  void OnDestroy() override;
 
   // Hides the popup, resets the wheel and shows the current stage's dividers and spin button.
   void ShowStage();
@@ -102,7 +103,8 @@ class TurntablePanel : public Pebblekit::PanelBase {
   engine::Image* Tlit(int32_t stage) const;
   std::vector<const Config_Lottery*> Rows() const;
   void Spin(int32_t stage, int32_t segment, int32_t prize, float target);
-  void AfterSpin(int32_t stage, int32_t segment, int32_t prize);
+  engine::Routine SpinToPrize(int32_t stage, int32_t segment, int32_t prize, float target);
+  void PlayTick();
   void ShowPopup();
   void ShowSpinReady(bool ready);
   void PlayAudio(const std::string& name);

@@ -5,8 +5,23 @@
 #include "engine/Log.h"
 #include "engine/Resources.h"
 #include "engine/World.h"
-#include "framework/PanelBase.h"
+#include "framework/PanelSounds.h"
 #include "framework/UICenter.h"
+
+namespace {
+
+class ToPlayers final : public Pebblekit::PanelSounds {
+  void Play(const std::string& name) override {
+    if (MediaManager::intance) MediaManager::intance->PlayAudio(name);
+  }
+};
+
+}  // namespace
+
+Pebblekit::PanelSounds& MediaManager::PressSounds() {
+  static ToPlayers sounds;
+  return sounds;
+}
 
 void MediaManager::Start() {
   intance = this;
@@ -24,9 +39,6 @@ void MediaManager::Start() {
     const std::string name = path.substr(path.rfind('/') + 1);
     if (!audio_dict.ContainsKey(name)) audio_dict.Add(name, path);
   }
-  Pebblekit::PanelBase::SetSoundPlayer([](const std::string& name) {
-    if (MediaManager::intance) MediaManager::intance->PlayAudio(name);
-  });
 }
 
 std::string MediaManager::MusicFor(const std::string& panel, bool audio_on) {
@@ -53,7 +65,6 @@ void MediaManager::OnDestroy() {
   if (intance != this) return;
   intance = nullptr;
   engine::AudioSystem::Get().StopMusic();
-  Pebblekit::PanelBase::SetSoundPlayer(nullptr);
 }
 
 void MediaManager::PlayAudio(const std::string& audio_name) {

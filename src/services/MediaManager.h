@@ -9,6 +9,10 @@
 #include "framework/AndroidTools.h"
 #include "framework/Map.h"
 
+namespace Pebblekit {
+class PanelSounds;
+}
+
 // The sound effects and the vibration, each only while switched on in the options. Sounds go to
 // five players in turn, so up to five overlap and a sixth cuts off the oldest. The music, a loop
 // for the dig and one for everything else, follows the sound switch on a channel of its own.
@@ -32,6 +36,8 @@ class MediaManager : public engine::Component {
   void OnDestroy() override;
 
   void PlayAudio(const std::string& audio_name);
+  // The panels' press sounds, played by the audio manager once it started.
+  static Pebblekit::PanelSounds& PressSounds();
   void OnVibrate(int time);
 
   static constexpr const char* kHomeMusic = "music/home";

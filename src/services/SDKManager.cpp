@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "data/PlayerDataManager.h"
+#include "data/ProfileAnalytics.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
 #include "engine/Settings.h"
@@ -19,7 +20,18 @@ LoadingAd* Overlay() {
   return n ? n->GetComponent<LoadingAd>() : nullptr;
 }
 
+class BridgeEvents final : public ProfileAnalytics {
+  void Event(const std::string& name) override {
+    if (SDKManager::instance) SDKManager::instance->SendEvent(name);
+  }
+};
+
 }  // namespace
+
+ProfileAnalytics& SDKManager::EventSender() {
+  static BridgeEvents events;
+  return events;
+}
 
 void SDKManager::ShowOverlay() {
   if (LoadingAd* lad = Overlay()) lad->node()->SetActive(true);
@@ -32,16 +44,11 @@ void SDKManager::HideOverlay() {
 void SDKManager::Awake() {
   node()->DontDestroyOnLoad();
   instance = this;
-  // The profile's own events ("open_dallor_1") go out through the same client.
-  PlayerDataManager::send_event = [](const std::string& name) {
-    if (AndroidHost* host = AndroidHost::Current()) host->Analytics().Event(name);
-  };
 }
 
 void SDKManager::OnDestroy() {
   if (instance != this) return;
   instance = nullptr;
-  PlayerDataManager::send_event = nullptr;
 }
 
 void SDKManager::Start() {

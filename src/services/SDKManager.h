@@ -6,6 +6,8 @@
 
 #include "services/CallAndroidBase.h"
 
+class ProfileAnalytics;
+
 using SCallback = std::function<void()>;
 using FCallback = std::function<void()>;
 
@@ -54,11 +56,15 @@ class SDKManager : public CallAndroidBase {
   // The attribution client's answer: opens the cash event for a paid install.
   void OnConversionData(const std::string& json);
 
+  // An analytics event by name, through the host's client.
+  void SendEvent(const std::string& name);
+  // The profile's own events ("open_dallor_1") go out through the bridge while it is up.
+  static ProfileAnalytics& EventSender();
+
   // The analytics event of a finished video's scene; none for a scene outside the table.
   static std::optional<std::string> EventOf(const std::string& scene, int dollar_scene);
 
  private:
-  void SendEvent(const std::string& name);
   // The waiting overlay, "loading" under the UI root; shown while a video is pending.
   void ShowOverlay();
   void HideOverlay();

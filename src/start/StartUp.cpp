@@ -4,6 +4,8 @@
 #include <stdexcept>
 
 #include "data/PlayerOptions.h"
+#include "data/ProfileAnalytics.h"
+#include "data/ProfileEvents.h"
 #include "drivers/AutoDigDriver.h"
 #include "engine/App.h"
 #include "engine/Input.h"
@@ -16,10 +18,14 @@
 #include "engine/World.h"
 #include "engine/render/Sprite.h"
 #include "framework/FrameworkComponents.h"
+#include "framework/PanelObserver.h"
+#include "framework/PanelSounds.h"
 #include "game/DigComponents.h"
 #include "game/GameComponents.h"
+#include "game/GameManager.h"
 #include "game/LoadingScene.h"
 #include "game/StartFiles.h"
+#include "platform/AdsAnswers.h"
 #include "platform/AdsNetwork.h"
 #include "platform/AdsOverlay.h"
 #include "platform/DesktopAttribution.h"
@@ -27,16 +33,49 @@
 #include "replay/DigRecorder.h"
 #include "replay/ReplayDriver.h"
 #include "replay/ReplayHooks.h"
+#include "replay/ReplayHost.h"
 #include "replay/ReplayLaunch.h"
+#include "replay/ReplayLauncher.h"
+#include "screens/LargeText.h"
 #include "screens/LogoPanel.h"
 #include "screens/ScreenComponents.h"
 #include "services/AndroidHost.h"
+#include "services/MediaManager.h"
 #include "services/SDKManager.h"
 #include "services/ServiceComponents.h"
 
+namespace {
+
+// The host's ads as the replay module sees them: the player's answers go into the dig's
+// recording, a playback gives them again, and a recording starts with no request open.
+class HostAds final : public AdsAnswers, public ReplayHost {
+ public:
+  void Answered(bool video, bool watched) override { DigRecorder::OnAdAnswer(video, watched); }
+  bool HasOpenRequest() override { return SDKManager::instance && SDKManager::instance->HasOpenRequest(); }
+  bool AnswerAd(bool video, bool watched) override { return AdsOverlay::Answer(video, watched); }
+};
+
+HostAds& Ads() {
+  static HostAds ads;
+  return ads;
+}
+
+class ShellLauncher final : public ReplayLauncher {
+ public:
+  explicit ShellLauncher(std::function<bool(const DigRecording&)> launch) : launch_(std::move(launch)) {}
+  bool Launch(const DigRecording& recording) override { return launch_(recording); }
+
+ private:
+  std::function<bool(const DigRecording&)> launch_;
+};
+
+}  // namespace
+
 StartUp::StartUp(Options options) : options_(std::move(options)) {}
 
-StartUp::~StartUp() = default;
+StartUp::~StartUp() {
+  if (launcher_ && ReplayLauncher::Wired() == launcher_.get()) ReplayLauncher::Wire(nullptr);
+}
 
 bool StartUp::UseAssets(std::vector<std::filesystem::path> roots, std::string* error) {
   engine::Resources::SetRoots(std::move(roots));
@@ -83,6 +122,7 @@ bool StartUp::StartGame(engine::App& app, const std::filesystem::path& data_dir)
     RegisterDigComponents();
     RegisterServiceComponents();
     RegisterScreenComponents();
+    WireSeams();
     const std::string ads = options_.ads.empty() ? engine::Settings::Get("ads", "interactive") : options_.ads;
     const auto mode = AdsNetwork::ParseMode(ads);
     if (!mode) throw std::invalid_argument("ads setting \"" + ads + "\" is not interactive, fill, no-fill or silent");
@@ -102,19 +142,24 @@ bool StartUp::StartGame(engine::App& app, const std::filesystem::path& data_dir)
   }
 }
 
+void StartUp::WireSeams() {
+  ProfileEvents::Wire(&GameManager::ProfileListener());
+  ProfileAnalytics::Wire(&SDKManager::EventSender());
+  Pebblekit::PanelObserver::Wire(&LargeText::Follower());
+  Pebblekit::PanelSounds::Wire(&MediaManager::PressSounds());
+}
+
 void StartUp::WireHost(const std::string& ads_mode) {
   // Host ads the player answers are part of a dig's recording, and played back from it.
   DigRecorder::ads_mode = ads_mode;
-  AdsOverlay::on_answer = &DigRecorder::OnAdAnswer;
-  ReplayDriver::answer_ad = &AdsOverlay::Answer;
-  DigRecorder::host_busy = [] { return SDKManager::instance && SDKManager::instance->HasOpenRequest(); };
+  AdsAnswers::Wire(&Ads());
+  ReplayHost::Wire(&Ads());
   DigReplay::Wire(&ReplayHooks::Module());
 }
 
 void StartUp::UnwireHost() {
-  AdsOverlay::on_answer = nullptr;
-  ReplayDriver::answer_ad = nullptr;
-  DigRecorder::host_busy = nullptr;
+  AdsAnswers::Wire(nullptr);
+  ReplayHost::Wire(nullptr);
   DigRecorder::ads_mode.clear();
 }
 
@@ -144,7 +189,8 @@ void StartUp::StartDrivers(engine::App& app, Drive drive) {
       return replayer_->NextStep();
     });
   } else {
-    ReplayDriver::watch_again = std::move(drive.watch_again);
+    launcher_ = drive.watch_again ? std::make_unique<ShellLauncher>(std::move(drive.watch_again)) : nullptr;
+    ReplayLauncher::Wire(launcher_.get());
   }
 }
 

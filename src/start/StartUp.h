@@ -18,6 +18,7 @@ class PrefStore;
 
 class AutoDigDriver;
 class ReplayDriver;
+class ReplayLauncher;
 
 // The start-up every shell shares, called in this order between the shell's own steps (its
 // window, the data dir and its lock, where the store lives, its controls and its loop):
@@ -57,6 +58,10 @@ class StartUp {
   bool StartGame(engine::App& app, const std::filesystem::path& data_dir);
   // The shell's gamepad rumble, which the host's vibration drives too; none by default.
   void UseRumble(std::function<void(int ms)> rumble) { rumble_ = std::move(rumble); }
+  // The seams between the game's own layers: the profile tells the game controller and the ads
+  // bridge, the navigator tells the larger text of every panel it shows, the panels' presses
+  // sound through the audio manager. StartGame wires them, and so do fixtures booting the game.
+  static void WireSeams();
   // The seams between the game, the host stand-ins, the ads bridge and the replay module, for
   // an ads network in this mode (a name of AdsNetwork::Mode): digs are recorded through the
   // game's DigReplay, the player's ad answers are recorded and played back, and a recording
@@ -76,7 +81,8 @@ class StartUp {
     int linger_frames = 0;
   };
   // Automatic digs press the screens' buttons and end the run themselves; a playback gives
-  // each frame its recorded step and ends the run when it is over.
+  // each frame its recorded step and ends the run when it is over. Outside a playback the
+  // shell's watch_again is the replay module's launcher while this start-up lives.
   void StartDrivers(engine::App& app, Drive drive);
   // The run has ended: figures and screenshot written; the exit code (0 when all went well,
   // a playback's verdict, the digs' result). The drivers end here, before the App does.
@@ -90,4 +96,5 @@ class StartUp {
   std::optional<DigRecording> replay_;
   std::unique_ptr<AutoDigDriver> driver_;
   std::unique_ptr<ReplayDriver> replayer_;
+  std::unique_ptr<ReplayLauncher> launcher_;
 };

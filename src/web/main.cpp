@@ -5,7 +5,6 @@
 #include <emscripten/html5.h>
 #include <sys/stat.h>
 
-#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -15,10 +14,10 @@
 
 #include "data/ExtraWords.h"
 #include "data/GameLanguage.h"
-#include "desktop/CommandLine.h"
-#include "desktop/DesktopControls.h"
-#include "desktop/DesktopSave.h"
-#include "desktop/SaveNotice.h"
+#include "shell/CommandLine.h"
+#include "shell/KeyControls.h"
+#include "shell/SaveFile.h"
+#include "shell/SaveNotice.h"
 #include "engine/App.h"
 #include "engine/Log.h"
 #include "engine/PrefStore.h"
@@ -76,7 +75,7 @@ int OneFinger(void*, SDL_Event* e) {
 struct Session {
   std::unique_ptr<StartUp> start;
   std::unique_ptr<engine::App> app;
-  std::unique_ptr<DesktopControls> controls;
+  std::unique_ptr<KeyControls> controls;
   long long frames_left = -1;
 };
 
@@ -114,7 +113,7 @@ bool CjkFontPresent() {
 
 // Starts a session on the store: the player's game, or a playback of the file the options name.
 // The notice of the save's opening shows in the first one only.
-std::unique_ptr<Session> StartSession(StartUp::Options options, const DesktopSave::Opened* opened) {
+std::unique_ptr<Session> StartSession(StartUp::Options options, const SaveFile::Opened* opened) {
   auto s = std::make_unique<Session>();
   s->start = std::make_unique<StartUp>(options);
   std::string error;
@@ -138,25 +137,17 @@ std::unique_ptr<Session> StartSession(StartUp::Options options, const DesktopSav
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
   if (!s->app->Init() || !s->start->StartGame(*s->app, kDataDir)) return nullptr;
   engine::App* app = s->app.get();
-  if (opened && !opened->notice.empty()) {
-    std::fprintf(stderr, "delvora: %s\n", opened->notice.c_str());
-    SaveNotice::Show(opened->says, opened->store->ok() ? SaveNotice::Kind::CARD : SaveNotice::Kind::STRIP);
-  }
+  if (opened) SaveNotice::ShowOpened(*opened);
   if (!web::Storage::ok()) {
     page->refused_shown = false;
     ShowRefused();
   }
-  auto store = page->store;
-  app->world().AddHook(engine::World::Phase::END_OF_FRAME, [store](engine::World&) {
-    if (store->ok()) SaveNotice::FollowWrites(store->write_error());
-  });
+  SaveNotice::FollowStore(app->world(), page->store);
   s->start->MarkInteractive(*app);
   SDL_SetEventFilter(OneFinger, nullptr);
-  s->controls = std::make_unique<DesktopControls>(app->world());
+  s->controls = std::make_unique<KeyControls>(app->world());
   StartUp::Drive drive;
-  drive.shell_popups = [] {
-    if (SaveNotice* card = SaveNotice::Card()) card->Close();
-  };
+  drive.shell_popups = SaveNotice::CloseCard;
   // No second process in a browser: the page loads again to play the last dig once the frame
   // is over (a fresh start, as --replay-last on the desktop), then once more for the game.
   drive.watch_again = [](const DigRecording&) {
@@ -248,20 +239,17 @@ void Start(bool storage_ok) {
   engine::Log::OpenFile("/tmp");
   engine::Settings::Load();
   // A playback writes nothing to the save: it takes no backup of it either.
-  const StartUp::Options& o = p.line.start;
-  DesktopSave::Opened opened = DesktopSave::Start(kDataDir, !o.replay_last && o.replay_file.empty());
+  SaveFile::Opened opened = SaveFile::Start(kDataDir, !p.line.PlaysRecording());
   if (!opened.store) {
     std::fprintf(stderr, "delvora: %s\n", opened.error.c_str());
     return Stop(1);
   }
   p.store = opened.store;
   p.synced_revision = p.store->revision();
-  p.session = StartSession(o, &opened);
+  p.session = StartSession(p.line.start, &opened);
   if (!p.session) return Stop(1);
   engine::Log::Info("delvora {} started in the browser", DELVORA_VERSION);
-  if (p.line.frames) p.session->frames_left = *p.line.frames;
-  else if (p.line.seconds)
-    p.session->frames_left = static_cast<long long>(std::ceil(*p.line.seconds / engine::App::kStep - 1e-6));
+  p.session->frames_left = p.line.FramesToRun().value_or(-1);
   emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, VisibilityChanged);
   web::Storage::Sync();
   emscripten_set_main_loop(Frame, 0, 0);

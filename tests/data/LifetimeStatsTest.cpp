@@ -45,7 +45,7 @@ class LifetimeStatsTest : public ::testing::Test {
 TEST_F(LifetimeStatsTest, ANewProfileHasZerosAndNoKey) {
   EXPECT_EQ(LS::digs, 0);
   EXPECT_TRUE(LS::recent.empty());
-  EXPECT_FALSE(store->HasKey("lifetime"));
+  EXPECT_FALSE(store->HasKey(LS::kKey));
   EXPECT_EQ(LS::Summary(),
             "lifetime: digs 0, deepest 0m, best haul 0, coins earned 0 spent 0, items normal 0 golden 0, "
             "golden rushes 0, revives 0, time played 0s");
@@ -113,7 +113,7 @@ TEST_F(LifetimeStatsTest, FiguresSurviveARestartAndABrokenValueReadsAsZeros) {
 
   for (const char* bad : {"{\"digs\": \"many\"}", "[1,2", "{\"recent\": [[1]], \"digs\": 3}"}) {
     SCOPED_TRACE(bad);
-    store->SetString("lifetime", Pebblekit::DataEncryption::Encrypt(bad));
+    store->SetString(LS::kKey, Pebblekit::DataEncryption::Encrypt(bad));
     LS::Load(0);
     if (std::string(bad).find("\"digs\": 3") != std::string::npos) {
       EXPECT_EQ(LS::digs, 3);  // a malformed entry of the history is skipped, the rest kept
@@ -121,7 +121,7 @@ TEST_F(LifetimeStatsTest, FiguresSurviveARestartAndABrokenValueReadsAsZeros) {
     } else {
       EXPECT_EQ(LS::digs, 0);
     }
-    EXPECT_EQ(Pebblekit::DataEncryption::Decipher(store->GetString("lifetime", "")), bad);  // left as it is
+    EXPECT_EQ(Pebblekit::DataEncryption::Decipher(store->GetString(LS::kKey, "")), bad);  // left as it is
   }
 }
 

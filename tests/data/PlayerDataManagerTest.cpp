@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "data/ConfigFixture.h"
+#include "data/ProfileAnalytics.h"
+#include "data/ProfileEvents.h"
 #include "engine/Clock.h"
 #include "engine/Log.h"
 #include "engine/PrefStore.h"
@@ -21,6 +23,7 @@
 
 using datatest::ConfigFixture;
 using Pebblekit::DataEncryption;
+using K = ProfileKeys;
 using PDM = PlayerDataManager;
 
 namespace {
@@ -41,6 +44,7 @@ class PlayerDataManagerTest : public ::testing::Test {
     PDM::ResetForTests();
   }
   void TearDown() override {
+    Unwire();
     PDM::ResetForTests();
     engine::PrefStore::Install(nullptr);
     engine::Clock::Install(nullptr);
@@ -60,6 +64,22 @@ class PlayerDataManagerTest : public ::testing::Test {
     return out;
   }
 
+  // What the scene and the analytics are told, once wired as the start-up wires them.
+  struct Told : ProfileEvents, ProfileAnalytics {
+    int opened = 0;
+    std::vector<std::string> events;
+    void DollarOpened() override { ++opened; }
+    void Event(const std::string& name) override { events.push_back(name); }
+  } told;
+  void Wire() {
+    ProfileEvents::Wire(&told);
+    ProfileAnalytics::Wire(&told);
+  }
+  static void Unwire() {
+    ProfileEvents::Wire(nullptr);
+    ProfileAnalytics::Wire(nullptr);
+  }
+
   std::unique_ptr<ConfigFixture> fx;
   std::shared_ptr<engine::FakeClock> clock;
   std::shared_ptr<engine::MemoryPrefStore> store;
@@ -69,13 +89,32 @@ class PlayerDataManagerTest : public ::testing::Test {
 
 TEST_F(PlayerDataManagerTest, FirstStartStoresExactlyTheProfileKeys) {
   Start();
-  const std::map<std::string, std::string> expected = {
-      {"1101", "1000"}, {"teach", "0"},   {"bdpth", "0"},   {"bcoin", "0"},     {"vibrate", "1"},
-      {"audio", "1"},   {"301", std::to_string(T)},           {"1204", std::to_string(T)},
-      {"1205", "0"},    {"current_selsetor_role", "1"},       {"pphgr", "0"},   {"pphbr", "0"},
-      {"pphwr", "0"},   {"autocount", "3"}, {"iouc", "0"},    {"iwuc", "0"},    {"igdc", "0"},
-      {"1201", "1"},    {"1202", "1"},    {"1203", "1"},      {"f01", "0,0,0,0"}, {"f02", "0,0,0,0"},
-      {"lcm", "0"},     {"ribzc", "0"},   {"tpp", "0"},       {"ttp", "0"}};
+  const std::map<std::string, std::string> expected = {{K::coin.key, "1000"},
+                                                       {K::teach_process.key, "0"},
+                                                       {K::best_depth.key, "0"},
+                                                       {K::best_coin.key, "0"},
+                                                       {K::isVibrate.key, "1"},
+                                                       {K::isAudio.key, "1"},
+                                                       {K::create_time.key, std::to_string(T)},
+                                                       {K::last_logout_time.key, std::to_string(T)},
+                                                       {K::logout_award_time.key, "0"},
+                                                       {K::current_selsetor_role.key, "1"},
+                                                       {K::golden_robot_count.key, "0"},
+                                                       {K::boom_robot_count.key, "0"},
+                                                       {K::wind_robot_count.key, "0"},
+                                                       {K::auto_count.key, "3"},
+                                                       {K::item_oil_up_count.key, "0"},
+                                                       {K::item_weight_up_count.key, "0"},
+                                                       {K::item_golden_drill_count.key, "0"},
+                                                       {K::fish_line_strength_level.key, "1"},
+                                                       {K::fish_line_length_level.key, "1"},
+                                                       {K::offline_income_level.key, "1"},
+                                                       {K::normal_item_picture.key, "0,0,0,0"},
+                                                       {K::rare_item_picture.key, "0,0,0,0"},
+                                                       {K::level_coin_mutiple_progress.key, "0"},
+                                                       {K::rare_item_process.key, "0"},
+                                                       {K::turntable_process.key, "0"},
+                                                       {K::turntable_time.key, "0"}};
   std::map<std::string, std::string> actual;
   for (const auto& [k, v] : store->Values()) actual[k] = DataEncryption::Decipher(v);
   EXPECT_EQ(actual, expected);
@@ -129,43 +168,43 @@ TEST_F(PlayerDataManagerTest, LogoutAwardGrowsByTimeAwayCappedAtTwelveHours) {
                         Case{T - 60, -7000, 0}, Case{T, INT32_MIN, 0}}) {
     store = std::make_shared<engine::MemoryPrefStore>();
     engine::PrefStore::Install(store);
-    Put("1204", std::to_string(c.last_seen));
-    Put("1205", std::to_string(c.owed));
+    Put(K::last_logout_time.key, std::to_string(c.last_seen));
+    Put(K::logout_award_time.key, std::to_string(c.owed));
     Start();
     EXPECT_EQ(PDM::logout_award_time, c.expected) << c.last_seen << " " << c.owed;
-    EXPECT_EQ(Stored("1205"), std::to_string(c.expected));
+    EXPECT_EQ(Stored(K::logout_award_time.key), std::to_string(c.expected));
   }
 }
 
 TEST_F(PlayerDataManagerTest, OptionsLoadAsOnOnlyForOne) {
-  Put("vibrate", "2");
-  Put("audio", "0");
+  Put(K::isVibrate.key, "2");
+  Put(K::isAudio.key, "0");
   Start();
   EXPECT_FALSE(PDM::isVibrate);
   EXPECT_FALSE(PDM::isAudio);
   PDM::ChangeVibrate();
   PDM::ChangeAudio();
   EXPECT_TRUE(PDM::isVibrate);
-  EXPECT_EQ(Stored("vibrate"), "1");
-  EXPECT_EQ(Stored("audio"), "1");
+  EXPECT_EQ(Stored(K::isVibrate.key), "1");
+  EXPECT_EQ(Stored(K::isAudio.key), "1");
   PDM::ChangeAudio();
-  EXPECT_EQ(Stored("audio"), "0");
+  EXPECT_EQ(Stored(K::isAudio.key), "0");
 }
 
 TEST_F(PlayerDataManagerTest, BadStoredValuesFallBackAndTheRestLoads) {
-  store->SetString("1101", "garbage!");
-  Put("bdpth", "deep");
-  Put("pphgr", "70000");
-  Put("dv", "x");
+  store->SetString(K::coin.key, "garbage!");
+  Put(K::best_depth.key, "deep");
+  Put(K::golden_robot_count.key, "70000");
+  Put(K::current_dollar.key, "x");
   Start();
   EXPECT_EQ(PDM::coin, 1000);
   EXPECT_EQ(PDM::best_depth, 0);
   EXPECT_EQ(PDM::golden_robot_count, 0);
   EXPECT_EQ(PDM::auto_count, 3);
-  EXPECT_EQ(store->GetString("1101", ""), "garbage!");  // not repaired by a read
-  EXPECT_EQ(Stored("bdpth"), "deep");
+  EXPECT_EQ(store->GetString(K::coin.key, ""), "garbage!");  // not repaired by a read
+  EXPECT_EQ(Stored(K::best_depth.key), "deep");
   EXPECT_TRUE(PDM::ChangeCoin(5));
-  EXPECT_EQ(Stored("1101"), "1005");
+  EXPECT_EQ(Stored(K::coin.key), "1005");
 }
 
 TEST_F(PlayerDataManagerTest, CoinsAndRecords) {
@@ -173,10 +212,10 @@ TEST_F(PlayerDataManagerTest, CoinsAndRecords) {
   PDM::coin = 400;
   EXPECT_FALSE(PDM::ChangeCoin(-500));
   EXPECT_EQ(PDM::coin, 400);
-  EXPECT_EQ(Stored("1101"), "1000");  // nothing saved
+  EXPECT_EQ(Stored(K::coin.key), "1000");  // nothing saved
   EXPECT_TRUE(PDM::ChangeCoin(-400));
   EXPECT_EQ(PDM::coin, 0);
-  EXPECT_EQ(Stored("1101"), "0");
+  EXPECT_EQ(Stored(K::coin.key), "0");
   EXPECT_TRUE(PDM::ChangeCoin(INT64_MAX));
   EXPECT_TRUE(PDM::ChangeCoin(10));  // saturates instead of wrapping negative
   EXPECT_EQ(PDM::coin, INT64_MAX);
@@ -184,10 +223,10 @@ TEST_F(PlayerDataManagerTest, CoinsAndRecords) {
   EXPECT_TRUE(PDM::SetBestDepth(120));
   EXPECT_FALSE(PDM::SetBestDepth(120));
   EXPECT_FALSE(PDM::SetBestDepth(50));
-  EXPECT_EQ(Stored("bdpth"), "120");
+  EXPECT_EQ(Stored(K::best_depth.key), "120");
   EXPECT_TRUE(PDM::SetBestCoin(5000000000));
   EXPECT_FALSE(PDM::SetBestCoin(4));
-  EXPECT_EQ(Stored("bcoin"), "5000000000");
+  EXPECT_EQ(Stored(K::best_coin.key), "5000000000");
 }
 
 TEST_F(PlayerDataManagerTest, UpgradesTakeTheirOwnColumnOfTheNewLevel) {
@@ -202,17 +241,17 @@ TEST_F(PlayerDataManagerTest, UpgradesTakeTheirOwnColumnOfTheNewLevel) {
   EXPECT_EQ(PDM::fish_line_strength, 10);
   EXPECT_EQ(PDM::offline_income_level, 2);
   EXPECT_EQ(PDM::offline_income, 2);
-  EXPECT_EQ(Stored("1202"), "3");
-  EXPECT_EQ(Stored("1201"), "2");
-  EXPECT_EQ(Stored("1203"), "2");
+  EXPECT_EQ(Stored(K::fish_line_length_level.key), "3");
+  EXPECT_EQ(Stored(K::fish_line_strength_level.key), "2");
+  EXPECT_EQ(Stored(K::offline_income_level.key), "2");
   Start();
   EXPECT_EQ(PDM::fish_line_length, 30);
   EXPECT_EQ(PDM::fish_line_strength, 10);
 }
 
 TEST_F(PlayerDataManagerTest, SavedLevelOutsideTheTableUsesTheNearestRow) {
-  Put("1202", "9");   // the table has 5 levels
-  Put("1201", "-3");
+  Put(K::fish_line_length_level.key, "9");  // the table has 5 levels
+  Put(K::fish_line_strength_level.key, "-3");
   Start();
   EXPECT_EQ(PDM::fish_line_length_level, 9);
   EXPECT_EQ(PDM::fish_line_length, 50);
@@ -245,7 +284,7 @@ TEST_F(PlayerDataManagerTest, DigResultMultipleCycle) {
     PDM::level_coin_mutiple_progress = s.from;
     PDM::RefreshCoinMutiple(s.clear);
     EXPECT_EQ(PDM::level_coin_mutiple_progress, s.to) << s.from;
-    EXPECT_EQ(Stored("lcm"), std::to_string(s.to));
+    EXPECT_EQ(Stored(K::level_coin_mutiple_progress.key), std::to_string(s.to));
   }
 }
 
@@ -254,16 +293,16 @@ TEST_F(PlayerDataManagerTest, TurntableCycle) {
   PDM::ChangeTurntableProcess();
   PDM::ChangeTurntableProcess();
   EXPECT_EQ(PDM::turntable_process, 2);
-  EXPECT_EQ(Stored("tpp"), "2");
-  EXPECT_EQ(Stored("ttp"), "0");
+  EXPECT_EQ(Stored(K::turntable_process.key), "2");
+  EXPECT_EQ(Stored(K::turntable_time.key), "0");
   PDM::ChangeTurntableProcess();
   EXPECT_EQ(PDM::turntable_process, 0);
   EXPECT_EQ(PDM::turntable_time, int64_t{T} + 300);
-  EXPECT_EQ(Stored("ttp"), std::to_string(int64_t{T} + 300));
-  EXPECT_EQ(Stored("tpp"), "0");
+  EXPECT_EQ(Stored(K::turntable_time.key), std::to_string(int64_t{T} + 300));
+  EXPECT_EQ(Stored(K::turntable_process.key), "0");
   PDM::ResetTurntableProcess();
   EXPECT_EQ(PDM::turntable_time, 0);
-  EXPECT_EQ(Stored("ttp"), "0");
+  EXPECT_EQ(Stored(K::turntable_time.key), "0");
 }
 
 TEST_F(PlayerDataManagerTest, BoostersAndAutomaticDigs) {
@@ -274,10 +313,12 @@ TEST_F(PlayerDataManagerTest, BoostersAndAutomaticDigs) {
     int32_t* count;
     const char* key;
   };
-  for (const Booster& b : {Booster{&PDM::SetOilUpCount, &PDM::GetOilUpCount, &PDM::item_oil_up_count, "iouc"},
-                           Booster{&PDM::SetWeightUpCount, &PDM::GetWeightUpCount, &PDM::item_weight_up_count, "iwuc"},
-                           Booster{&PDM::SetGoldenDrillCount, &PDM::GetGoldenDrillCount, &PDM::item_golden_drill_count,
-                                   "igdc"}}) {
+  for (const Booster& b :
+       {Booster{&PDM::SetOilUpCount, &PDM::GetOilUpCount, &PDM::item_oil_up_count, K::item_oil_up_count.key},
+        Booster{&PDM::SetWeightUpCount, &PDM::GetWeightUpCount, &PDM::item_weight_up_count,
+                K::item_weight_up_count.key},
+        Booster{&PDM::SetGoldenDrillCount, &PDM::GetGoldenDrillCount, &PDM::item_golden_drill_count,
+                K::item_golden_drill_count.key}}) {
     SCOPED_TRACE(b.key);
     store->DeleteKey(b.key);
     EXPECT_FALSE(b.use());
@@ -293,7 +334,7 @@ TEST_F(PlayerDataManagerTest, BoostersAndAutomaticDigs) {
   PDM::SetAutoCount(-1);
   PDM::SetAutoCount(5);
   EXPECT_EQ(PDM::auto_count, 7);
-  EXPECT_EQ(Stored("autocount"), "7");
+  EXPECT_EQ(Stored(K::auto_count.key), "7");
 }
 
 TEST_F(PlayerDataManagerTest, RobotsUnlockByFragments) {
@@ -312,11 +353,11 @@ TEST_F(PlayerDataManagerTest, RobotsUnlockByFragments) {
   EXPECT_TRUE(PDM::has_wind_robot);
   EXPECT_TRUE(PDM::has_taitan_robot);
   EXPECT_EQ(PDM::taitan_robot_count, 4);
-  EXPECT_EQ(Stored("pphgr"), "10");
-  EXPECT_EQ(Stored("pphbr"), "10");
-  EXPECT_EQ(Stored("pphwr"), "15");
+  EXPECT_EQ(Stored(K::golden_robot_count.key), "10");
+  EXPECT_EQ(Stored(K::boom_robot_count.key), "10");
+  EXPECT_EQ(Stored(K::wind_robot_count.key), "15");
   PDM::SetCurrentRole(5);
-  EXPECT_EQ(Stored("current_selsetor_role"), "5");
+  EXPECT_EQ(Stored(K::current_selsetor_role.key), "5");
 
   Start();  // ownership is derived from the counts at load
   EXPECT_TRUE(PDM::has_golden_robot && PDM::has_boom_robot && PDM::has_wind_robot && PDM::has_taitan_robot);
@@ -336,52 +377,52 @@ TEST_F(PlayerDataManagerTest, CountersAndClocks) {
   PDM::SetLastLogoutTime(T + 5);
   PDM::logout_award_time = 300;
   PDM::ResetLogoutAwardTime();
-  EXPECT_EQ(Stored("ribzc"), "6");
-  EXPECT_EQ(Stored("teach"), "2");
-  EXPECT_EQ(Stored("1204"), std::to_string(T + 5));
+  EXPECT_EQ(Stored(K::rare_item_process.key), "6");
+  EXPECT_EQ(Stored(K::teach_process.key), "2");
+  EXPECT_EQ(Stored(K::last_logout_time.key), std::to_string(T + 5));
   EXPECT_EQ(PDM::logout_award_time, 0);
-  EXPECT_EQ(Stored("1205"), "0");
+  EXPECT_EQ(Stored(K::logout_award_time.key), "0");
 }
 
 TEST_F(PlayerDataManagerTest, CashEventOpensOnceAndTellsTheScene) {
   Start();
-  int scene_calls = 0;
-  std::vector<std::string> events;
-  PDM::on_open_dollar = [&] { ++scene_calls; };
-  PDM::send_event = [&](const std::string& e) { events.push_back(e); };
+  Wire();
   EXPECT_FALSE(PDM::OnConversionData(R"({"af_status":"Organic"})"));
   EXPECT_FALSE(PDM::OnConversionData("not json"));
   EXPECT_FALSE(PDM::OnConversionData(R"({"af_status":1})"));
-  EXPECT_FALSE(store->HasKey("9526"));
+  EXPECT_FALSE(store->HasKey(K::dollar_marker.key));
   EXPECT_TRUE(PDM::OnConversionData(R"({"af_status":"Non-organic","media_source":"x"})"));
   EXPECT_TRUE(PDM::isDollar);
   EXPECT_EQ(PDM::dollar_finish_time, T + 2592000);
   EXPECT_EQ(PDM::dollar_bottom, 3);
   EXPECT_TRUE(PDM::isFirstShare);
   EXPECT_TRUE(PDM::isFirstRate);
-  for (const char* key : {"9526", "dt", "dv", "ifs", "ifr", "non-eva"}) EXPECT_TRUE(store->HasKey(key)) << key;
-  EXPECT_EQ(Stored("9526"), "1");
-  EXPECT_EQ(Stored("dt"), std::to_string(T + 2592000));
+  for (const char* key : {K::dollar_marker.key, K::dollar_finish_time.key, K::current_dollar.key, K::isFirstShare.key,
+                          K::isFirstRate.key, K::non_rate_count.key})
+    EXPECT_TRUE(store->HasKey(key)) << key;
+  EXPECT_EQ(Stored(K::dollar_marker.key), "1");
+  EXPECT_EQ(Stored(K::dollar_finish_time.key), std::to_string(T + 2592000));
   PDM::OpenDollar();  // already open: nothing
-  EXPECT_EQ(scene_calls, 1);
-  EXPECT_EQ(events, (std::vector<std::string>{"open_dallor_1"}));
+  EXPECT_EQ(told.opened, 1);
+  EXPECT_EQ(told.events, (std::vector<std::string>{"open_dallor_1"}));
 
+  Unwire();
   PDM::ResetForTests();
   store = std::make_shared<engine::MemoryPrefStore>();
   engine::PrefStore::Install(store);
   PDM::OpenDollar();  // without a scene or analytics listening it still opens
   EXPECT_TRUE(PDM::isDollar);
-  EXPECT_TRUE(store->HasKey("9526"));
+  EXPECT_TRUE(store->HasKey(K::dollar_marker.key));
 }
 
 TEST_F(PlayerDataManagerTest, CashBalanceSetsTheLotteryGuarantee) {
-  Put("9526", "1");
-  Put("dv", "5.5");
+  Put(K::dollar_marker.key, "1");
+  Put(K::current_dollar.key, "5.5");
   Start();
   EXPECT_TRUE(PDM::isDollar);
   EXPECT_EQ(PDM::dollar_bottom, 3);
   PDM::SaveCurrentDollar(0.6f);
-  EXPECT_EQ(Stored("dv"), "6.1");
+  EXPECT_EQ(Stored(K::current_dollar.key), "6.1");
   EXPECT_EQ(PDM::dollar_bottom, 4);
   Start();
   EXPECT_FLOAT_EQ(PDM::current_dollar, 6.1f);
@@ -390,7 +431,7 @@ TEST_F(PlayerDataManagerTest, CashBalanceSetsTheLotteryGuarantee) {
   EXPECT_EQ(PDM::dollar_bottom, 4);
   PDM::DollarOver();
   EXPECT_FALSE(PDM::isDollar);
-  EXPECT_TRUE(store->HasKey("9526"));
+  EXPECT_TRUE(store->HasKey(K::dollar_marker.key));
 }
 
 TEST_F(PlayerDataManagerTest, EventEndsByItsFinishTime) {
@@ -402,30 +443,30 @@ TEST_F(PlayerDataManagerTest, EventEndsByItsFinishTime) {
                         Case{std::to_string(T + 1), true}}) {
     store = std::make_shared<engine::MemoryPrefStore>();
     engine::PrefStore::Install(store);
-    Put("9526", "1");
-    Put("dt", c.dt);
+    Put(K::dollar_marker.key, "1");
+    Put(K::dollar_finish_time.key, c.dt);
     Start();
     EXPECT_EQ(PDM::isDollar, c.running) << c.dt;
-    EXPECT_EQ(store->HasKey("dv"), c.running) << c.dt;  // the balance is read only while it runs
-    EXPECT_TRUE(store->HasKey("ifs"));
+    EXPECT_EQ(store->HasKey(K::current_dollar.key), c.running) << c.dt;  // the balance is read only while it runs
+    EXPECT_TRUE(store->HasKey(K::isFirstShare.key));
   }
 }
 
 TEST_F(PlayerDataManagerTest, ShareAndRatingFlags) {
-  Put("9526", "1");
-  Put("non-eva", "3");
+  Put(K::dollar_marker.key, "1");
+  Put(K::non_rate_count.key, "3");
   Start();
   EXPECT_EQ(PDM::non_rate_count, 3);
   PDM::SetNonRateCount(4);
-  EXPECT_EQ(Stored("non-eva"), "4");
+  EXPECT_EQ(Stored(K::non_rate_count.key), "4");
   PDM::SetIsFirstShare();
   EXPECT_FALSE(PDM::isFirstShare);
-  EXPECT_EQ(Stored("ifs"), "1");
+  EXPECT_EQ(Stored(K::isFirstShare.key), "1");
   PDM::SetIsFirstRate();
   EXPECT_FALSE(PDM::isFirstRate);
   EXPECT_EQ(PDM::non_rate_count, 0);
-  EXPECT_EQ(Stored("ifr"), "1");
-  EXPECT_EQ(Stored("non-eva"), "0");
+  EXPECT_EQ(Stored(K::isFirstRate.key), "1");
+  EXPECT_EQ(Stored(K::non_rate_count.key), "0");
   PDM::SetNonRateCount(7);  // rated: nothing
   EXPECT_EQ(PDM::non_rate_count, 0);
   Start();
@@ -438,7 +479,7 @@ TEST_F(PlayerDataManagerTest, NonRateCountChangesOnlyWhileTheEventRuns) {
   PDM::isFirstRate = true;
   PDM::SetNonRateCount(3);
   EXPECT_EQ(PDM::non_rate_count, 0);
-  EXPECT_FALSE(store->HasKey("non-eva"));
+  EXPECT_FALSE(store->HasKey(K::non_rate_count.key));
 }
 
 TEST_F(PlayerDataManagerTest, AlbumLoadsPadsAndFindsTheHighestItem) {
@@ -459,16 +500,16 @@ TEST_F(PlayerDataManagerTest, AlbumLoadsPadsAndFindsTheHighestItem) {
     SCOPED_TRACE(c.f01);
     store = std::make_shared<engine::MemoryPrefStore>();
     engine::PrefStore::Install(store);
-    Put("f01", c.f01);
-    Put("f02", c.f02);
+    Put(K::normal_item_picture.key, c.f01);
+    Put(K::rare_item_picture.key, c.f02);
     Start();
     EXPECT_EQ(PDM::normal_item_picture, c.normal);
     EXPECT_EQ(PDM::rare_item_picture, c.rare);
     EXPECT_EQ(PDM::max_normal_item_id, c.max_normal);
     EXPECT_EQ(PDM::max_rare_item_id, c.max_rare);
     EXPECT_EQ(PDM::max_item_id, c.max_item);
-    EXPECT_EQ(Stored("f01"), c.saved_f01);
-    EXPECT_EQ(Stored("f02"), c.saved_f02);
+    EXPECT_EQ(Stored(K::normal_item_picture.key), c.saved_f01);
+    EXPECT_EQ(Stored(K::rare_item_picture.key), c.saved_f02);
     const auto* row = LoadConfigData::_Config_ResourcesManager.GetData(std::min(c.max_item, 1004));
     EXPECT_EQ(PDM::level_coin_mutiple, row->award_multiple);
   }
@@ -497,7 +538,8 @@ TEST_F(PlayerDataManagerTest, AlbumListsAreReadApartAndNeitherWipesTheOther) {
     SCOPED_TRACE(c.f01 + " / " + c.f02);
     store = std::make_shared<engine::MemoryPrefStore>();
     engine::PrefStore::Install(store);
-    for (const auto& [key, text] : {std::pair{"f01", c.f01}, std::pair{"f02", c.f02}}) {
+    for (const auto& [key, text] :
+         {std::pair{K::normal_item_picture.key, c.f01}, std::pair{K::rare_item_picture.key, c.f02}}) {
       if (text == kBroken) store->SetString(key, "%%%");
       else if (text != kAbsent) Put(key, text);
     }
@@ -505,8 +547,8 @@ TEST_F(PlayerDataManagerTest, AlbumListsAreReadApartAndNeitherWipesTheOther) {
     EXPECT_EQ(PDM::normal_item_picture, c.normal);
     EXPECT_EQ(PDM::rare_item_picture, c.rare);
     // Both lists are saved as loaded, so the next start reads the same album.
-    EXPECT_EQ(Stored("f01"), PDM::PictureText(c.normal));
-    EXPECT_EQ(Stored("f02"), PDM::PictureText(c.rare));
+    EXPECT_EQ(Stored(K::normal_item_picture.key), PDM::PictureText(c.normal));
+    EXPECT_EQ(Stored(K::rare_item_picture.key), PDM::PictureText(c.rare));
     Start();
     EXPECT_EQ(PDM::normal_item_picture, c.normal);
     EXPECT_EQ(PDM::rare_item_picture, c.rare);
@@ -528,42 +570,39 @@ TEST_F(PlayerDataManagerTest, OutOfRangeBalanceAndRobotAreRepairedAndSaved) {
     SCOPED_TRACE(std::string(c.coin) + " / " + c.role);
     store = std::make_shared<engine::MemoryPrefStore>();
     engine::PrefStore::Install(store);
-    Put("1101", c.coin);
-    Put("current_selsetor_role", c.role);
+    Put(K::coin.key, c.coin);
+    Put(K::current_selsetor_role.key, c.role);
     engine::Log::ClearCaptured();
     Start();
     EXPECT_EQ(PDM::coin, c.coin_after);
     EXPECT_EQ(PDM::current_selsetor_role, c.role_after);
-    EXPECT_EQ(Stored("1101"), std::to_string(c.coin_after));
-    EXPECT_EQ(Stored("current_selsetor_role"), std::to_string(c.role_after));
+    EXPECT_EQ(Stored(K::coin.key), std::to_string(c.coin_after));
+    EXPECT_EQ(Stored(K::current_selsetor_role.key), std::to_string(c.role_after));
     EXPECT_EQ(engine::Log::HasCaptured("repaired", engine::Log::Level::ERROR), c.repaired);
   }
   // A repaired balance takes credits again.
   store = std::make_shared<engine::MemoryPrefStore>();
   engine::PrefStore::Install(store);
-  Put("1101", "-500");
+  Put(K::coin.key, "-500");
   Start();
   EXPECT_TRUE(PDM::ChangeCoin(30));
-  EXPECT_EQ(Stored("1101"), "30");
+  EXPECT_EQ(Stored(K::coin.key), "30");
 }
 
 TEST_F(PlayerDataManagerTest, CashEventIsAnnouncedOnlyOnceItsMarkerIsSaved) {
   Start();
-  int told = 0;
-  std::vector<std::string> events;
-  PDM::on_open_dollar = [&told] { ++told; };
-  PDM::send_event = [&events](const std::string& e) { events.push_back(e); };
+  Wire();
   store->FailWrites(true);
   PDM::OpenDollar();
-  EXPECT_EQ(told, 0);
-  EXPECT_TRUE(events.empty());
+  EXPECT_EQ(told.opened, 0);
+  EXPECT_TRUE(told.events.empty());
   EXPECT_FALSE(PDM::isDollar);
-  EXPECT_FALSE(store->HasKey("9526"));
+  EXPECT_FALSE(store->HasKey(K::dollar_marker.key));
   // Once the store takes writes again the event opens, and only then is it announced.
   store->FailWrites(false);
   PDM::OpenDollar();
-  EXPECT_EQ(told, 1);
-  EXPECT_EQ(events, std::vector<std::string>{"open_dallor_1"});
+  EXPECT_EQ(told.opened, 1);
+  EXPECT_EQ(told.events, std::vector<std::string>{"open_dallor_1"});
   EXPECT_TRUE(PDM::isDollar);
 }
 
@@ -571,15 +610,15 @@ TEST_F(PlayerDataManagerTest, AlbumEntriesChangeOnlyInsideTheLists) {
   Start();
   PDM::rare_item_picture = {0, 1, 0};
   PDM::RefreshGoldenPicture(1, 2);
-  EXPECT_EQ(Stored("f02"), "0,2,0");
+  EXPECT_EQ(Stored(K::rare_item_picture.key), "0,2,0");
   PDM::RefreshNormalPicture(3, 1);
-  EXPECT_EQ(Stored("f01"), "0,0,0,1");
+  EXPECT_EQ(Stored(K::normal_item_picture.key), "0,0,0,1");
   for (int32_t bad : {-1, 4, 1000, INT32_MIN}) {
-    store->DeleteKey("f01");
+    store->DeleteKey(K::normal_item_picture.key);
     PDM::RefreshNormalPicture(bad, 2);
-    EXPECT_EQ(Stored("f01"), "0,0,0,1") << bad;  // saved even though nothing changed
+    EXPECT_EQ(Stored(K::normal_item_picture.key), "0,0,0,1") << bad;  // saved even though nothing changed
     PDM::RefreshGoldenPicture(bad, 2);
-    EXPECT_EQ(Stored("f02"), "0,2,0") << bad;
+    EXPECT_EQ(Stored(K::rare_item_picture.key), "0,2,0") << bad;
   }
 }
 
@@ -588,8 +627,8 @@ TEST_F(PlayerDataManagerTest, FirstStartWithAnEmptyItemTableKeepsOneEntry) {
   LoadConfigData::ResetForTests();
   LoadConfigData::Init();
   Start();
-  EXPECT_EQ(Stored("f01"), "0");
-  EXPECT_EQ(Stored("f02"), "0");
+  EXPECT_EQ(Stored(K::normal_item_picture.key), "0");
+  EXPECT_EQ(Stored(K::rare_item_picture.key), "0");
   EXPECT_EQ(PDM::level_coin_mutiple, 1);
 }
 
@@ -635,16 +674,41 @@ TEST(PlayerDataManagerDiskTest, FirstStartInAnEmptyDataDirThenASecondStartOnTheR
     engine::PrefStore::Install(disk);
     PDM::ResetForTests();
     PDM::InitPlayerData();
-    const std::set<std::string> keys = {"1101", "teach", "bdpth", "bcoin", "vibrate", "audio", "301", "1204", "1205",
-                                        "current_selsetor_role", "pphgr", "pphbr", "pphwr", "autocount", "iouc",
-                                        "iwuc", "igdc", "1201", "1202", "1203", "f01", "f02", "lcm", "ribzc", "tpp",
-                                        "ttp"};
+    const std::set<std::string> keys = {K::coin.key,
+                                        K::teach_process.key,
+                                        K::best_depth.key,
+                                        K::best_coin.key,
+                                        K::isVibrate.key,
+                                        K::isAudio.key,
+                                        K::create_time.key,
+                                        K::last_logout_time.key,
+                                        K::logout_award_time.key,
+                                        K::current_selsetor_role.key,
+                                        K::golden_robot_count.key,
+                                        K::boom_robot_count.key,
+                                        K::wind_robot_count.key,
+                                        K::auto_count.key,
+                                        K::item_oil_up_count.key,
+                                        K::item_weight_up_count.key,
+                                        K::item_golden_drill_count.key,
+                                        K::fish_line_strength_level.key,
+                                        K::fish_line_length_level.key,
+                                        K::offline_income_level.key,
+                                        K::normal_item_picture.key,
+                                        K::rare_item_picture.key,
+                                        K::level_coin_mutiple_progress.key,
+                                        K::rare_item_process.key,
+                                        K::turntable_process.key,
+                                        K::turntable_time.key};
     for (const auto& k : keys) {
       ASSERT_TRUE(disk->HasKey(k)) << k;
       first[k] = disk->GetString(k, "");
     }
-    for (const char* k : {"9526", "dt", "dv", "ifs", "ifr", "non-eva"}) EXPECT_FALSE(disk->HasKey(k)) << k;
-    EXPECT_EQ(DataEncryption::Decipher(first["f01"]), PDM::PictureText(std::vector<uint8_t>(items, 0)));
+    for (const char* k : {K::dollar_marker.key, K::dollar_finish_time.key, K::current_dollar.key, K::isFirstShare.key,
+                          K::isFirstRate.key, K::non_rate_count.key})
+      EXPECT_FALSE(disk->HasKey(k)) << k;
+    EXPECT_EQ(DataEncryption::Decipher(first[K::normal_item_picture.key]),
+              PDM::PictureText(std::vector<uint8_t>(items, 0)));
     engine::PrefStore::Install(nullptr);
   }
   clock->Advance(30);
@@ -654,7 +718,7 @@ TEST(PlayerDataManagerDiskTest, FirstStartInAnEmptyDataDirThenASecondStartOnTheR
     PDM::ResetForTests();
     PDM::InitPlayerData();
     for (const auto& [k, v] : first) {
-      if (k == "1205") continue;  // the award clock moved on by the 30 s away
+      if (k == K::logout_award_time.key) continue;  // the award clock moved on by the 30 s away
       EXPECT_EQ(disk->GetString(k, ""), v) << k;
     }
     EXPECT_EQ(PDM::logout_award_time, 30);
@@ -706,10 +770,10 @@ TEST_F(PlayerDataManagerTest, ChangesOfSeveralKeysAreOneCommit) {
       Start();
       PDM::turntable_process = 2;
       PDM::logout_award_time = 600;
-      PDM::SaveData("tpp", 2);
-      PDM::SaveData("1205", 600);
+      PDM::SaveData(K::turntable_process.key, 2);
+      PDM::SaveData(K::logout_award_time.key, 600);
       PDM::normal_item_picture[0] = 1;
-      PDM::SaveData("f01", PDM::PictureText(PDM::normal_item_picture));
+      PDM::SaveData(K::normal_item_picture.key, PDM::PictureText(PDM::normal_item_picture));
       const auto disk_before = store->Values();
       const int64_t coin = PDM::coin;
       const int32_t tpp = PDM::turntable_process, oil = PDM::item_oil_up_count, award = PDM::logout_award_time;
@@ -757,6 +821,82 @@ TEST_F(PlayerDataManagerTest, AReadOnlyStoreKeepsAChangeInMemory) {
   }));
   EXPECT_EQ(PDM::coin, coin - 47);
   EXPECT_EQ(PDM::fish_line_length_level, level + 1);
-  EXPECT_EQ(Stored("1101"), std::to_string(coin));
+  EXPECT_EQ(Stored(K::coin.key), std::to_string(coin));
   store->FailWrites(false);
+}
+
+// A profile saved before, with a value under every key of the table that neither a default nor a
+// repair gives (and the cash event running, so that its keys are read): a start reads each into
+// its value and writes nothing new, and each value's own save writes its key back byte for byte.
+TEST_F(PlayerDataManagerTest, EveryKeyOfTheTableRoundTrips) {
+  const std::map<std::string, std::string> saved = {
+      {K::coin.key, "4137"},
+      {K::teach_process.key, "7"},
+      {K::best_depth.key, "350"},
+      {K::best_coin.key, "5000000000"},
+      {K::isVibrate.key, "0"},
+      {K::isAudio.key, "0"},
+      {K::create_time.key, std::to_string(T - 86400)},
+      {K::last_logout_time.key, std::to_string(T)},
+      {K::logout_award_time.key, "600"},
+      {K::current_selsetor_role.key, "3"},
+      {K::golden_robot_count.key, "12"},
+      {K::boom_robot_count.key, "4"},
+      {K::wind_robot_count.key, "15"},
+      {K::auto_count.key, "5"},
+      {K::item_oil_up_count.key, "2"},
+      {K::item_weight_up_count.key, "6"},
+      {K::item_golden_drill_count.key, "1"},
+      {K::fish_line_strength_level.key, "3"},
+      {K::fish_line_length_level.key, "4"},
+      {K::offline_income_level.key, "2"},
+      {K::normal_item_picture.key, "2,1,0,0"},
+      {K::rare_item_picture.key, "0,0,1,0"},
+      {K::level_coin_mutiple_progress.key, "4"},
+      {K::rare_item_process.key, "6"},
+      {K::dollar_marker.key, "1"},
+      {K::dollar_finish_time.key, std::to_string(T + 1000)},
+      {K::current_dollar.key, "6.1"},
+      {K::isFirstShare.key, "1"},
+      {K::isFirstRate.key, "0"},  // not yet rated, so the count below is read
+      {K::non_rate_count.key, "3"},
+      {K::turntable_process.key, "2"},
+      {K::turntable_time.key, std::to_string(int64_t{T} + 120)},
+  };
+  std::set<std::string> table;
+  ProfileKeys::ForEach([&table](const auto& entry) { table.insert(entry.key); });
+  std::set<std::string> given;
+  for (const auto& [key, text] : saved) given.insert(key);
+  ASSERT_EQ(given, table) << "every key of the table needs a saved value here";
+
+  for (const auto& [key, text] : saved) Put(key, text);
+  const auto before = store->Values();
+  Start();
+  EXPECT_EQ(store->Values(), before);
+  ASSERT_TRUE(PDM::isDollar);
+  // The flags by what their stored numbers mean: options on at 1, first share and rate open at 0.
+  EXPECT_FALSE(PDM::isVibrate);
+  EXPECT_FALSE(PDM::isAudio);
+  EXPECT_FALSE(PDM::isFirstShare);
+  EXPECT_TRUE(PDM::isFirstRate);
+
+  // The value each entry holds, as the text it is saved as.
+  auto text_of = [](const auto& entry) -> std::string {
+    if constexpr (requires { entry.fallback; }) {
+      return PDM::ValueText(PDM::state.*entry.field);
+    } else if constexpr (requires { entry.on; }) {
+      return std::to_string(PDM::state.*entry.field ? entry.on : 1 - entry.on);
+    } else if constexpr (requires { entry.field; }) {
+      return PDM::PictureText(PDM::state.*entry.field);
+    } else {
+      return entry.value;
+    }
+  };
+  ProfileKeys::ForEach([&](const auto& entry) {
+    SCOPED_TRACE(entry.key);
+    EXPECT_EQ(text_of(entry), saved.at(entry.key));
+    store->DeleteKey(entry.key);
+    EXPECT_TRUE(PDM::Save(entry));
+    EXPECT_EQ(store->GetString(entry.key, ""), before.at(entry.key));
+  });
 }

@@ -127,7 +127,7 @@ TEST_F(AutoDigsTest, EveryPopUpOverTheHomeScreenIsClosedAndTheRunGoesOn) {
       auto* ui = Pebblekit::UICenter::instance;
       if (opened || driver == nullptr || driver->digs().size() != 1 || ui == nullptr || !ui->IsCurrent("StartPanel"))
         return;
-      if (c.open) (StartPanel::instance->*c.open)();
+      if (c.open) (Pebblekit::UICenter::GetPanel<StartPanel>()->*c.open)();
       else ui->OpenPanel(c.panel, Pebblekit::UIAnimType::SUPERIMPOSED);
       opened = true;
     });

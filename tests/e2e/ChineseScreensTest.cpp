@@ -11,7 +11,7 @@
 #include "engine/World.h"
 #include "engine/ui/Text.h"
 #include "framework/UICenter.h"
-#include "desktop/SaveNotice.h"
+#include "shell/SaveNotice.h"
 #include "support/OverlayBoot.h"
 #include "support/LayoutCheck.h"
 #include "support/ScreenTour.h"

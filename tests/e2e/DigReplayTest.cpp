@@ -23,6 +23,7 @@
 #include "game/PlayerManager.h"
 #include "screens/GamePanel.h"
 #include "replay/ReplayDriver.h"
+#include "replay/ReplayLauncher.h"
 #include "screens/StartPanel.h"
 #include "platform/AdsOverlay.h"
 #include "engine/ui/Button.h"
@@ -101,7 +102,7 @@ std::optional<DigRecording> PlayOneDig(const DigScript& d) {
   int held = 0;
   for (int frame = 0; frame < 60 * 60 * 5 && DigRecorder::recording(); ++frame) {
     if (d.each_frame && d.each_frame(boot)) continue;
-    GamePanel* p = GamePanel::instance;
+    GamePanel* p = Pebblekit::UICenter::GetPanel<GamePanel>();
     if (p && Shown(p->revive_close)) {
       boot.TapNode(p->revive_close);
       continue;
@@ -192,7 +193,7 @@ TEST(DigReplayTest, ALastDigPlaysBackToTheSameDepthItemsAndHaul) {
     ASSERT_NE(PlayerManager::instance, nullptr);
     EXPECT_EQ(PlayerManager::instance->normal_list, rec->normal);
     EXPECT_EQ(PlayerManager::instance->rare_list, rec->rare);
-    EXPECT_EQ(GamePanel::instance->temp_coin_count, rec->haul);
+    EXPECT_EQ(Pebblekit::UICenter::GetPanel<GamePanel>()->temp_coin_count, rec->haul);
     // A playback is not a dig of its own: nothing new is recorded.
     EXPECT_FALSE(DigRecorder::recording());
   }
@@ -272,7 +273,9 @@ TEST(DigReplayTest, ADigAfterAnInterstitialPlaysBackFrameForFrame) {
       d.at_results = [&shown](HomeBoot& boot) { shown = boot.home()->ad_game_count == 0; };
       DigRecording rec;
       int32_t replayed_count = -1;
-      ExpectSamePlayback(d, &rec, [&replayed_count] { replayed_count = StartPanel::instance->ad_game_count; });
+      ExpectSamePlayback(d, &rec, [&replayed_count] {
+        replayed_count = Pebblekit::UICenter::GetPanel<StartPanel>()->ad_game_count;
+      });
       EXPECT_EQ(rec.runtime.at("ad_game_count"), StartPanel::kStartsPerPage);
       EXPECT_EQ(replayed_count, shown ? 0 : StartPanel::kStartsPerPage + 1);
       EXPECT_EQ(rec.ads_mode, AdsNetwork::ModeName(mode));
@@ -294,7 +297,7 @@ TEST(DigReplayTest, ARevivePaidWithAVideoPlaysBackFrameForFrame) {
       while (PD::fish_line_length_level < 5) PD::UpgradeLineLength();
     };
     d.each_frame = [&](HomeBoot& boot) {
-      GamePanel* p = GamePanel::instance;
+      GamePanel* p = Pebblekit::UICenter::GetPanel<GamePanel>();
       if (!asked && p && Shown(p->revive_close)) {
         asked = true;
         boot.TapNode(p->revive_bg->Find("btn_revive"));
@@ -369,7 +372,7 @@ TEST(DigReplayTest, ADigUnderAWaitingOfflineChestPlaysBackFrameForFrame) {
     DigScript d{.seed = 5, .script_seed = 2};
     d.before_home = [&c](HomeBoot&) {
       PD::logout_award_time = c.award;
-      PD::SaveData("1205", c.award);
+      PD::SaveData(ProfileKeys::logout_award_time.key, c.award);
     };
     auto decline = [](HomeBoot& boot) {
       ASSERT_TRUE(boot.StepUntil(ChestUp, 60 * 3)) << "the home screen opened no chest";
@@ -394,7 +397,7 @@ TEST(DigReplayTest, ADigUnderAWaitingOfflineChestPlaysBackFrameForFrame) {
         d, &rec,
         [&] {
           replayed_award_after = PD::logout_award_time;
-          replayed_chest_button = StartPanel::instance->btn_treasure_chest->node()->activeSelf();
+          replayed_chest_button = Pebblekit::UICenter::GetPanel<StartPanel>()->btn_treasure_chest->node()->activeSelf();
         },
         c.later);
     // The award still waits after the dig, in the playback as in the play, and so does its button.
@@ -448,30 +451,33 @@ TEST(DigReplayTest, ARecordingFromBeforeRunTimeValuesStillPlays) {
 
 TEST(DigReplayTest, WatchAgainHandsTheSavedDigToAWindowOfItsOwn) {
   bool shown = true;
-  auto look = [&shown](HomeBoot&) { shown = Shown(GamePanel::instance->btn_watch_again->node()); };
+  auto look = [&shown](HomeBoot&) {
+    shown = Shown(Pebblekit::UICenter::GetPanel<GamePanel>()->btn_watch_again->node());
+  };
   // Without a way to play it in a window of its own (tests, a playback itself) there is no button.
   ASSERT_TRUE(PlayOneDig(5, 3, look));
   EXPECT_FALSE(shown);
 
-  std::optional<DigRecording> launched;
-  auto tap = [&launched](HomeBoot& boot) {
-    GamePanel* p = GamePanel::instance;
+  struct Launcher : ReplayLauncher {
+    std::optional<DigRecording> launched;
+    bool Launch(const DigRecording& r) override {
+      launched = r;
+      return true;
+    }
+  } launcher;
+  auto tap = [](HomeBoot& boot) {
+    GamePanel* p = Pebblekit::UICenter::GetPanel<GamePanel>();
     ASSERT_TRUE(boot.StepUntil([p] { return !p->results_running() && p->isClick; }, 60 * 20));
     ASSERT_TRUE(Shown(p->btn_watch_again->node()));
     boot.TapNode(p->btn_watch_again->node());
     boot.h().StepSeconds(0.3f);
   };
-  auto can_launch = [&launched] {
-    ReplayDriver::watch_again = [&launched](const DigRecording& r) {
-      launched = r;
-      return true;
-    };
-  };
+  auto can_launch = [&launcher] { ReplayLauncher::Wire(&launcher); };
   const auto rec = PlayOneDig(6, 4, tap, can_launch);
+  ReplayLauncher::Wire(nullptr);
   ASSERT_TRUE(rec);
-  ASSERT_TRUE(launched);
-  EXPECT_EQ(launched->ToJson(), rec->ToJson());
-  ReplayDriver::watch_again = nullptr;
+  ASSERT_TRUE(launcher.launched);
+  EXPECT_EQ(launcher.launched->ToJson(), rec->ToJson());
 }
 
 TEST(DigRecordingTest, ReadsBackWhatItWroteAndRefusesBrokenText) {
@@ -479,7 +485,7 @@ TEST(DigRecordingTest, ReadsBackWhatItWroteAndRefusesBrokenText) {
   r.ground_random = "1 2 3";
   r.start_random = "4 5 6";
   r.start_clock = 1767225600.5;
-  r.profile = {{"1101", "abc=="}};
+  r.profile = {{ProfileKeys::coin.key, "abc=="}};
   for (float dt : {1 / 60.f, 1 / 60.f, 1 / 30.f, 1 / 60.f}) r.AddStep(dt);
   r.events = {{0, {4, 0, 0, 0, {540, 900}}}, {3, {7, 0, 0, SDLK_DOWN, {}}}};
   r.depth = 40;

@@ -7,6 +7,7 @@
 #include <set>
 #include <vector>
 
+#include "data/ItemIds.h"
 #include "data/PlayerDataManager.h"
 #include "engine/Input.h"
 #include "engine/Node.h"
@@ -82,9 +83,9 @@ class DigScreensTest : public ::testing::Test {
     const std::set<int32_t> normal(pm.normal_list.begin(), pm.normal_list.end());
     const std::set<int32_t> rare(pm.rare_list.begin(), pm.rare_list.end());
     for (size_t i = 0; i < PlayerDataManager::normal_item_picture.size(); ++i)
-      EXPECT_EQ(PlayerDataManager::normal_item_picture[i] != 0, normal.count(1001 + static_cast<int32_t>(i)) > 0) << i;
+      EXPECT_EQ(PlayerDataManager::normal_item_picture[i] != 0, normal.count(ItemIds::kFirstNormal + static_cast<int32_t>(i)) > 0) << i;
     for (size_t i = 0; i < PlayerDataManager::rare_item_picture.size(); ++i)
-      EXPECT_EQ(PlayerDataManager::rare_item_picture[i] != 0, rare.count(10001 + static_cast<int32_t>(i)) > 0) << i;
+      EXPECT_EQ(PlayerDataManager::rare_item_picture[i] != 0, rare.count(ItemIds::kFirstRare + static_cast<int32_t>(i)) > 0) << i;
     EXPECT_EQ(PlayerDataManager::new_fish_count, static_cast<int32_t>(normal.size() + rare.size()));
     EXPECT_EQ(PlayerDataManager::level_coin_mutiple_progress, 1);
   }

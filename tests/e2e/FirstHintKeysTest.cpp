@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "data/PlayerDataManager.h"
-#include "desktop/DesktopControls.h"
+#include "shell/KeyControls.h"
 #include "engine/Input.h"
 #include "engine/ui/Button.h"
 #include "framework/UICenter.h"
@@ -30,7 +30,7 @@ TEST(FirstHintKeysTest, ConfirmAndBackKeysCloseTheHintOnceItIsClickable) {
   for (int key : {SDLK_RETURN, SDLK_KP_ENTER, SDLK_SPACE, SDLK_ESCAPE}) {
     SCOPED_TRACE(SDL_GetKeyName(key));
     support::HomeBoot boot;
-    DesktopControls controls(boot.h().world());
+    KeyControls controls(boot.h().world());
     ASSERT_TRUE(boot.BootToHome());
     ASSERT_EQ(PD::teach_process, 0);
     auto press = [&boot, key] {
@@ -41,7 +41,7 @@ TEST(FirstHintKeysTest, ConfirmAndBackKeysCloseTheHintOnceItIsClickable) {
     };
     boot.Tap(support::kHomeFreeArea);
     ASSERT_TRUE(Pebblekit::UICenter::instance->IsCurrent("GamePanel"));
-    GamePanel* p = GamePanel::instance;
+    GamePanel* p = Pebblekit::UICenter::GetPanel<GamePanel>();
     engine::Node* hint = p->teach1->node();
     ASSERT_TRUE(boot.StepUntil([hint] { return Shown(hint); }, 60 * 8));
     ASSERT_FALSE(p->teach1->interactable);

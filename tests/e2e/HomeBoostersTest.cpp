@@ -128,7 +128,7 @@ TEST(HomeBoostersTest, InGameIconsKeepTheirSlotsAfterTheWindowChangesShape) {
   ASSERT_TRUE(boot.TitleToHome());
   auto dig_icons = [&boot](engine::Rect& oil, engine::Rect& drill, int then_height) {
     boot.Tap(support::kHomeFreeArea);
-    GamePanel* p = GamePanel::instance;
+    GamePanel* p = Pebblekit::UICenter::GetPanel<GamePanel>();
     ASSERT_NE(p, nullptr);
     ASSERT_TRUE(boot.StepUntil([] { return GameManager::instance->isOnDig; }, 60 * 6));
     ASSERT_TRUE(Shown(p->item_oil_up));

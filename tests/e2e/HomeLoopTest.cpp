@@ -59,7 +59,7 @@ TEST(HomeLoopTest, FirstStartWalksTheTutorialThroughItsFirstSteps) {
   EXPECT_FALSE(Shown(home->btn_auto->node()));
   boot.Tap(kFreeArea);
   ASSERT_EQ(UICenter::instance->GetCurrentPanel(), "GamePanel");
-  GamePanel* p = GamePanel::instance;
+  GamePanel* p = UICenter::GetPanel<GamePanel>();
   ASSERT_TRUE(boot.StepUntil([p] { return Shown(p->teach1->node()) && p->teach1->interactable; }, 60 * 8));
   EXPECT_EQ(PD::teach_process, 0);
   boot.Tap({200, 300});  // anywhere

@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "data/PlayerDataManager.h"
-#include "desktop/DesktopControls.h"
+#include "shell/KeyControls.h"
 #include "desktop/Gamepad.h"
-#include "desktop/SaveNotice.h"
+#include "shell/SaveNotice.h"
 #include "engine/Input.h"
 #include "engine/World.h"
 #include "engine/ui/Button.h"
@@ -119,13 +119,13 @@ std::string PathOf(const engine::Node* n) {
   return path;
 }
 
-// One run: a fresh game, the visit's profile, the desktop controls and a pair of hands.
+// One run: a fresh game, the visit's profile, the key controls and a pair of hands.
 class KeyRun {
  public:
   KeyRun(const ScreenVisit& visit, Via via) : visit_(visit) {
     support::HomeBoot::Options o = visit.options;
     s_ = std::make_unique<OverlayBoot>(o);
-    controls_ = std::make_unique<DesktopControls>(s_->h().world());
+    controls_ = std::make_unique<KeyControls>(s_->h().world());
     hands_ = std::make_unique<Hands>(*s_, via);
   }
   ~KeyRun() {
@@ -134,7 +134,7 @@ class KeyRun {
   }
   OverlayBoot& s() { return *s_; }
   Hands& hands() { return *hands_; }
-  DesktopControls& controls() { return *controls_; }
+  KeyControls& controls() { return *controls_; }
 
   bool Until(const std::function<bool()>& pred, int frames) {
     for (int i = 0; i < frames; ++i) {
@@ -208,7 +208,9 @@ class KeyRun {
   bool DigToTheEnd() {
     hands_->Hold(SDLK_DOWN, true);
     const bool stopped = Until(
-        [] { return !GameManager::instance->isOnDig || OverlayBoot::Shown(GamePanel::instance->revive_panel); },
+        [] {
+          return !GameManager::instance->isOnDig || OverlayBoot::Shown(UICenter::GetPanel<GamePanel>()->revive_panel);
+        },
         60 * 300);
     hands_->Hold(SDLK_DOWN, false);
     hands_->Step(2);
@@ -217,11 +219,11 @@ class KeyRun {
   bool Results() {
     if (!Digging() || !DigToTheEnd()) return false;
     // The revive offer declined, a box left: Esc on each pop-up before the results.
-    for (int i = 0; i < 10 && !GamePanel::instance->results_running() && !Shown("GamePanel", "Get"); ++i) {
+    for (int i = 0; i < 10 && !UICenter::GetPanel<GamePanel>()->results_running() && !Shown("GamePanel", "Get"); ++i) {
       if (!controls_->targets().empty()) hands_->Press(SDLK_ESCAPE);
       Seconds(1.f);
     }
-    GamePanel* p = GamePanel::instance;
+    GamePanel* p = UICenter::GetPanel<GamePanel>();
     const bool ok = Until([p] { return !p->results_running() && p->isClick && Shown("GamePanel", "Get/btn_get"); }, 60 * 30);
     return ok && (Seconds(0.5f), true);
   }
@@ -292,7 +294,7 @@ class KeyRun {
 
   const ScreenVisit& visit_;
   std::unique_ptr<OverlayBoot> s_;
-  std::unique_ptr<DesktopControls> controls_;
+  std::unique_ptr<KeyControls> controls_;
   std::unique_ptr<Hands> hands_;
 };
 
@@ -321,14 +323,14 @@ const std::map<std::string, Route>& KeyRoutes() {
       {"wheel",
        [](KeyRun& r) {
          return r.Home() && (r.hands().Press(SDLK_RETURN), true) &&
-                r.Until([] { return GamePanel::instance->turntable->localScale().x >= 0.999f; }, 120);
+                r.Until([] { return UICenter::GetPanel<GamePanel>()->turntable->localScale().x >= 0.999f; }, 120);
        }},
       {"dig_cross_fade", [](KeyRun& r) { return r.Home() && (r.hands().Press(SDLK_RETURN), r.hands().Step(4), true); }},
       {"dig", [](KeyRun& r) { return r.Digging() && (r.Seconds(2.f), true); }},
       {"dig_first", [](KeyRun& r) { return r.Digging() && (r.Seconds(3.f), true); }},
       {"revive",
        [](KeyRun& r) {
-         return r.Digging() && r.DigToTheEnd() && OverlayBoot::Shown(GamePanel::instance->revive_panel) &&
+         return r.Digging() && r.DigToTheEnd() && OverlayBoot::Shown(UICenter::GetPanel<GamePanel>()->revive_panel) &&
                 (r.Seconds(0.6f), true);
        }},
       {"results", [](KeyRun& r) { return r.Results(); }},
@@ -337,8 +339,11 @@ const std::map<std::string, Route>& KeyRoutes() {
        [](KeyRun& r) {
          // The finds fly to the album first; then the home screen takes the keys.
          return r.Results() && r.Go("GamePanel", "Get/btn_get") && r.Settled("StartPanel", 60 * 8) &&
-                r.Until([] { return UICenter::instance->IsCurrent("StartPanel") && StartPanel::instance->isClick; },
-                        60 * 15) &&
+                r.Until(
+                    [] {
+                      return UICenter::instance->IsCurrent("StartPanel") && UICenter::GetPanel<StartPanel>()->isClick;
+                    },
+                    60 * 15) &&
                 (r.Seconds(0.6f), true);
        }},
       {"album", [](KeyRun& r) { return r.FromHome("btn_collection", "CollectionPanel"); }},
@@ -350,7 +355,7 @@ const std::map<std::string, Route>& KeyRoutes() {
       {"album_card",
        [](KeyRun& r) {
          if (!r.FromHome("btn_collection", "CollectionPanel")) return false;
-         engine::Node* card = CollectionPanel::instance->CardOf(1004);
+         engine::Node* card = UICenter::GetPanel<CollectionPanel>()->CardOf(1004);
          return card && r.Focus(PathOf(card)) && (r.hands().Press(SDLK_RETURN), r.Seconds(1.f), true);
        }},
       {"new_item", [](KeyRun& r) { return r.s().boot().BootToTitle() && r.Title() && r.Settled("NewFishPanel"); }},
@@ -382,12 +387,12 @@ const std::map<std::string, Route>& KeyRoutes() {
       {"focus_home", [](KeyRun& r) { return r.Home() && (r.hands().Press(SDLK_RIGHT), r.controls().frameShown()); }},
       {"focus_revive",
        [](KeyRun& r) {
-         return r.Digging() && r.DigToTheEnd() && OverlayBoot::Shown(GamePanel::instance->revive_panel) &&
+         return r.Digging() && r.DigToTheEnd() && OverlayBoot::Shown(UICenter::GetPanel<GamePanel>()->revive_panel) &&
                 (r.Seconds(0.6f), r.hands().Press(SDLK_UP), r.controls().frameShown());
        }},
       {"focus_results", [](KeyRun& r) { return r.Results() && (r.hands().Press(SDLK_LEFT), r.controls().frameShown()); }},
-      {"pause_card", [](KeyRun& r) { return KeyShows(r, SDLK_p, DesktopControls::kPauseName); }},
-      {"key_help", [](KeyRun& r) { return KeyShows(r, SDLK_F1, DesktopControls::kHelpName); }},
+      {"pause_card", [](KeyRun& r) { return KeyShows(r, SDLK_p, KeyControls::kPauseName); }},
+      {"key_help", [](KeyRun& r) { return KeyShows(r, SDLK_F1, KeyControls::kHelpName); }},
       {"sound_toast", [](KeyRun& r) { return KeyShows(r, SDLK_m, "HostToast"); }},
       {"share_toast",
        [](KeyRun& r) {
@@ -395,7 +400,7 @@ const std::map<std::string, Route>& KeyRoutes() {
          r.Seconds(0.5f);
          if (r.s().h().world().Find("HostToast") == nullptr) return false;
          // The toast takes no keys: what they press is the screen the share comes back to.
-         return r.Until([] { return !StartPanel::instance->isProcessing; }, 60 * 10) &&
+         return r.Until([] { return !UICenter::GetPanel<StartPanel>()->isProcessing; }, 60 * 10) &&
                 r.Settled(UICenter::instance->GetCurrentPanel().value_or(""));
        }},
   };

@@ -220,7 +220,8 @@ class Invariants {
 
   // The shown panel takes taps again within a few seconds, save while a dig or its count-up runs.
   void CheckGate(Pebblekit::PanelBase* panel, bool on_dig) {
-    const bool busy = on_dig || (GamePanel::instance && GamePanel::instance->results_running());
+    const GamePanel* game = UICenter::GetPanel<GamePanel>();
+    const bool busy = on_dig || (game && game->results_running());
     if (panel == nullptr || panel->isClick || busy || panel != gate_panel_) {
       shut_frames_ = 0;
       gate_panel_ = panel;

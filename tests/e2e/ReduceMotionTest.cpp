@@ -115,9 +115,9 @@ DigTrace AutomaticDig(bool calm) {
     ADD_FAILURE() << "no UI or camera";
     return run;
   }
-  boot.TapNode(StartPanel::instance->btn_auto->node());
-  boot.StepUntil([] { return GamePanel::instance != nullptr; }, 60);
-  GamePanel* p = GamePanel::instance;
+  boot.TapNode(UICenter::GetPanel<StartPanel>()->btn_auto->node());
+  boot.StepUntil([] { return UICenter::GetPanel<GamePanel>() != nullptr; }, 60);
+  GamePanel* p = UICenter::GetPanel<GamePanel>();
   if (p == nullptr) {
     ADD_FAILURE() << "no in-game screen";
     return run;
@@ -145,8 +145,8 @@ DigTrace AutomaticDig(bool calm) {
     Mark(g.collect_open, g.results_done >= 0 && p->isClick, frame);
     // The player taps collect half a second after it opens, once it has grown in either way.
     if (g.collect_open >= 0 && frame == g.collect_open + 30) tap(p->btn_normal_get->node(), frame);
-    Mark(g.home_again, g.collect_open >= 0 && UICenter::instance->IsCurrent("StartPanel") && StartPanel::instance->isClick,
-         frame);
+    const bool home = UICenter::instance->IsCurrent("StartPanel") && UICenter::GetPanel<StartPanel>()->isClick;
+    Mark(g.home_again, g.collect_open >= 0 && home, frame);
     if (release_frame == frame) engine::Input::InjectPointer(false, release_at);
     boot.h().Step();
   }

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "data/ProfileKeys.h"
 #include "desktop/DataDirLock.h"
 #include "engine/SqlitePrefStore.h"
 #include "framework/DataEncryption.h"
@@ -70,9 +71,10 @@ void WriteProfile(const fs::path& dir) {
   engine::SqlitePrefStore store(dir / "prefs.db");
   ASSERT_TRUE(store.ok());
   using Pebblekit::DataEncryption;
-  ASSERT_TRUE(store.Import({{"1101", DataEncryption::Encrypt("4137", kShippedKey)},
-                            {"teach", DataEncryption::Encrypt("9", kShippedKey)},
-                            {Pebblekit::KeyCheck::kKey, DataEncryption::Encrypt(Pebblekit::KeyCheck::kText, kShippedKey)}}));
+  ASSERT_TRUE(
+      store.Import({{ProfileKeys::coin.key, DataEncryption::Encrypt("4137", kShippedKey)},
+                    {ProfileKeys::teach_process.key, DataEncryption::Encrypt("9", kShippedKey)},
+                    {Pebblekit::KeyCheck::kKey, DataEncryption::Encrypt(Pebblekit::KeyCheck::kText, kShippedKey)}}));
 }
 
 class StartUpGuardsTest : public ::testing::Test {

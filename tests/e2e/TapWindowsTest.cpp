@@ -38,7 +38,10 @@ void ToHome(support::HomeBoot& boot, Prepare prepare) {
   ASSERT_TRUE(boot.TitleToHome());
 }
 
-engine::Node* ResultsGroup() { return GamePanel::instance ? GamePanel::instance->node()->Find("Get") : nullptr; }
+engine::Node* ResultsGroup() {
+  GamePanel* p = UICenter::GetPanel<GamePanel>();
+  return p ? p->node()->Find("Get") : nullptr;
+}
 
 // Arrows and WASD on the home screen before the first dig, or during the pre-dig wheel: the
 // driller stays on the surface, the first tile stays whole, no dig end runs; once the dig
@@ -52,7 +55,12 @@ TEST(TapWindowsTest, KeysStepTheDrillerOnlyInARunningDig) {
     const int oil = pm.CURRENT_OIL;
     if (wheel) {
       boot.Tap(support::kHomeFreeArea);
-      ASSERT_TRUE(boot.StepUntil([] { return GamePanel::instance && Shown(GamePanel::instance->turntable); }, 60));
+      ASSERT_TRUE(boot.StepUntil(
+          [] {
+            const GamePanel* p = UICenter::GetPanel<GamePanel>();
+            return p && Shown(p->turntable);
+          },
+          60));
       ASSERT_FALSE(GameManager::instance->isOnDig);
     }
     for (int key : {SDLK_DOWN, SDLK_RIGHT, SDLK_s, SDLK_d}) engine::Input::InjectKey(key, true);
@@ -89,7 +97,7 @@ TEST(TapWindowsTest, StartUpChestOpensOnlyOverTheHomeScreen) {
     // The first frame the home screen takes taps: the cover is down, the chest not open yet.
     ASSERT_TRUE(boot.StepUntil(
         [] {
-          StartPanel* home = StartPanel::instance;
+          StartPanel* home = UICenter::GetPanel<StartPanel>();
           return home && UICenter::instance->IsCurrent("StartPanel") && home->isClick && !Shown(UICenter::instance->mask);
         },
         600));
@@ -103,7 +111,7 @@ TEST(TapWindowsTest, StartUpChestOpensOnlyOverTheHomeScreen) {
     EXPECT_TRUE(boot.StepUntil([] { return GameManager::instance->isOnDig; }, 60 * 6));
     engine::Node* chest = UICenter::instance->node()->Find("TreasureChestPanel");
     EXPECT_FALSE(Shown(chest));
-    EXPECT_FALSE(Shown(StartPanel::instance->mark)) << "the home screen's cover is not left up";
+    EXPECT_FALSE(Shown(UICenter::GetPanel<StartPanel>()->mark)) << "the home screen's cover is not left up";
   }
 }
 
@@ -115,7 +123,7 @@ TEST(TapWindowsTest, GoldenDrillOfferTakesTapsOnlyOnceFinal) {
   ToHome(boot, [] { PD::item_golden_drill_count = 1; });
   const int64_t coins_before = PD::coin;
   ASSERT_TRUE(support::DigToResults(boot));
-  GamePanel* p = GamePanel::instance;
+  GamePanel* p = UICenter::GetPanel<GamePanel>();
   engine::Node* video = p->btn_multiple_get->node();
   engine::Node* plain = p->btn_normal_get->node();
   int advances = 0;
@@ -123,7 +131,7 @@ TEST(TapWindowsTest, GoldenDrillOfferTakesTapsOnlyOnceFinal) {
   auto home_again = [&] {
     if (PD::level_coin_mutiple_progress != progress) ++advances;
     progress = PD::level_coin_mutiple_progress;
-    return UICenter::instance->IsCurrent("StartPanel") && StartPanel::instance->isClick;
+    return UICenter::instance->IsCurrent("StartPanel") && UICenter::GetPanel<StartPanel>()->isClick;
   };
   ASSERT_TRUE(boot.StepUntil([video] { return Shown(video) && video->localScale().x > 0.1f; }, 60 * 60));
   ASSERT_LT(video->localScale().x, 0.9f) << "the tap lands during the grow-in";
@@ -150,7 +158,7 @@ TEST(TapWindowsTest, BoughtReviveCannotBeUndoneDuringTheShrink) {
   support::HomeBoot boot;
   ToHome(boot, [] { PD::fish_line_length_level = 5; });
   boot.Tap(support::kHomeFreeArea);
-  GamePanel* p = GamePanel::instance;
+  GamePanel* p = UICenter::GetPanel<GamePanel>();
   ASSERT_TRUE(boot.StepUntil([] { return GameManager::instance->isOnDig; }, 60 * 6));
   engine::Input::InjectKey(SDLK_DOWN, true);
   ASSERT_TRUE(boot.StepUntil([p] { return Shown(p->revive_close) && p->isClick; }, 60 * 300));
@@ -184,7 +192,7 @@ TEST(TapWindowsTest, WaitingOverlayCountsDownBesideItsCaption) {
   auto* caption = overlay->Find("panel/label")->GetComponent<engine::Text>();
   auto* count = overlay->Find("panel/count")->GetComponent<engine::Text>();
   const std::string words = caption->text;
-  boot.TapNode(StartPanel::instance->btn_auto->node());
+  boot.TapNode(UICenter::GetPanel<StartPanel>()->btn_auto->node());
   ASSERT_TRUE(boot.StepUntil([overlay] { return Shown(overlay); }, 60));
   EXPECT_EQ(count->text, "8");
   for (const char* expected : {"7", "6", "5"}) {
@@ -192,9 +200,9 @@ TEST(TapWindowsTest, WaitingOverlayCountsDownBesideItsCaption) {
     EXPECT_EQ(count->text, expected);
     EXPECT_EQ(caption->text, words);
   }
-  EXPECT_FALSE(StartPanel::instance->isClick);
+  EXPECT_FALSE(UICenter::GetPanel<StartPanel>()->isClick);
   ASSERT_TRUE(boot.StepUntil([overlay] { return !Shown(overlay); }, 60 * 6));
-  EXPECT_TRUE(StartPanel::instance->isClick);
+  EXPECT_TRUE(UICenter::GetPanel<StartPanel>()->isClick);
   EXPECT_EQ(PD::auto_count, 0);
 }
 
@@ -210,7 +218,7 @@ TEST(TapWindowsTest, CashEventOpenedOverTheResultsReachesTheNextWheel) {
   ToHome(boot, [] {});
   ASSERT_FALSE(PD::isDollar);
   ASSERT_TRUE(support::DigToResults(boot));
-  GamePanel* p = GamePanel::instance;
+  GamePanel* p = UICenter::GetPanel<GamePanel>();
   ASSERT_EQ(p->item_list.size(), 4u);
   boot.h().world().messages().Post("SDKManager", "onConversionDataSuccess", R"({"af_status": "Non-organic"})");
   boot.h().Step();
@@ -237,7 +245,7 @@ TEST(TapWindowsTest, ResultsIconWithoutAPictureShowsNone) {
   ASSERT_FALSE(pm.normal_list.empty());
   const int32_t first = pm.normal_list.front();
   ASSERT_TRUE(PD::item_icon.Remove(first));
-  GamePanel* p = GamePanel::instance;
+  GamePanel* p = UICenter::GetPanel<GamePanel>();
   engine::Node* flying = nullptr;
   ASSERT_TRUE(boot.StepUntil(
       [p, &flying] {

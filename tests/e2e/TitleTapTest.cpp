@@ -31,7 +31,8 @@ TEST(TitleTapTest, TheTitleTakesATapExactlyWhenItSaysSo) {
   // A real tap at that moment starts the game, and from then on the title takes no more.
   boot.TapNode(start);
   EXPECT_FALSE(LogoPanel::AcceptsTap(w));
-  ASSERT_TRUE(boot.StepUntil([] { return StartPanel::instance && UICenter::instance->IsCurrent("StartPanel"); }, 600));
+  ASSERT_TRUE(boot.StepUntil(
+      [] { return UICenter::GetPanel<StartPanel>() && UICenter::instance->IsCurrent("StartPanel"); }, 600));
   EXPECT_FALSE(LogoPanel::AcceptsTap(w));
 }
 

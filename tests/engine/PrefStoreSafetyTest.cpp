@@ -9,6 +9,7 @@
 
 #include "support/FullDiskVfs.h"
 #include "support/OtherUser.h"
+#include "data/ProfileKeys.h"
 #include "engine/Log.h"
 #include "engine/SqlitePrefStore.h"
 
@@ -52,7 +53,7 @@ TEST_F(PrefStoreSafetyTest, WalStaysSmallOverManyCommits) {
   uintmax_t largest = 0;
   for (int i = 0; i < 600; ++i) {
     ASSERT_TRUE(store->SetStringRelaxed("lastdig", std::string(6000, char('a' + i % 26))));
-    ASSERT_TRUE(store->SetString("1101", std::to_string(1000 + i)));
+    ASSERT_TRUE(store->SetString(ProfileKeys::coin.key, std::to_string(1000 + i)));
     largest = std::max(largest, SizeOf(File().string() + "-wal"));
   }
   // Checkpointed every kCheckpointPages pages: about 128 KB, where SQLite alone lets it reach 4 MB.
@@ -79,32 +80,32 @@ TEST_F(PrefStoreSafetyTest, FullDiskWrites) {
     auto store = OnSmallDisk();
     ASSERT_TRUE(store->ok());
     // Fills the WAL without reaching a checkpoint, so it holds space the save can have back.
-    for (int i = 0; i < 20; ++i) ASSERT_TRUE(store->SetString("1101", std::string(3000, char('a' + i))));
+    for (int i = 0; i < 20; ++i) ASSERT_TRUE(store->SetString(ProfileKeys::coin.key, std::string(3000, char('a' + i))));
     FullDiskVfs::SetFree(c.free_after_setup);
-    EXPECT_EQ(store->SetString("1101", "34312"), c.write_works);
+    EXPECT_EQ(store->SetString(ProfileKeys::coin.key, "34312"), c.write_works);
     EXPECT_TRUE(store->write_error().empty());
     FullDiskVfs::SetFree(-1);
     store.reset();
     engine::SqlitePrefStore again(File());
-    EXPECT_EQ(again.GetString("1101"), c.write_works ? "34312" : "?");
+    EXPECT_EQ(again.GetString(ProfileKeys::coin.key), c.write_works ? "34312" : "?");
   }
 }
 
 TEST_F(PrefStoreSafetyTest, FailedWriteIsReportedUntilAWriteWorks) {
   auto store = OnSmallDisk();
-  ASSERT_TRUE(store->SetString("1101", "1000"));
+  ASSERT_TRUE(store->SetString(ProfileKeys::coin.key, "1000"));
   // Nothing the store can give back: the WAL is empty after a truncating checkpoint.
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open(File().c_str(), &db), SQLITE_OK);
   sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
   sqlite3_close(db);
   FullDiskVfs::SetFree(0);
-  EXPECT_FALSE(store->SetString("1101", std::string(9000, 'x')));
+  EXPECT_FALSE(store->SetString(ProfileKeys::coin.key, std::string(9000, 'x')));
   EXPECT_NE(store->write_error().find("full"), std::string::npos) << store->write_error();
   // The value read back is still the saved one.
-  EXPECT_EQ(store->GetString("1101"), "1000");
+  EXPECT_EQ(store->GetString(ProfileKeys::coin.key), "1000");
   FullDiskVfs::SetFree(-1);
-  EXPECT_TRUE(store->SetString("1101", "1200"));
+  EXPECT_TRUE(store->SetString(ProfileKeys::coin.key, "1200"));
   EXPECT_TRUE(store->write_error().empty());
 }
 
@@ -216,7 +217,7 @@ TEST_F(PrefStoreSafetyTest, ReadOnlyRunThenWritableAgain) {
     SCOPED_TRACE(c.name);
     const bool ok = OtherUser::Run([&] {
       for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(file.string() + suffix);
-      if (!engine::SqlitePrefStore(file).SetString("1101", "6238")) return false;
+      if (!engine::SqlitePrefStore(file).SetString(ProfileKeys::coin.key, "6238")) return false;
       ::chmod(file.c_str(), 0400);
       if (engine::SqlitePrefStore(file).state() != engine::SqlitePrefStore::State::READ_ONLY) return false;
       for (const char* suffix : {"-wal", "-shm"}) {
@@ -225,8 +226,9 @@ TEST_F(PrefStoreSafetyTest, ReadOnlyRunThenWritableAgain) {
       }
       ::chmod(file.c_str(), 0600);
       engine::SqlitePrefStore store(file);
-      return store.ok() && store.GetString("1101") == "6238" && store.SetString("1101", "6300") &&
-             engine::SqlitePrefStore(file).GetString("1101") == "6300";
+      return store.ok() && store.GetString(ProfileKeys::coin.key) == "6238" &&
+             store.SetString(ProfileKeys::coin.key, "6300") &&
+             engine::SqlitePrefStore(file).GetString(ProfileKeys::coin.key) == "6300";
     });
     EXPECT_TRUE(ok);
   }
@@ -239,7 +241,7 @@ TEST_F(PrefStoreSafetyTest, SideFilesOfAnotherOwnerMakeTheStoreReadOnly) {
   const fs::path file = File();
   {
     engine::SqlitePrefStore store(file);
-    ASSERT_TRUE(store.SetString("1101", "6238"));
+    ASSERT_TRUE(store.SetString(ProfileKeys::coin.key, "6238"));
     sqlite3* keep = nullptr;
     sqlite3_open(file.c_str(), &keep);
     sqlite3_exec(keep, "SELECT count(*) FROM prefs", nullptr, nullptr, nullptr);
@@ -248,7 +250,8 @@ TEST_F(PrefStoreSafetyTest, SideFilesOfAnotherOwnerMakeTheStoreReadOnly) {
     for (const char* suffix : {"-wal", "-shm"}) ::chmod((file.string() + suffix).c_str(), 0644);
     const bool ok = OtherUser::Run([&] {
       engine::SqlitePrefStore store(file);
-      return store.state() == engine::SqlitePrefStore::State::READ_ONLY && store.GetString("1101") == "6238";
+      return store.state() == engine::SqlitePrefStore::State::READ_ONLY &&
+             store.GetString(ProfileKeys::coin.key) == "6238";
     });
     sqlite3_close(keep);
     EXPECT_TRUE(ok);

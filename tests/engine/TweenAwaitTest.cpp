@@ -116,6 +116,29 @@ TEST_F(TweenAwaitTest, ACompletedTweenGoesOnAtOnceAndAKilledOneEndsAtOnce) {
   EXPECT_EQ(w.RunningRoutineCount(), 0);
 }
 
+Routine GrowThenMark(TweenAwaitTest* t, Node* n, const char* step) {
+  co_await tw::Scale(n, 2.f, 0.1f);
+  t->Mark(step);
+}
+
+Routine Nested(TweenAwaitTest* t, Node* n) {
+  co_await tw::Scale(n, 1.5f, 0.1f);
+  auto inner = GrowThenMark(t, n, "inner");
+  co_await inner;
+  t->Mark("outer");
+}
+
+// A tween's end goes on into a routine awaited next, and that routine's end back into its awaiter.
+TEST_F(TweenAwaitTest, ATweenGoesOnIntoANestedRoutineAndBack) {
+  const long long started = w.time().frameCount;
+  engine::StartRoutine(node, Nested(this, node));
+  h.Step(30);
+  ASSERT_EQ(log.size(), 2u);
+  EXPECT_EQ(log[0], "inner@" + std::to_string(started + 12));
+  EXPECT_EQ(log[1], "outer@" + std::to_string(started + 12));
+  EXPECT_EQ(w.RunningRoutineCount(), 0);
+}
+
 // Completing the tween by hand (a skip) goes on inside that call, as OnComplete would.
 TEST_F(TweenAwaitTest, CompletingByHandGoesOnInThatCall) {
   auto tween = tw::Scale(other, 2.f, 5.f);

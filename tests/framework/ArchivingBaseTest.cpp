@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "data/ProfileKeys.h"
 #include "engine/Log.h"
 #include "engine/PrefStore.h"
 #include "engine/Settings.h"
@@ -62,12 +63,12 @@ TEST_F(ArchivingBaseTest, ValueTexts) {
 }
 
 TEST_F(ArchivingBaseTest, SaveDataEnciphersTheValueText) {
-  EXPECT_TRUE(ArchivingBase::SaveData("1101", int64_t{1000}));
-  EXPECT_EQ(store->GetString("1101", ""), "Ygx0e22mQZk6ZPgII+DC0Q==");
-  EXPECT_TRUE(ArchivingBase::SaveData("dv", 6.1f));
-  EXPECT_EQ(Stored("dv"), "6.1");
-  EXPECT_TRUE(ArchivingBase::SaveData("9526", "1"));
-  EXPECT_EQ(Stored("9526"), "1");
+  EXPECT_TRUE(ArchivingBase::SaveData(ProfileKeys::coin.key, int64_t{1000}));
+  EXPECT_EQ(store->GetString(ProfileKeys::coin.key, ""), "Ygx0e22mQZk6ZPgII+DC0Q==");
+  EXPECT_TRUE(ArchivingBase::SaveData(ProfileKeys::current_dollar.key, 6.1f));
+  EXPECT_EQ(Stored(ProfileKeys::current_dollar.key), "6.1");
+  EXPECT_TRUE(ArchivingBase::SaveData(ProfileKeys::dollar_marker.key, "1"));
+  EXPECT_EQ(Stored(ProfileKeys::dollar_marker.key), "1");
 }
 
 TEST_F(ArchivingBaseTest, FailedWriteLogsAndReturnsFalse) {

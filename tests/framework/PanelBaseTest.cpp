@@ -12,13 +12,20 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "framework/PanelSounds.h"
 #include "framework/UICenter.h"
+#include "support/FirstFrames.h"
 #include "support/Harness.h"
 
 namespace {
 
 using Pebblekit::PanelBase;
 using Pebblekit::UICenter;
+
+struct Sounds : Pebblekit::PanelSounds {
+  std::vector<std::string> played;
+  void Play(const std::string& name) override { played.push_back(name); }
+};
 
 class CountingPanel : public PanelBase {
  public:
@@ -36,10 +43,10 @@ class PanelBaseTest : public ::testing::Test {
     panel = panel_node->AddComponent<CountingPanel>();
     button_node = panel_node->CreateChild("bg")->CreateChild("btn");
     button = button_node->AddComponent<engine::Button>();
-    PanelBase::SetSoundPlayer([this](const std::string& name) { sounds.push_back(name); });
+    Pebblekit::PanelSounds::Wire(&sounds);
     engine::Log::ClearCaptured();
   }
-  void TearDown() override { PanelBase::SetSoundPlayer(nullptr); }
+  void TearDown() override { Pebblekit::PanelSounds::Wire(nullptr); }
 
   support::Harness h;
   engine::Node* root = nullptr;
@@ -48,7 +55,7 @@ class PanelBaseTest : public ::testing::Test {
   CountingPanel* panel = nullptr;
   engine::Node* button_node = nullptr;
   engine::Button* button = nullptr;
-  std::vector<std::string> sounds;
+  Sounds sounds;
   int calls = 0;
 };
 
@@ -80,7 +87,7 @@ TEST_F(PanelBaseTest, AnimatedClickPlaysSoundPulsesThenRuns) {
   button_node->SetLocalScale({2, 2, 1});
   ASSERT_EQ(panel->BindButton(panel_node, "bg/btn", [this] { ++calls; }), button);
   ASSERT_TRUE(button->SimulateClick());
-  EXPECT_EQ(sounds, std::vector<std::string>{"Ui1"});
+  EXPECT_EQ(sounds.played, std::vector<std::string>{"Ui1"});
   EXPECT_FALSE(panel->isClick);
   EXPECT_EQ(calls, 0);
   h.Step(3);  // 0.05 s: at the pressed scale
@@ -90,7 +97,7 @@ TEST_F(PanelBaseTest, AnimatedClickPlaysSoundPulsesThenRuns) {
   h.Step(4);
   EXPECT_EQ(calls, 1);
   EXPECT_NEAR(button_node->localScale().x, 2.f, 0.001f);
-  EXPECT_EQ(sounds.size(), 1u);
+  EXPECT_EQ(sounds.played.size(), 1u);
   // The handler leaves the whole panel gated.
   EXPECT_FALSE(panel->isClick);
   button->SimulateClick();
@@ -117,14 +124,14 @@ TEST_F(PanelBaseTest, GateReopensWithAutoOpenOrWithoutHandler) {
     int ran = 0;
     Pebblekit::Callback cb;
     if (c.has_handler) cb = [&ran] { ++ran; };
-    sounds.clear();
+    sounds.played.clear();
     panel->BindButton(n, nullptr, cb, c.anim, c.auto_open);
     b->SimulateClick();
     if (!c.anim) EXPECT_EQ(ran, c.has_handler ? 1 : 0);  // at once, no sound
     h.Step(8);
     EXPECT_EQ(ran, c.has_handler ? 1 : 0);
     EXPECT_EQ(panel->isClick, c.gate_after);
-    EXPECT_EQ(sounds.size(), c.anim ? 1u : 0u);
+    EXPECT_EQ(sounds.played.size(), c.anim ? 1u : 0u);
     engine::Node::Destroy(n);
     h.Step();
   }
@@ -158,6 +165,51 @@ TEST_F(PanelBaseTest, KilledPulseStillLandsTheTapOnce) {
     h.Step(12);
     EXPECT_EQ(ran, c.has_handler ? 1 : 0) << "once";
     engine::Node::Destroy(n);
+    h.Step();
+  }
+}
+
+// The press frame by frame, and what cuts into it: the panel hidden (the press plays on), the
+// button's tweens killed in either half or completed at once (the tap lands in that call), the
+// button destroyed (nothing lands, the gate stays shut).
+TEST_F(PanelBaseTest, PressKeepsItsFrames) {
+  enum class Cut { NONE, HIDE, KILL_DOWN, KILL_BACK, COMPLETE_DOWN, DESTROY };
+  struct Case {
+    Cut cut;
+    int at;  // the frame after which it cuts in
+    const char* want;
+  } cases[] = {
+      {Cut::NONE, 2, "down@3 landed@6 gate@6"},          {Cut::HIDE, 2, "down@3 landed@6 gate@6"},
+      {Cut::KILL_DOWN, 1, "down@- landed@2 gate@2"},     {Cut::KILL_BACK, 5, "down@3 landed@6 gate@6"},
+      {Cut::COMPLETE_DOWN, 1, "down@- landed@4 gate@4"}, {Cut::DESTROY, 2, "down@- landed@- gate@-"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.cut));
+    engine::Node* n = panel_node->CreateChild("b");
+    n->SetLocalScale({2, 2, 1});
+    auto* b = n->AddComponent<engine::Button>();
+    const engine::Ref<engine::Node> alive(n);
+    panel->isClick = true;
+    int ran = 0;
+    panel->BindButton(n, nullptr, [&ran] { ++ran; }, true, true);
+    support::FirstFrames f(h);
+    f.Mark("down", [&] { return alive && std::abs(n->localScale().x - 2.4f) < 1e-4f; })
+        .Mark("landed", [&] { return ran == 1; })
+        .Mark("gate", [&] { return panel->isClick; });
+    ASSERT_TRUE(b->SimulateClick());
+    f.Run(c.at);
+    if (c.cut == Cut::HIDE) panel_node->SetActive(false);
+    if (c.cut == Cut::KILL_DOWN || c.cut == Cut::KILL_BACK) engine::tw::Kill(n);
+    if (c.cut == Cut::COMPLETE_DOWN) engine::tw::Kill(n, true);
+    if (c.cut == Cut::DESTROY) engine::Node::Destroy(n);
+    if (c.cut == Cut::KILL_DOWN || c.cut == Cut::KILL_BACK || c.cut == Cut::COMPLETE_DOWN)
+      EXPECT_EQ(ran, c.cut == Cut::COMPLETE_DOWN ? 0 : 1) << "a kill lands the tap in that call";
+    f.Run(12 - c.at);
+    EXPECT_EQ(f.Text(), c.want);
+    EXPECT_EQ(ran, c.cut == Cut::DESTROY ? 0 : 1) << "once";
+    if (alive) EXPECT_EQ(n->localScale(), (engine::Vec3{2, 2, 1}));
+    panel_node->SetActive(true);
+    if (alive) engine::Node::Destroy(n);
     h.Step();
   }
 }

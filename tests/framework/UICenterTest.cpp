@@ -10,6 +10,8 @@
 #include "engine/render/NullRenderer.h"
 #include "engine/Resources.h"
 #include "engine/ui/CanvasGroup.h"
+#include "framework/PanelObserver.h"
+#include "support/FirstFrames.h"
 #include "support/Harness.h"
 
 namespace {
@@ -27,9 +29,26 @@ class ProbePanel : public PanelBase {
   void CallPanelMethod(int method, const PanelArgs& data) override { methods.push_back(method); }
 };
 
+// A panel the navigator knows by its type.
+class HomePanel : public ProbePanel {
+ public:
+  static constexpr const char* kPanelName = "Home";
+};
+// Another type under the same name.
+class OtherHomePanel : public ProbePanel {
+ public:
+  static constexpr const char* kPanelName = "Home";
+};
+
+struct ShownNames : Pebblekit::PanelObserver {
+  std::vector<std::string> names;
+  void Shown(PanelBase& panel) override { names.push_back(panel.node()->name()); }
+};
+
 class UICenterTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    Pebblekit::PanelObserver::Wire(&shown);
     engine::ComponentRegistry::RegisterBuiltins();
     engine::ComponentRegistry::Register<ProbePanel>("ProbePanel");
     root = h.world().CreateRoot("UIManager");
@@ -39,6 +58,7 @@ class UICenterTest : public ::testing::Test {
     center = root->AddComponent<UICenter>();
   }
   void TearDown() override {
+    Pebblekit::PanelObserver::Wire(nullptr);
     engine::ComponentRegistry::Unregister("ProbePanel");
     engine::Resources::ClearTemplates();
   }
@@ -58,6 +78,7 @@ class UICenterTest : public ::testing::Test {
     ASSERT_EQ(center->GetCurrentPanel(), "A");
   }
 
+  ShownNames shown;
   support::Harness h;
   engine::Node* root = nullptr;
   engine::Node* mask = nullptr;
@@ -99,6 +120,7 @@ TEST_P(UICenterSwitchTest, BookkeepingGatesMaskAndRestore) {
   TwoPanels();
   center->OpenPanel("B", c.anim);
   // Bookkeeping is done when the switch starts.
+  EXPECT_EQ(shown.names, std::vector<std::string>{"B"});
   EXPECT_EQ(center->GetCurrentPanel(), "B");
   EXPECT_EQ(center->last_panel, "A");
   EXPECT_TRUE(b->node()->activeSelf());
@@ -131,6 +153,50 @@ INSTANTIATE_TEST_SUITE_P(AllSwitches, UICenterSwitchTest,
                                            SwitchCase{UIAnimType::RIGHTTOLEFT, true, false},
                                            SwitchCase{UIAnimType::MINTOMAX, true, false},
                                            SwitchCase{UIAnimType::ALPHA, true, false}));
+
+// The animated switches frame by frame: the old panel is put away and the new one takes the
+// taps in the frame the entrance ends. The old panel destroyed mid-switch leaves the slides
+// and the zoom to finish (a cross-fade, which waits on the old panel's fade, stays masked);
+// the new one destroyed mid-switch leaves the mask up (and the old one out, but for a fade).
+TEST_P(UICenterSwitchTest, AnimatedSwitchKeepsItsFrames) {
+  const SwitchCase c = GetParam();
+  if (!c.animated) return;
+  const bool fade = c.anim == UIAnimType::ALPHA;
+  enum class Cut { NONE, OLD, NEW };
+  for (const Cut cut : {Cut::NONE, Cut::OLD, Cut::NEW}) {
+    SCOPED_TRACE(static_cast<int>(cut));
+    TwoPanels();
+    const engine::Ref<engine::Node> old_alive(a->node()), new_alive(b->node());
+    support::FirstFrames f(h);
+    f.Mark("old_hidden", [&] { return old_alive && !a->node()->activeSelf(); })
+        .Mark("old_restored", [&] {
+          return old_alive && !a->node()->activeSelf() && a->node()->localPosition() == engine::Vec3(0, 0, 0) &&
+                 a->node()->localScale() == engine::Vec3::One() && a->GetCanvasGroup()->alpha == 1.f;
+        })
+        .Mark("new_gate", [&] { return new_alive && b->isClick; })
+        .Mark("mask_off", [&] { return !mask->activeSelf(); });
+    center->OpenPanel("B", c.anim);
+    f.Run(10);
+    if (cut == Cut::OLD) engine::Node::Destroy(a->node());
+    if (cut == Cut::NEW) engine::Node::Destroy(b->node());
+    f.Run(30);
+    std::string want = "old_hidden@18 old_restored@18 new_gate@18 mask_off@18";
+    if (cut == Cut::OLD)
+      want = fade ? "old_hidden@- old_restored@- new_gate@- mask_off@-" : "old_hidden@- old_restored@- new_gate@18 mask_off@18";
+    if (cut == Cut::NEW)
+      want = fade ? "old_hidden@18 old_restored@18 new_gate@- mask_off@-" : "old_hidden@- old_restored@- new_gate@- mask_off@-";
+    EXPECT_EQ(f.Text(), want);
+    // A fresh pair of panels for the next case.
+    for (const engine::Ref<engine::Node>& n : {old_alive, new_alive})
+      if (n) engine::Node::Destroy(n.get());
+    h.Step();
+    center->panel_dict.Remove("A");
+    center->panel_dict.Remove("B");
+    center->current_panel.reset();
+    center->last_panel.reset();
+    mask->SetActive(false);
+  }
+}
 
 TEST_F(UICenterTest, SlidesStartOffScreenOnTheirSide) {
   TwoPanels();
@@ -193,6 +259,7 @@ TEST_F(UICenterTest, ReturnGoesBackOneStepOnly) {
   EXPECT_FALSE(center->ReturnPrevPanel());
   center->OpenPanel("B", UIAnimType::NONE);
   EXPECT_TRUE(center->ReturnPrevPanel(UIAnimType::NONE));
+  EXPECT_EQ(shown.names, (std::vector<std::string>{"B", "A"}));
   EXPECT_EQ(center->GetCurrentPanel(), "A");
   EXPECT_FALSE(center->last_panel.has_value());
   EXPECT_TRUE(a->node()->activeSelf());
@@ -295,6 +362,28 @@ TEST_F(UICenterTest, RegisteringANameAgainReplacesTheEntry) {
   EXPECT_EQ(other->methods, std::vector<int>{3});
   EXPECT_TRUE(a->methods.empty());
   EXPECT_EQ(center->GetCurrentPanel(), "A");
+}
+
+TEST_F(UICenterTest, PanelOfATypeIsFoundOnlyWhileRegistered) {
+  engine::Node* n = root->CreateChild("Home");
+  n->SetActive(false);
+  auto* home = n->AddComponent<HomePanel>();
+  root->SetActive(true);
+  // Not shown nor opened yet: not registered.
+  EXPECT_EQ(UICenter::GetPanel<HomePanel>(), nullptr);
+  center->OpenPanel("Home", UIAnimType::NONE);
+  EXPECT_EQ(UICenter::GetPanel<HomePanel>(), home);
+  EXPECT_EQ(UICenter::GetPanel<OtherHomePanel>(), nullptr);
+  engine::Node::Destroy(n);
+  h.Step();
+  EXPECT_EQ(UICenter::GetPanel<HomePanel>(), nullptr);
+  // With the navigator gone there is none to find.
+  auto* again = root->CreateChild("Home")->AddComponent<HomePanel>();
+  ASSERT_EQ(UICenter::GetPanel<HomePanel>(), again);
+  engine::Node::Destroy(root);
+  h.Step();
+  EXPECT_EQ(UICenter::instance, nullptr);
+  EXPECT_EQ(UICenter::GetPanel<HomePanel>(), nullptr);
 }
 
 }  // namespace

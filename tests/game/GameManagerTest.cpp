@@ -8,6 +8,7 @@
 
 #include "data/PanelMethods.h"
 #include "data/PlayerDataManager.h"
+#include "data/ProfileEvents.h"
 #include "engine/render/Camera.h"
 #include "engine/ComponentRegistry.h"
 #include "engine/Time.h"
@@ -43,6 +44,7 @@ class GameManagerTest : public ::testing::Test {
     PlayerDataManager::rare_item_picture.assign(36, 0);
   }
   void TearDown() override {
+    ProfileEvents::Wire(nullptr);
     PlayerDataManager::ResetForTests();
     Pebblekit::LoadingScene::ResetForTests();
   }
@@ -211,6 +213,7 @@ TEST_F(GameManagerTest, OpenDollarDefersTheTurntableCheckOnlyDuringADigOrTheWhee
 }
 
 TEST_F(GameManagerTest, ProfileOpeningTheEventReachesTheController) {
+  ProfileEvents::Wire(&GameManager::ProfileListener());
   Boot();
   PlayerDataManager::OpenDollar();
   EXPECT_TRUE(gm->isDollarCor);

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "data/ProfileKeys.h"
 #include "replay/DigRecording.h"
 
 namespace {
@@ -12,7 +13,7 @@ std::string Good() {
   r.ground_random = "1 2 3";
   r.start_random = "4 5 6";
   r.start_clock = 1767225600.5;
-  r.profile = {{"1101", "abc=="}};
+  r.profile = {{ProfileKeys::coin.key, "abc=="}};
   for (int i = 0; i < 4; ++i) r.AddStep(1 / 60.f);
   r.events = {{0, {4, 0, 7, 0, {540, 900}}, {}}, {2, {}, "Canvas/GamePanel/btn_get"}};
   r.runtime = {{"non_rate_count", 3}};

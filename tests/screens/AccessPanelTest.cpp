@@ -24,6 +24,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "framework/ArchivingBase.h"
+#include "framework/PanelBase.h"
 #include "framework/UICenter.h"
 #include "game/GameManager.h"
 #include "game/GroundManager.h"
@@ -34,6 +35,7 @@
 #include "screens/ItemCues.h"
 #include "screens/LargeText.h"
 #include "screens/OptionPanel.h"
+#include "support/HomePanelTest.h"
 #include "support/OverlayBoot.h"
 
 namespace {
@@ -41,20 +43,11 @@ namespace {
 using PD = PlayerDataManager;
 using support::OverlayBoot;
 
-class AccessPanelTest : public ::testing::Test {
+class AccessPanelTest : public support::HomePanelTest {
  protected:
-  void Boot(const std::function<void()>& prepare = {}) {
-    s.reset();  // one game at a time: the last one's host goes before the next one's comes
-    s = std::make_unique<OverlayBoot>();
-    ASSERT_TRUE(s->Home([prepare] {
-      support::SkipTutorial();
-      if (prepare) prepare();
-    }));
-  }
+  void Boot(const std::function<void()>& prepare = {}) { ASSERT_NO_FATAL_FAILURE(Home(prepare)); }
   void Open(const std::string& panel, const std::string& from, const std::string& button) {
-    ASSERT_TRUE(s->Tap(from, button)) << button;
-    ASSERT_TRUE(s->StepUntil([this, &panel] { return s->Current() == panel; }, 30)) << panel;
-    s->Seconds(0.25f);
+    ASSERT_NE(HomePanelTest::Open<Pebblekit::PanelBase>(from, button, panel), nullptr) << panel;
   }
   void OpenAccess() {
     Open("OptionPanel", "StartPanel", "btn_option");
@@ -65,8 +58,6 @@ class AccessPanelTest : public ::testing::Test {
     s->Seconds(0.15f);
   }
   void TearDown() override { engine::Tween::SetCalm(false); }
-
-  std::unique_ptr<OverlayBoot> s;
 };
 
 TEST_F(AccessPanelTest, SwitchesFlipAreStoredAndShowTheirState) {
@@ -340,7 +331,7 @@ TEST_F(AccessPanelTest, ColourSafeResultsIconsMarkGoldenFinds) {
     pm.normal_list = {1004};
     pm.rare_list = {10004};
     pm.GameOver();
-    GamePanel* p = GamePanel::instance;
+    GamePanel* p = Pebblekit::UICenter::GetPanel<GamePanel>();
     ASSERT_TRUE(s->StepUntil([p] { return p->results_running(); }, 60 * 15));
     // Each picture once, halfway up its flight.
     std::map<int32_t, bool> seen;

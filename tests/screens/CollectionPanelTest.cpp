@@ -26,7 +26,9 @@
 #include "game/GameManager.h"
 #include "platform/DesktopHost.h"
 #include "screens/StartPanel.h"
+#include "support/FirstFrames.h"
 #include "support/HomeBoot.h"
+#include "support/HomePanelTest.h"
 
 namespace {
 
@@ -78,26 +80,21 @@ TEST(CollectionPanelRulesTest, SpeechAndAwardCoin) {
   EXPECT_FLOAT_EQ(CollectionPanel::AwardIconX("+1000"), 130);
 }
 
-class CollectionPanelTest : public ::testing::Test {
+class CollectionPanelTest : public support::HomePanelTest {
  protected:
   // Boots to the title, lets prepare shape the loaded profile, shows the home screen and
   // opens the album with the home screen's own button.
   void Open(const std::function<void()>& prepare = {}, support::HomeBoot::Options options = {}) {
-    boot = std::make_unique<support::HomeBoot>(options);
-    ASSERT_TRUE(boot->BootToTitle());
-    support::SkipTutorial();
-    PD::isAudio = true;
-    if (prepare) prepare();
-    ASSERT_TRUE(boot->TitleToHome());
-    boot->TapNode(boot->HomeNode("btn_collection"));
-    ASSERT_TRUE(boot->StepUntil([] { return Ready(); }, 120));
-    panel = CollectionPanel::instance;
+    ASSERT_NO_FATAL_FAILURE(Home(
+        [&prepare] {
+          PD::isAudio = true;
+          if (prepare) prepare();
+        },
+        std::move(options)));
+    ASSERT_TRUE(Enter("btn_collection", "CollectionPanel"));
+    panel = UICenter::GetPanel<CollectionPanel>();
     ASSERT_NE(panel, nullptr);
     engine::AudioSystem::Get().ClearPlayed();
-  }
-  static bool Ready() {
-    CollectionPanel* p = CollectionPanel::instance;
-    return p && UICenter::instance->IsCurrent("CollectionPanel") && p->isClick && !UICenter::instance->mask->activeSelf();
   }
   // A profile with item 1001 collected, 1004 new, and the golden 10002 new.
   static void SomeFinds() {
@@ -105,8 +102,6 @@ class CollectionPanelTest : public ::testing::Test {
     PD::RefreshNormalPicture(3, 1);
     PD::RefreshGoldenPicture(1, 1);
   }
-  void Step(int frames = 1) { boot->h().Step(frames); }
-  void Seconds(float s) { boot->h().StepSeconds(s); }
   engine::Node* Card(int32_t id) const { return panel->CardOf(id); }
   static std::string TextAt(engine::Node* under, const char* path) {
     engine::Node* n = under ? under->Find(path) : nullptr;
@@ -143,7 +138,6 @@ class CollectionPanelTest : public ::testing::Test {
     }
   }
 
-  std::unique_ptr<support::HomeBoot> boot;
   CollectionPanel* panel = nullptr;
 };
 
@@ -249,6 +243,46 @@ TEST_F(CollectionPanelTest, PlainClaimWaitsForItsButtonAndPaysOnce) {
   Tap(Card(10002));
   EXPECT_FALSE(panel->can_get);
   EXPECT_EQ(panel->allready_collected->text, GameLanguage::GetWords(84));
+}
+
+// The detail card's closes frame by frame: a claim shrinks it over 0.6 s and takes taps again
+// once it is gone, a plain close over 0.3 s. Under another screen they play on (and the album,
+// put away, reopens its own gate); they end with the album.
+TEST_F(CollectionPanelTest, DetailClosesKeepTheirFrames) {
+  enum class Cut { NONE, HIDE, DESTROY };
+  for (const bool paid : {true, false}) {
+    for (const Cut cut : {Cut::NONE, Cut::HIDE, Cut::DESTROY}) {
+      SCOPED_TRACE(std::to_string(paid) + " " + std::to_string(static_cast<int>(cut)));
+      Open(SomeFinds);
+      CollectionPanel* p = panel;
+      const engine::Ref<engine::Node> alive(p->node());
+      ASSERT_TRUE(p->ShowContentPanel(paid ? 1004 : 1001, false));
+      Seconds(1.5f);
+      ASSERT_EQ(p->content_bg->localScale().x, 1.f);
+      support::FirstFrames f(boot->h());
+      f.Mark("effect_off", [&] { return alive && !p->get_coin_effect->activeSelf(); })
+          .Mark("card_gone", [&] { return alive && !p->content_panel->activeSelf(); })
+          .Mark("not_showing", [&] { return alive && !p->isShowContent; })
+          .Mark("gate", [&] { return alive && p->isClick; });
+      if (paid)
+        p->OnGetClick();
+      else
+        p->HideContentPanel();
+      f.Run(10);
+      if (cut == Cut::HIDE) UICenter::instance->OpenPanel("StartPanel", UIAnimType::NONE);
+      if (cut == Cut::DESTROY) engine::Node::Destroy(p->node());
+      f.Run(50);
+      const char* want[2][3] = {
+          {"effect_off@1 card_gone@18 not_showing@18 gate@1", "effect_off@1 card_gone@18 not_showing@18 gate@1",
+           "effect_off@1 card_gone@- not_showing@- gate@1"},
+          {"effect_off@36 card_gone@36 not_showing@36 gate@36", "effect_off@36 card_gone@36 not_showing@36 gate@11",
+           "effect_off@- card_gone@- not_showing@- gate@-"},
+      };
+      EXPECT_EQ(f.Text(), want[paid][static_cast<int>(cut)]);
+      boot = nullptr;
+      s.reset();
+    }
+  }
 }
 
 TEST_F(CollectionPanelTest, FailedVideoLeavesTheAwardWaiting) {

@@ -14,6 +14,7 @@
 #include "screens/DollarPanel.h"
 #include "screens/OverlayTools.h"
 #include "screens/StartPanel.h"
+#include "support/HomePanelTest.h"
 #include "support/OverlayBoot.h"
 
 namespace {
@@ -29,32 +30,24 @@ TEST(CashTextTest, TwoDecimalsAfterTheSign) {
 }
 
 // The cash event is running and the tutorial is past its cash steps.
-class DollarPanelTest : public ::testing::Test {
+class DollarPanelTest : public support::HomePanelTest {
  protected:
   void SetUp() override {
-    support::HomeBoot::Options o;
-    s = std::make_unique<OverlayBoot>(o);
-    ASSERT_TRUE(s->Home([] {
-      support::SkipTutorial();
+    ASSERT_NO_FATAL_FAILURE(Home([] {
       PD::OpenDollar();
       PD::current_dollar = 1.2f;
     }));
     ASSERT_TRUE(PD::isDollar);
-    home = s->boot().home();
+    home = boot->home();
     ASSERT_NE(home->btn_dollar, nullptr);
   }
   void Open() {
-    s->boot().TapNode(home->btn_dollar->node());
-    ASSERT_TRUE(s->StepUntil([this] { return s->Current() == "DollarPanel"; }, 30));
-    s->Seconds(0.25f);
-    panel = s->Find("DollarPanel", "")->GetComponent<DollarPanel>();
+    boot->TapNode(home->btn_dollar->node());
+    panel = Await<DollarPanel>("DollarPanel", 30);
     ASSERT_NE(panel, nullptr);
   }
-  bool BackHome(int frames = 60) {
-    return s->StepUntil([this] { return s->Current() == "StartPanel" && !OverlayBoot::Shown(panel->node()); }, frames);
-  }
+  bool BackHome(int frames = 60) { return Left(panel->node(), "StartPanel", frames); }
 
-  std::unique_ptr<OverlayBoot> s;
   StartPanel* home = nullptr;
   DollarPanel* panel = nullptr;
 };

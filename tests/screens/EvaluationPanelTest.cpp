@@ -12,6 +12,7 @@
 #include "platform/DesktopHost.h"
 #include "screens/EvaluationPanel.h"
 #include "screens/GetDollarPanel.h"
+#include "support/HomePanelTest.h"
 #include "support/OverlayBoot.h"
 
 namespace {
@@ -20,30 +21,21 @@ using PD = PlayerDataManager;
 using support::OverlayBoot;
 
 // During the cash event, after five digs without rating, the home screen asks for a rating.
-class EvaluationPanelTest : public ::testing::Test {
+class EvaluationPanelTest : public support::HomePanelTest {
  protected:
   void SetUp() override {
-    s = std::make_unique<OverlayBoot>();
-    ASSERT_TRUE(s->Home([] {
-      support::SkipTutorial();
+    ASSERT_NO_FATAL_FAILURE(Home([] {
       PD::OpenDollar();
       PD::current_dollar = 2.f;
       PD::SetNonRateCount(5);
     }));
     ASSERT_TRUE(PD::isFirstRate);
-    ASSERT_TRUE(s->StepUntil([this] { return s->Current() == "EvaluationPanel"; }, 60));
-    s->Seconds(0.7f);
-    panel = s->Find("EvaluationPanel", "")->GetComponent<EvaluationPanel>();
+    panel = Await<EvaluationPanel>("EvaluationPanel", 60, 0.7f);
     ASSERT_NE(panel, nullptr);
     gm = GameManager::instance;
   }
   void TearDown() override { engine::Settings::Reset(); }
-  int Count(const std::string& event) const {
-    const auto events = s->Events();
-    return static_cast<int>(std::count(events.begin(), events.end(), event));
-  }
 
-  std::unique_ptr<OverlayBoot> s;
   EvaluationPanel* panel = nullptr;
   GameManager* gm = nullptr;
 };
@@ -54,7 +46,7 @@ TEST_F(EvaluationPanelTest, ClosingWithoutRatingClearsThePendingCash) {
   EXPECT_FALSE(s->Shot("evaluation_panel.png").empty());
   gm->get_dollar = 0.3f;
   ASSERT_TRUE(s->Tap("EvaluationPanel", "bg/btn_close"));
-  ASSERT_TRUE(s->StepUntil([this] { return s->Current() == "StartPanel" && !OverlayBoot::Shown(panel->node()); }, 60));
+  ASSERT_TRUE(Left(panel->node(), "StartPanel"));
   EXPECT_EQ(gm->get_dollar, 0.f);
   EXPECT_TRUE(PD::isFirstRate);
   EXPECT_TRUE(s->boot().host().lastUrl().empty());

@@ -17,6 +17,7 @@
 #include "game/PlayerManager.h"
 #include "screens/GamePanel.h"
 #include "support/DigScreens.h"
+#include "support/FirstFrames.h"
 
 namespace {
 
@@ -152,6 +153,123 @@ TEST(ReviveTitleTest, NamesTheOilOrTheFullCargo) {
 
 INSTANTIATE_TEST_SUITE_P(Ads, PopupsTest, ::testing::Values(AdsNetwork::Mode::FILL, AdsNetwork::Mode::NO_FILL),
                          [](const auto& info) { return info.param == AdsNetwork::Mode::FILL ? "fill" : "nofill"; });
+
+// The dig started by the wheel, its first step under way.
+bool StartDig(support::DigScreens& in) {
+  if (!in.ToHome()) return false;
+  PlayerDataManager::teach_process = 10;
+  PlayerDataManager::fish_line_length_level = 5;
+  if (in.OpenGamePanel() == nullptr) return false;
+  return in.StepUntil([] { return GameManager::instance->isOnDig && PlayerManager::instance->isMove; }, 60 * 9);
+}
+
+// The pop-ups' steps frame by frame.
+class PopupFramesTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(StartDig(s)); }
+  support::DigScreens s;
+};
+
+// The revive card grows in 0.3 s, then its gate opens and its close button shows; its answer
+// shrinks it 0.3 s, then the gate opens, the driller hears the answer and the card goes.
+TEST_F(PopupFramesTest, ReviveKeepsItsFrames) {
+  GamePanel* p = s.panel();
+  PlayerManager& pm = *PlayerManager::instance;
+  // The driller takes its one offer before it asks for the card.
+  pm.isCanRevive = false;
+  for (const bool revive : {true, false}) {
+    SCOPED_TRACE(revive ? "revived" : "declined");
+    p->ShowRevive();
+    support::FirstFrames in(s.h());
+    in.Mark("grown", [p] { return p->revive_bg->localScale().x == 1.f; })
+        .Mark("gate", [p] { return p->isClick; })
+        .Mark("close", [p] { return p->revive_close->activeSelf(); });
+    in.Run(30);
+    EXPECT_EQ(in.Text(), "grown@18 gate@18 close@18");
+    pm.CURRENT_OIL = 0;
+    p->HideRevive(revive);
+    EXPECT_FALSE(p->revive_close->activeSelf());
+    support::FirstFrames out(s.h());
+    out.Mark("shrinking", [p] { return p->revive_bg->localScale().x < 1.f; })
+        .Mark("gate", [p] { return p->isClick; })
+        .Mark("gone", [p] { return !p->revive_panel->activeSelf(); })
+        .Mark("revived", [&pm] { return pm.CURRENT_OIL > 0; })
+        .Mark("dig-over", [] { return !GameManager::instance->isOnDig; });
+    out.Run(30);
+    EXPECT_EQ(out.Text(), revive ? "shrinking@1 gate@18 gone@18 revived@18 dig-over@-"
+                                 : "shrinking@1 gate@18 gone@18 revived@- dig-over@18");
+  }
+}
+
+// The box grows in 0.4 s and opens its gate, its close button 1 s after the show; once opened the
+// award rises 0.5 s (1.2 s after), settles 1 s, and the box shrinks 0.4 s before it closes, puts
+// the award back and asks for the results.
+void MarkBoxAward(support::FirstFrames& f, GamePanel* p) {
+  engine::Node* icon = p->box_award_icon->node();
+  const float rest = p->box_award_icon_pos.y;
+  engine::Node* box = p->get_box;
+  f.Mark("rising", [icon, rest] { return icon->localPosition().y > rest; })
+      .Mark("risen", [icon, rest] { return icon->localPosition().y == rest + 140.f; })
+      .Mark("settled", [&f, icon, rest] { return f.Seen("risen") && icon->localPosition().y == rest + 120.f; })
+      .Mark("shrinking", [&f, box] { return f.Seen("settled") && box->localScale().x < 1.f; })
+      .Mark("closed", [&f, box] { return f.Seen("shrinking") && !box->activeSelf(); })
+      .Mark("gate", [&f, p] { return f.Seen("shrinking") && p->isClick; })
+      .Mark("lid-shut", [&f, box] { return f.Seen("rising") && !box->Find("box/top_open")->activeSelf(); })
+      .Mark("award-back", [&f, p] {
+        return f.Seen("rising") && p->box_award_icon->node()->localPosition() == p->box_award_icon_pos;
+      });
+}
+
+TEST_F(PopupFramesTest, BoxKeepsItsFrames) {
+  GamePanel* p = s.panel();
+  p->ShowBoxPanel();
+  support::FirstFrames in(s.h());
+  in.Mark("grown", [p] { return p->get_box->localScale().x == 1.f; })
+      .Mark("gate", [p] { return p->isClick; })
+      .Mark("close", [p] { return p->box_close->activeSelf(); });
+  in.Run(70);
+  EXPECT_EQ(in.Text(), "grown@24 gate@24 close@60");
+  PlayerDataManager::has_golden_robot = false;
+  p->CloseClick();
+  p->GetBoxAward();
+  support::FirstFrames f(s.h());
+  MarkBoxAward(f, p);
+  f.Mark("results", [p] { return p->results_running(); });
+  f.Run(240);
+  EXPECT_EQ(f.Text(),
+            "rising@72 risen@101 settled@161 shrinking@162 closed@185 gate@185 lid-shut@185 award-back@185 results@185");
+}
+
+// Hidden mid-way, the award's steps play on to the closed box as their tweens do; with the
+// screen gone nothing of them runs on.
+TEST(PopupGoneTest, BoxAwardHiddenPlaysOnAndGoneEndsThere) {
+  for (const int at : {90, 130, 175}) {
+    for (const bool destroy : {false, true}) {
+      SCOPED_TRACE(std::to_string(at) + (destroy ? " destroyed" : " hidden"));
+      support::DigScreens local;
+      ASSERT_TRUE(StartDig(local));
+      GamePanel* p = local.panel();
+      p->ShowBoxPanel();
+      local.h().Step(70);
+      p->GetBoxAward();
+      support::FirstFrames f(local.h());
+      if (destroy) {
+        f.Run(at);
+        const int routines = local.h().world().RunningRoutineCount();
+        engine::Node::Destroy(p->node());
+        f.Run(240 - at);
+        EXPECT_LE(local.h().world().RunningRoutineCount(), routines);
+        continue;
+      }
+      MarkBoxAward(f, p);
+      f.Run(at);
+      p->node()->SetActive(false);
+      f.Run(240 - at);
+      EXPECT_EQ(f.At("closed"), 185);
+      EXPECT_EQ(f.At("award-back"), 185);
+    }
+  }
+}
 
 // The piece goes to the first robot of golden, boom, wind not owned yet; none once all three are.
 class BoxAwardTest : public ::testing::Test {

@@ -14,6 +14,7 @@
 #include "game/GameManager.h"
 #include "screens/GamePanel.h"
 #include "support/DigScreens.h"
+#include "support/FirstFrames.h"
 
 namespace {
 
@@ -172,6 +173,150 @@ TEST_F(ResultsTest, CoinFountainKeepsItsFrames) {
   EXPECT_EQ(home_at, 48);
   EXPECT_EQ(current_at, 72);
   EXPECT_EQ(p->coins[0]->localScale(), engine::Vec3::One());
+}
+
+// The collect buttons after the count, frame by frame from the haul: the video button grows in
+// 0.3 s, then the plain one; with a golden drill its icon flies 0.6 s onto the video button, which
+// swells 0.25 s and settles 0.25 s before the raised multiple shows and the gate opens.
+// A best haul out of reach: no record badge and its pause before the buttons.
+constexpr int64_t kNoCoinRecord = 1'000'000'000;
+
+void MarkCollectOffer(support::FirstFrames& f, GamePanel* p) {
+  engine::Node* offer = p->btn_multiple_get->node();
+  engine::Node* plain = p->btn_normal_get->node();
+  engine::Node* drill = p->item_gold_drill;
+  const engine::Vec3 drill_rest = drill->position();
+  f.Mark("offer", [offer] { return offer->activeSelf(); })
+      .Mark("offer-up", [offer] { return offer->localScale().x == 1.f; })
+      .Mark("plain-growing", [plain] { return plain->localScale().x > 0.f; })
+      .Mark("drill-flying", [drill, drill_rest] { return drill->position() != drill_rest; })
+      .Mark("drill-home", [&f, drill] { return f.Seen("drill-flying") && !drill->activeSelf(); })
+      .Mark("swollen", [offer] { return offer->localScale().x >= 1.2f - 1e-5f; })
+      .Mark("settled", [&f, offer] { return f.Seen("swollen") && offer->localScale().x == 1.f; })
+      .Mark("raised", [p] { return p->btn_get_text->activeSelf(); })
+      .Mark("gate", [&f, p] { return f.Seen("offer") && p->isClick; });
+}
+
+TEST_F(ResultsTest, CollectOfferKeepsItsFrames) {
+  struct Case {
+    int drills;
+    const char* frames;
+  } cases[] = {
+      {0, "offer@91 offer-up@108 plain-growing@109 drill-flying@- drill-home@- swollen@- settled@- raised@- gate@108"},
+      {1, "offer@91 offer-up@108 plain-growing@109 drill-flying@109 drill-home@144 swollen@159 settled@174 raised@174 gate@174"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.drills);
+    if (!s.IsCurrent("GamePanel")) {
+      GameManager::instance->isOnDig = false;
+      Pebblekit::UICenter::instance->OpenPanel("GamePanel", Pebblekit::UIAnimType::ALPHA);
+      ASSERT_TRUE(s.StepUntil([] { return GameManager::instance->isOnDig; }, 60 * 6));
+    }
+    PlayerDataManager::item_golden_drill_count = c.drills;
+    PlayerDataManager::best_coin = kNoCoinRecord;
+    Send({1001}, {});
+    support::FirstFrames f(s.h());
+    MarkCollectOffer(f, p);
+    f.Run(260);
+    EXPECT_EQ(f.Text(), c.frames);
+    EXPECT_EQ(p->multiple_text->text, "X" + std::to_string(p->video_mutiple));
+    ASSERT_TRUE(s.Click("Get/btn_get"));
+    ASSERT_TRUE(Home());
+  }
+}
+
+// Each item's icon rises for its flight time, then the haul so far shows and it counts as landed;
+// hidden meanwhile, the one in flight still lands.
+TEST(ResultsItemTest, ItemIconLandsAsItsFlightEnds) {
+  for (const bool hide : {false, true}) {
+    SCOPED_TRACE(hide ? "hidden" : "shown");
+    support::DigScreens local;
+    ASSERT_TRUE(local.ToHome());
+    PlayerDataManager::teach_process = 10;
+    PlayerDataManager::best_depth = 5000;
+    GamePanel* p = local.OpenGamePanel();
+    ASSERT_NE(p, nullptr);
+    ASSERT_TRUE(local.StepUntil([] { return GameManager::instance->isOnDig; }, 60 * 6));
+    GameManager::instance->depth = 230;
+    p->CallPanelMethod(CALCGOLD, {std::any(std::vector<int32_t>{1001, 1002}), std::any(std::vector<int32_t>{})});
+    p->get_gold_text->text = "-";
+    support::FirstFrames f(local.h());
+    f.Mark("first-up", [p] { return p->temp_coin_count > 0; })
+        .Mark("first-landed", [p] { return p->results_in_flight() == 1; })
+        .Mark("shown", [p] { return p->get_gold_text->text != "-"; })
+        .Mark("both-landed", [p] { return p->results_in_flight() == 0; });
+    f.Run(70);
+    if (hide) p->node()->SetActive(false);
+    f.Run(20);
+    EXPECT_EQ(f.Text(), "first-up@66 first-landed@89 shown@89 both-landed@-");
+    if (!hide) {
+      f.Run(40);
+      EXPECT_EQ(f.At("both-landed"), 95);
+    }
+  }
+}
+
+// A new best depth: its badge pops in as the results' 1 s fade-in ends, hidden or not meanwhile.
+TEST(ResultsRecordTest, DepthRecordBadgeComesAsTheFadeInEnds) {
+  for (const bool hide : {false, true}) {
+    SCOPED_TRACE(hide ? "hidden" : "shown");
+    support::DigScreens local;
+    ASSERT_TRUE(local.ToHome());
+    PlayerDataManager::teach_process = 10;
+    PlayerDataManager::best_depth = 100;
+    PlayerDataManager::best_coin = kNoCoinRecord;
+    GamePanel* p = local.OpenGamePanel();
+    ASSERT_NE(p, nullptr);
+    ASSERT_TRUE(local.StepUntil([] { return GameManager::instance->isOnDig; }, 60 * 6));
+    GameManager::instance->depth = 230;
+    p->CallPanelMethod(CALCGOLD, {std::any(std::vector<int32_t>{1001}), std::any(std::vector<int32_t>{})});
+    support::FirstFrames f(local.h());
+    f.Mark("faded-in", [p] { return p->coin_settlement->alpha == 1.f; })
+        .Mark("rainbow", [p] { return p->depth_rainbow->activeSelf(); })
+        .Mark("badge", [p] { return p->depth_best->activeSelf(); })
+        .Mark("badge-up", [&f, p] { return f.Seen("badge") && p->depth_best->localScale().x == 1.f; });
+    f.Run(30);
+    if (hide) p->node()->SetActive(false);
+    f.Run(60);
+    EXPECT_EQ(f.Text(), "faded-in@60 rainbow@60 badge@60 badge-up@78");
+  }
+}
+
+// Hidden during the drill's flight or the swell, the offer plays on to the raised multiple as its
+// tweens do; with the screen gone nothing of it runs on.
+TEST_F(ResultsTest, CollectOfferHiddenPlaysOnAndGoneEndsThere) {
+  for (const int at : {120, 150, 165}) {
+    for (const bool destroy : {false, true}) {
+      SCOPED_TRACE(std::to_string(at) + (destroy ? " destroyed" : " hidden"));
+      support::DigScreens local;
+      ASSERT_TRUE(local.ToHome());
+      PlayerDataManager::teach_process = 10;
+      PlayerDataManager::best_depth = 5000;
+      PlayerDataManager::best_coin = kNoCoinRecord;
+      PlayerDataManager::level_coin_mutiple = 3;
+      GamePanel* q = local.OpenGamePanel();
+      ASSERT_NE(q, nullptr);
+      ASSERT_TRUE(local.StepUntil([] { return GameManager::instance->isOnDig; }, 60 * 6));
+      PlayerDataManager::item_golden_drill_count = 1;
+      GameManager::instance->depth = 230;
+      q->CallPanelMethod(CALCGOLD, {std::any(std::vector<int32_t>{1001}), std::any(std::vector<int32_t>{})});
+      support::FirstFrames f(local.h());
+      if (destroy) {
+        f.Run(at);
+        const int routines = local.h().world().RunningRoutineCount();
+        engine::Node::Destroy(q->node());
+        f.Run(100);
+        EXPECT_LT(local.h().world().RunningRoutineCount(), routines);
+        continue;
+      }
+      MarkCollectOffer(f, q);
+      f.Run(at);
+      q->node()->SetActive(false);
+      f.Run(260 - at);
+      EXPECT_EQ(f.At("raised"), 174);
+      EXPECT_EQ(q->multiple_text->text, "X5");
+    }
+  }
 }
 
 // The video of the results not filled: the results stay with both buttons and the plain collect works.

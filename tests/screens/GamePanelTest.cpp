@@ -29,6 +29,7 @@
 #include "game/GameManager.h"
 #include "game/PlayerManager.h"
 #include "support/DigScreens.h"
+#include "support/FirstFrames.h"
 
 namespace {
 
@@ -179,6 +180,39 @@ TEST_F(GamePanelTest, MethodCodes) {
   }
 }
 
+// A cash pick-up's counter flies home 0.5 s and only then shows the amount; a new pick-up on the
+// way replaces the flight and its amount; hidden meanwhile, it flies on.
+TEST_F(GamePanelTest, CashCounterShowsTheAmountAsItLands) {
+  PlayerDataManager::isDollar = true;
+  GamePanel* p = Open();
+  ASSERT_NE(p, nullptr);
+  p->JudgeTuntable();
+  ASSERT_NE(p->dollar_icon, nullptr);
+  struct Case {
+    const char* what;
+    int again_at, hide_at;  // -1: not
+    const char* frames;
+  } cases[] = {{"one", -1, -1, "home@30 text@30"},
+               {"another on the way", 15, -1, "home@44 text@44"},
+               {"hidden on the way", -1, 15, "home@30 text@30"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    p->node()->SetActive(true);
+    p->dollar_text->text.clear();
+    PlayerDataManager::current_dollar = 1.f;
+    p->ShowDollar({0, 0, 0});
+    support::FirstFrames f(s.h());
+    f.Mark("home", [p] { return p->dollar_icon->localPosition() == p->dollar_pos; })
+        .Mark("text", [p] { return !p->dollar_text->text.empty(); });
+    for (int frame = 1; frame <= 60; ++frame) {
+      if (frame == c.again_at) p->ShowDollar({0, 0, 0});
+      if (frame == c.hide_at) p->node()->SetActive(false);
+      f.Run(1);
+    }
+    EXPECT_EQ(f.Text(), c.frames);
+  }
+}
+
 // The pre-dig wheel as it runs in the scene, from the show to the start of the dig.
 class LotteryTest : public GamePanelTest {
  protected:
@@ -286,6 +320,71 @@ TEST_F(LotteryTest, PrizeResetsComeFirstEvenForAnUnknownPrize) {
   EXPECT_EQ(pm.visual_field, 2);
   s.Seconds(0.4f);
   EXPECT_FLOAT_EQ(engine::Camera::main()->orthographicSize, gm.screen_size_5);
+}
+
+// The wheel's steps in the frames they take from the show: it comes 0.3 s after, grows in 0.3 s,
+// spins 2 s, blinks its highlight five times 0.2 s, shrinks 0.3 s; then the gate opens and the dig
+// starts in the same frame.
+void MarkWheel(support::FirstFrames& f, GamePanel* p) {
+  engine::Node* wheel = p->turntable;
+  engine::Image* tlit = p->turntable_tlit;
+  f.Mark("growing", [wheel] { return wheel->localScale().x > 0.f; })
+      .Mark("grown", [wheel] { return wheel->localScale().x == 1.f; })
+      .Mark("spinning", [wheel] { return wheel->localEulerAngles().z != 0.f; })
+      .Mark("landed", [tlit] { return tlit->node()->activeSelf(); })
+      .Mark("blinking", [tlit] { return tlit->color.a < 1.f; })
+      .Mark("shrinking", [&f, wheel] { return f.Seen("landed") && wheel->localScale().x < 1.f; })
+      .Mark("gone", [&f, wheel] { return f.Seen("growing") && !wheel->activeSelf(); })
+      .Mark("gate", [&f, p] { return f.Seen("landed") && p->isClick; })
+      .Mark("dig", [] { return GameManager::instance->isOnDig; });
+}
+
+constexpr const char* kWheelFrames =
+    "growing@17 grown@34 spinning@35 landed@154 blinking@155 shrinking@215 gone@232 gate@232 dig@232";
+
+TEST_F(LotteryTest, WheelKeepsItsFrames) {
+  GamePanel* p = Open();
+  ASSERT_NE(p, nullptr);
+  support::FirstFrames f(s.h());
+  MarkWheel(f, p);
+  f.Run(300);
+  EXPECT_EQ(f.Text(), kWheelFrames);
+}
+
+// Hidden mid-wheel, the wheel plays on to the dig as its tweens do; with the screen gone (the
+// scene ending) nothing of it runs on.
+TEST_F(LotteryTest, WheelHiddenPlaysOnAndWheelGoneEndsThere) {
+  struct Case {
+    const char* during;  // the step under way
+    int frame;
+  } cases[] = {{"grow", 25}, {"spin", 100}, {"blink", 180}, {"shrink", 225}};
+  for (const Case& c : cases) {
+    for (const bool destroy : {false, true}) {
+      SCOPED_TRACE(std::string(c.during) + (destroy ? " destroyed" : " hidden"));
+      support::DigScreens local;
+      ASSERT_TRUE(local.ToHome());
+      PlayerDataManager::teach_process = 10;
+      GamePanel* p = local.OpenGamePanel();
+      ASSERT_NE(p, nullptr);
+      local.h().Step();
+      const int routines = local.h().world().RunningRoutineCount();
+      support::FirstFrames f(local.h());
+      f.Run(c.frame);
+      if (destroy) {
+        engine::Node::Destroy(p->node());
+        f.Mark("dig", [] { return GameManager::instance->isOnDig; });
+        f.Run(300 - c.frame);
+        EXPECT_EQ(f.Text(), "dig@-");
+        EXPECT_LE(local.h().world().RunningRoutineCount(), routines);
+        continue;
+      }
+      MarkWheel(f, p);
+      p->node()->SetActive(false);
+      f.Run(300 - c.frame);
+      EXPECT_EQ(f.At("dig"), 232);
+      EXPECT_EQ(f.At("gone"), 232);
+    }
+  }
 }
 
 // Drawn in the software renderer: the wheel over the scene, then the results over the dig. Frames

@@ -12,6 +12,7 @@
 #include "game/GameManager.h"
 #include "screens/GetDollarPanel.h"
 #include "screens/StartPanel.h"
+#include "support/HomePanelTest.h"
 #include "support/OverlayBoot.h"
 
 namespace {
@@ -20,35 +21,25 @@ using PD = PlayerDataManager;
 using support::OverlayBoot;
 
 // The cash event runs and the last dig found cash: the home screen offers it on its first show.
-class GetDollarPanelTest : public ::testing::Test {
+class GetDollarPanelTest : public support::HomePanelTest {
  protected:
   void Offer(float amount, int teach = 9, AdsNetwork::Mode ads = AdsNetwork::Mode::FILL, int dollar_scene = 0) {
-    support::HomeBoot::Options o;
-    o.ads = ads;
-    s = std::make_unique<OverlayBoot>(o);
-    ASSERT_TRUE(s->Home([=] {
-      PD::teach_process = teach;
-      PD::OpenDollar();
-      PD::current_dollar = 1.f;
-      GameManager::instance->get_dollar = amount;
-      GameManager::instance->dollar_scene = dollar_scene;
-    }));
+    ASSERT_NO_FATAL_FAILURE(Home(
+        [=] {
+          PD::teach_process = teach;
+          PD::OpenDollar();
+          PD::current_dollar = 1.f;
+          GameManager::instance->get_dollar = amount;
+          GameManager::instance->dollar_scene = dollar_scene;
+        },
+        {.ads = ads}));
     ASSERT_TRUE(PD::isDollar);
-    ASSERT_TRUE(s->StepUntil([this] { return s->Current() == "GetDollarPanel"; }, 60));
-    s->Seconds(0.25f);
-    panel = s->Find("GetDollarPanel", "")->GetComponent<GetDollarPanel>();
+    panel = Await<GetDollarPanel>("GetDollarPanel");
     ASSERT_NE(panel, nullptr);
     gm = GameManager::instance;
   }
-  bool Left(const std::string& to) {
-    return s->StepUntil([this, to] { return s->Current() == to && !OverlayBoot::Shown(panel->node()); }, 60);
-  }
-  int Count(const std::string& event) const {
-    const auto events = s->Events();
-    return static_cast<int>(std::count(events.begin(), events.end(), event));
-  }
+  bool Left(const std::string& to) { return HomePanelTest::Left(panel->node(), to); }
 
-  std::unique_ptr<OverlayBoot> s;
   GetDollarPanel* panel = nullptr;
   GameManager* gm = nullptr;
 };

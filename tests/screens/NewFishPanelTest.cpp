@@ -12,6 +12,7 @@
 #include "data/LoadConfigData.h"
 #include "data/PlayerDataManager.h"
 #include "engine/Audio.h"
+#include "engine/ui/Button.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/SdlRenderer.h"
 #include "engine/ui/Image.h"
@@ -19,6 +20,7 @@
 #include "framework/UICenter.h"
 #include "game/GameManager.h"
 #include "screens/StartPanel.h"
+#include "support/FirstFrames.h"
 #include "support/HomeBoot.h"
 
 namespace {
@@ -48,7 +50,8 @@ class NewFishPanelTest : public ::testing::Test {
     ASSERT_TRUE(boot->TitleToHome());
   }
   bool WaitForOverlay() {
-    return boot->StepUntil([] { return NewFishPanel::instance && UICenter::instance->IsCurrent("NewFishPanel"); }, 60);
+    return boot->StepUntil(
+        [] { return UICenter::GetPanel<NewFishPanel>() && UICenter::instance->IsCurrent("NewFishPanel"); }, 60);
   }
   void Step(int frames = 1) { boot->h().Step(frames); }
   void Seconds(float s) { boot->h().StepSeconds(s); }
@@ -60,7 +63,7 @@ class NewFishPanelTest : public ::testing::Test {
 TEST_F(NewFishPanelTest, EachNewItemFliesIntoTheAlbumButtonThenTheHomeScreenIsBack) {
   Home({1003, 10002, 1007});
   ASSERT_TRUE(WaitForOverlay());
-  NewFishPanel* p = NewFishPanel::instance;
+  NewFishPanel* p = UICenter::GetPanel<NewFishPanel>();
   StartPanel* home = boot->home();
   engine::Node* album = boot->HomeNode("btn_collection");
   engine::Node* icon = p->icon->node();
@@ -104,12 +107,12 @@ TEST_F(NewFishPanelTest, ShownWithNothingPendingGivesTheHomeScreenBackUnchanged)
   const int64_t coin = PD::coin;
   const std::string album = PD::PictureText(PD::normal_item_picture);
   UICenter::instance->OpenPanel("NewFishPanel", UIAnimType::SUPERIMPOSED);
-  ASSERT_NE(NewFishPanel::instance, nullptr);
-  EXPECT_FALSE(NewFishPanel::instance->node()->activeSelf());
+  ASSERT_NE(UICenter::GetPanel<NewFishPanel>(), nullptr);
+  EXPECT_FALSE(UICenter::GetPanel<NewFishPanel>()->node()->activeSelf());
   Step(2);
   EXPECT_TRUE(UICenter::instance->IsCurrent("StartPanel"));
   EXPECT_TRUE(boot->home()->isClick);
-  EXPECT_EQ(NewFishPanel::instance->flights(), 0);
+  EXPECT_EQ(UICenter::GetPanel<NewFishPanel>()->flights(), 0);
   EXPECT_EQ(PD::coin, coin);
   EXPECT_EQ(PD::PictureText(PD::normal_item_picture), album);
   EXPECT_EQ(PlayedCount("get_new_fish"), 0);
@@ -129,7 +132,7 @@ TEST_F(NewFishPanelTest, OverADigItKeepsTheFindsForTheNextHomeScreen) {
   Step(2);
   EXPECT_TRUE(UICenter::instance->IsCurrent("StartPanel"));
   EXPECT_TRUE(gm->JudgeHasNew());
-  EXPECT_EQ(NewFishPanel::instance->flights(), 0);
+  EXPECT_EQ(UICenter::GetPanel<NewFishPanel>()->flights(), 0);
   gm->isOnDig = false;
   UICenter::instance->OpenPanel("NewFishPanel", UIAnimType::SUPERIMPOSED);
   Seconds(0.3f);
@@ -138,7 +141,7 @@ TEST_F(NewFishPanelTest, OverADigItKeepsTheFindsForTheNextHomeScreen) {
   UICenter::instance->OpenPanel("CollectionPanel", UIAnimType::LEFTTORIGHT);
   Seconds(1.f);
   EXPECT_TRUE(UICenter::instance->IsCurrent("CollectionPanel"));
-  EXPECT_EQ(NewFishPanel::instance->flights(), 0);
+  EXPECT_EQ(UICenter::GetPanel<NewFishPanel>()->flights(), 0);
 }
 
 TEST_F(NewFishPanelTest, AwardPaidHereIsPaidOnceAndTheAlbumKnows) {
@@ -150,7 +153,7 @@ TEST_F(NewFishPanelTest, AwardPaidHereIsPaidOnceAndTheAlbumKnows) {
     SCOPED_TRACE(c.video);
     Home({1004});
     ASSERT_TRUE(WaitForOverlay());
-    NewFishPanel* p = NewFishPanel::instance;
+    NewFishPanel* p = UICenter::GetPanel<NewFishPanel>();
     ASSERT_EQ(p->current_fish_id, 1004);
     p->current_price_multiple = c.multiple;
     const int64_t coin = PD::coin;
@@ -172,6 +175,78 @@ TEST_F(NewFishPanelTest, AwardPaidHereIsPaidOnceAndTheAlbumKnows) {
     Seconds(1.5f);
     EXPECT_TRUE(UICenter::instance->IsCurrent("StartPanel"));
     EXPECT_TRUE(boot->home()->isClick);
+    boot.reset();
+  }
+}
+
+enum class Cut { NONE, HIDE, DESTROY };
+
+// Each item pops, then flies, and the flight's end brings the next one or the home screen. A
+// switch away mid-flight stops it for good; the overlay destroyed mid-flight ends it quietly.
+TEST_F(NewFishPanelTest, PopAndFlightKeepTheirFrames) {
+  for (const Cut cut : {Cut::NONE, Cut::HIDE, Cut::DESTROY}) {
+    SCOPED_TRACE(static_cast<int>(cut));
+    Home({1003, 1007});
+    ASSERT_TRUE(WaitForOverlay());
+    NewFishPanel* p = UICenter::GetPanel<NewFishPanel>();
+    StartPanel* home = boot->home();
+    const engine::Ref<engine::Node> alive(p->node());
+    engine::Node* icon = p->icon->node();
+    const engine::Vec3 from = p->icon_orgin;
+    support::FirstFrames f(boot->h());
+    f.Mark("popped1", [&] { return alive && p->current_fish_id == 1003 && icon->localScale().x == 1.f; })
+        .Mark("flying1", [&] { return alive && p->current_fish_id == 1003 && Distance(icon->position(), from) > 1.f; })
+        .Mark("landed1", [&] { return alive && p->flights() == 1; })
+        .Mark("album", [&] { return home->btn_collection->node()->localScale().x > 1.01f; })
+        .Mark("popped2", [&] { return alive && p->current_fish_id == 1007 && icon->localScale().x == 1.f; })
+        .Mark("landed2", [&] { return alive && p->flights() == 2; })
+        .Mark("home", [&] { return UICenter::instance->IsCurrent("StartPanel"); })
+        .Mark("gate", [&] { return UICenter::instance->IsCurrent("StartPanel") && home->isClick; });
+    f.Run(13);
+    if (cut == Cut::HIDE) UICenter::instance->OpenPanel("StartPanel", UIAnimType::NONE);
+    if (cut == Cut::DESTROY) engine::Node::Destroy(p->node());
+    f.Run(77);
+    const char* want[] = {
+        "popped1@11 flying1@12 landed1@29 album@30 popped2@41 landed2@59 home@59 gate@59",
+        "popped1@11 flying1@12 landed1@- album@- popped2@- landed2@- home@14 gate@14",
+        "popped1@11 flying1@12 landed1@- album@- popped2@- landed2@- home@- gate@-",
+    };
+    EXPECT_EQ(f.Text(), want[static_cast<int>(cut)]);
+    EXPECT_EQ(static_cast<bool>(alive), cut != Cut::DESTROY);
+    boot.reset();
+  }
+}
+
+// Taking the award while the item pops: the card shrinks, then the icon flies to the album and
+// the home screen takes over and pulses its balance; the pop's own flight never lands.
+TEST_F(NewFishPanelTest, AwardFlightKeepsItsFrames) {
+  for (const Cut cut : {Cut::NONE, Cut::HIDE, Cut::DESTROY}) {
+    SCOPED_TRACE(static_cast<int>(cut));
+    Home({1004});
+    ASSERT_TRUE(WaitForOverlay());
+    NewFishPanel* p = UICenter::GetPanel<NewFishPanel>();
+    StartPanel* home = boot->home();
+    const engine::Ref<engine::Node> alive(p->node());
+    engine::Node* coin = home->coin_text->node();
+    support::FirstFrames f(boot->h());
+    f.Mark("card", [&] { return alive && p->bg->localScale().x == 0.f; })
+        .Mark("coin", [&] { return coin->localScale().x > 1.01f; })
+        .Mark("home", [&] { return UICenter::instance->IsCurrent("StartPanel"); })
+        .Mark("gate", [&] { return UICenter::instance->IsCurrent("StartPanel") && home->isClick; })
+        .Mark("hidden", [&] { return alive && !p->node()->activeSelf(); });
+    p->CloseClick();
+    p->GetCoin();
+    f.Run(19);
+    if (cut == Cut::HIDE) UICenter::instance->OpenPanel("StartPanel", UIAnimType::NONE);
+    if (cut == Cut::DESTROY) engine::Node::Destroy(p->node());
+    f.Run(41);
+    const char* want[] = {
+        "card@18 coin@37 home@36 gate@36 hidden@36",
+        "card@18 coin@- home@20 gate@20 hidden@20",
+        "card@18 coin@- home@- gate@- hidden@-",
+    };
+    EXPECT_EQ(f.Text(), want[static_cast<int>(cut)]);
+    EXPECT_TRUE(!alive || p->flights() == 0);
     boot.reset();
   }
 }

@@ -15,6 +15,7 @@
 #include "screens/OptionPanel.h"
 #include "screens/OverlayTools.h"
 #include "screens/StartPanel.h"
+#include "support/HomePanelTest.h"
 #include "support/OverlayBoot.h"
 
 namespace {
@@ -32,19 +33,15 @@ TEST(WebAddressTest, OnlyHttpAndHttpsWithAHost) {
   for (auto [url, ok] : cases) EXPECT_EQ(OverlayTools::IsWebAddress(url), ok) << url;
 }
 
-class OptionPanelTest : public ::testing::Test {
+class OptionPanelTest : public support::HomePanelTest {
  protected:
   void SetUp() override {
-    s = std::make_unique<OverlayBoot>();
-    ASSERT_TRUE(s->Home([] { support::SkipTutorial(); }));
+    ASSERT_NO_FATAL_FAILURE(Home());
     Open();
   }
   void TearDown() override { engine::Settings::Reset(); }
   void Open() {
-    ASSERT_TRUE(s->Tap("StartPanel", "btn_option"));
-    ASSERT_TRUE(s->StepUntil([this] { return s->Current() == "OptionPanel"; }, 30));
-    s->Seconds(0.25f);
-    panel = s->Find("OptionPanel", "")->GetComponent<OptionPanel>();
+    panel = HomePanelTest::Open<OptionPanel>("StartPanel", "btn_option", "OptionPanel");
     ASSERT_NE(panel, nullptr);
   }
   // The press animation runs 0.1 s before the handler.
@@ -53,7 +50,6 @@ class OptionPanelTest : public ::testing::Test {
     s->Seconds(0.15f);
   }
 
-  std::unique_ptr<OverlayBoot> s;
   OptionPanel* panel = nullptr;
 };
 
@@ -122,7 +118,7 @@ TEST_F(OptionPanelTest, PagesOpenInTheBrowserAndOtherAddressesAreRefused) {
 
 TEST_F(OptionPanelTest, CloseGoesHomeAndTheNextShowGrowsAgain) {
   Press("bg/btn_close");
-  ASSERT_TRUE(s->StepUntil([this] { return s->Current() == "StartPanel" && !OverlayBoot::Shown(panel->node()); }, 60));
+  ASSERT_TRUE(Left(panel->node(), "StartPanel"));
   EXPECT_EQ(panel->bg->localScale(), (engine::Vec3{0, 0, 0}));
   EXPECT_TRUE(s->boot().home()->isClick);
   Open();

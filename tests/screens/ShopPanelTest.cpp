@@ -23,7 +23,9 @@
 #include "game/PlayerManager.h"
 #include "screens/ShopPanel.h"
 #include "screens/StartPanel.h"
+#include "support/FirstFrames.h"
 #include "support/HomeBoot.h"
+#include "support/HomePanelTest.h"
 #include "support/HomeLookTest.h"
 
 namespace {
@@ -65,36 +67,27 @@ TEST(ShopPanelRulesTest, WordsFillAndSwipeAngles) {
   EXPECT_NEAR(SP::SwipeAngle({0, -150}), 90, 1e-4);
 }
 
-class ShopPanelTest : public ::testing::Test {
+class ShopPanelTest : public support::HomePanelTest {
  protected:
   void Open(const std::function<void()>& prepare = {}) {
-    boot = std::make_unique<support::HomeBoot>();
-    ASSERT_TRUE(boot->BootToTitle());
-    support::SkipTutorial();
-    PD::isAudio = true;
-    if (prepare) prepare();
-    ASSERT_TRUE(boot->TitleToHome());
+    ASSERT_NO_FATAL_FAILURE(Home([&prepare] {
+      PD::isAudio = true;
+      if (prepare) prepare();
+    }));
     ASSERT_TRUE(Enter());
   }
   // Through the home screen's shop button, until the slide has ended.
   bool Enter() {
-    boot->TapNode(boot->HomeNode("btn_player_shop"));
-    if (!boot->StepUntil([] { return Ready(); }, 120)) return false;
-    panel = SP::instance;
+    if (!HomePanelTest::Enter("btn_player_shop", "ShopPanel")) return false;
+    panel = UICenter::GetPanel<SP>();
     engine::AudioSystem::Get().ClearPlayed();
     return true;
-  }
-  static bool Ready() {
-    SP* p = SP::instance;
-    return p && UICenter::instance->IsCurrent("ShopPanel") && p->isClick && !UICenter::instance->mask->activeSelf();
   }
   bool Leave() {
     Click(At("btn_close"));
     return boot->StepUntil(
         [] { return UICenter::instance->IsCurrent("StartPanel") && !UICenter::instance->mask->activeSelf(); }, 120);
   }
-  void Step(int frames = 1) { boot->h().Step(frames); }
-  void Seconds(float s) { boot->h().StepSeconds(s); }
   engine::Node* At(const std::string& path) const { return panel->node()->Find(path); }
   static bool Shown(engine::Node* n) { return n && n->activeInHierarchy(); }
   static void Click(engine::Node* n) {
@@ -103,12 +96,6 @@ class ShopPanelTest : public ::testing::Test {
     b->SimulateClick();
   }
   std::string TextOf(const char* path) const { return At(path)->GetComponent<engine::Text>()->text; }
-  static int PlayedCount(const std::string& name) {
-    const auto& played = engine::AudioSystem::Get().Played();
-    return static_cast<int>(std::count_if(played.begin(), played.end(), [&name](const auto& r) {
-      return r.clip == name || r.clip.ends_with("/" + name);
-    }));
-  }
   // Frames until the crane and the row rest and the gate is open again.
   bool Settle() {
     return boot->StepUntil([this] { return panel->isClick && !panel->crane_running() && !panel->row_running(); },
@@ -139,7 +126,6 @@ class ShopPanelTest : public ::testing::Test {
     Step(2);
   }
 
-  std::unique_ptr<support::HomeBoot> boot;
   SP* panel = nullptr;
 };
 
@@ -283,7 +269,7 @@ TEST_F(ShopPanelTest, SelectingAnOwnedRobotMakesItTheDriller) {
   Click(panel->btn_change_role->node());
   Seconds(0.2f);
   EXPECT_EQ(PD::current_selsetor_role, 3);
-  EXPECT_EQ(boot->h().prefs().HasKey("current_selsetor_role"), true);
+  EXPECT_EQ(boot->h().prefs().HasKey(ProfileKeys::current_selsetor_role.key), true);
   EXPECT_FALSE(Shown(panel->btn_change_role->node()));
   EXPECT_TRUE(Shown(panel->selected));
   EXPECT_TRUE(panel->isClick);
@@ -413,6 +399,84 @@ TEST_F(ShopPanelTest, ClickOnTheMiddleBodyButtonChangesNothing) {
   EXPECT_EQ(panel->current_role, 1);
 }
 
+// The crane's steps frame by frame, each starting in the frame the one before ends (the claws'
+// last turn is not awaited: the gate opens as it starts). The shop hidden mid-change lets the
+// crane finish; the shop destroyed mid-change ends it quietly.
+TEST_F(ShopPanelTest, CraneKeepsItsFrames) {
+  enum class Cut { NONE, HIDE, DESTROY };
+  for (const Cut cut : {Cut::NONE, Cut::HIDE, Cut::DESTROY}) {
+    SCOPED_TRACE(static_cast<int>(cut));
+    Open();
+    SP* p = panel;
+    const engine::Ref<engine::Node> alive(p->node());
+    auto near = [](float a, float b) { return std::abs(a - b) < 0.01f; };
+    support::FirstFrames f(boot->h());
+    f.Mark("open", [&] { return alive && near(p->arm_right->localEulerAngles().z, 0); })
+        .Mark("down", [&] { return alive && near(p->arm->localPosition().y, p->arm_length.y); })
+        .Mark("picked", [&] { return alive && p->role[0]->parent() == p->arm; })
+        .Mark("lifted", [&] { return alive && near(p->arm->localPosition().y, p->fly_length.y); })
+        .Mark("swapped", [&] { return alive && p->role[1]->parent() == p->arm; })
+        .Mark("back", [&] { return alive && p->role[1]->parent() == p->arm && near(p->arm->localPosition().x, 0); })
+        .Mark("set", [&] { return alive && p->shown_role() == 2 && p->role[1]->parent() == p->heros; })
+        .Mark("robot2", [&] { return PlayedCount("robot2") == 1; })
+        .Mark("done", [&] { return alive && !p->crane_running() && p->current_role == 2; })
+        .Mark("gate", [&] { return alive && p->isClick && p->current_role == 2; })
+        .Mark("closed", [&] { return alive && p->current_role == 2 && near(p->arm_right->localEulerAngles().z, -20); });
+    p->ChangeRightRole(2);
+    f.Run(55);
+    if (cut == Cut::HIDE) UICenter::instance->OpenPanel("StartPanel", UIAnimType::NONE);
+    if (cut == Cut::DESTROY) engine::Node::Destroy(p->node());
+    f.Run(145);
+    if (cut == Cut::DESTROY) {
+      EXPECT_EQ(f.Text(),
+                "open@18 down@36 picked@36 lifted@54 swapped@- back@- set@- robot2@- done@- gate@- closed@-");
+      EXPECT_FALSE(alive);
+      continue;
+    }
+    EXPECT_EQ(f.Text(),
+              "open@18 down@36 picked@36 lifted@54 swapped@78 back@108 set@132 robot2@132 done@156 gate@156 closed@174");
+    EXPECT_EQ(p->node()->activeSelf(), cut == Cut::NONE);
+    ExpectStandsAlone(2);
+  }
+}
+
+// Two slots of the row frame by frame: the button going round the far end leaves one side at
+// half time and comes in from the other; the second slot starts as the first arrives. The row
+// keeps turning while the shop is hidden, and ends with the shop.
+TEST_F(ShopPanelTest, RowTurnKeepsItsFrames) {
+  enum class Cut { NONE, HIDE, DESTROY };
+  for (const Cut cut : {Cut::NONE, Cut::HIDE, Cut::DESTROY}) {
+    SCOPED_TRACE(static_cast<int>(cut));
+    Open();
+    SP* p = panel;
+    const engine::Ref<engine::Node> alive(p->node());
+    auto x = [&](int32_t r) { return p->role_button[r - 1]->node()->localPosition().x; };
+    auto near = [](float a, float b) { return std::abs(a - b) < 0.01f; };
+    support::FirstFrames f(boot->h());
+    // Turning to robot 3: robot 4 goes round first (from -540 off the left edge to +540), then robot 5.
+    f.Mark("4round", [&] { return alive && near(x(4), 635); })
+        .Mark("4right", [&] { return alive && near(x(4), 540) && p->row_center() != 1; })
+        .Mark("2mid", [&] { return alive && p->row_center() == 2; })
+        .Mark("5round", [&] { return alive && near(x(5), 635); })
+        .Mark("5right", [&] { return alive && near(x(5), 540) && p->row_center() == 3; })
+        .Mark("3mid", [&] { return alive && p->row_center() == 3; })
+        .Mark("done", [&] { return alive && !p->row_running() && p->current_role == 3; })
+        .Mark("gate", [&] { return alive && p->isClick && p->current_role == 3; });
+    p->OnRoleButtonClick(3);
+    f.Run(19);
+    if (cut == Cut::HIDE) UICenter::instance->OpenPanel("StartPanel", UIAnimType::NONE);
+    if (cut == Cut::DESTROY) engine::Node::Destroy(p->node());
+    f.Run(41);
+    if (cut == Cut::DESTROY) {
+      EXPECT_FALSE(alive);
+      EXPECT_EQ(f.Text(), "4round@9 4right@18 2mid@18 5round@- 5right@- 3mid@- done@- gate@-");
+      continue;
+    }
+    EXPECT_EQ(f.Text(), "4round@9 4right@18 2mid@18 5round@27 5right@36 3mid@36 done@36 gate@36");
+    for (int32_t r = 1; r <= SP::kRobots; ++r) EXPECT_NEAR(x(r), SP::SlotX(SP::SlotOf(r, 3)), 0.01f) << r;
+  }
+}
+
 // Drawn in the software renderer: the shop on the basic robot, then on a locked one.
 class ShopPanelLookTest : public support::HomeLookTest {};
 
@@ -429,14 +493,14 @@ TEST_F(ShopPanelLookTest, ShopDraws) {
   const engine::Color check = PixelAt(198, 464);
   EXPECT_GT(check.g, check.r + 0.2f);
   EXPECT_GT(check.g, check.b + 0.2f);
-  SP::instance->ChangeLeftRole(5);
+  UICenter::GetPanel<SP>()->ChangeLeftRole(5);
   boot.h().StepSeconds(1.1f);
   Shot("shop_crane.png");
   boot.h().StepSeconds(3.f);
-  SP::instance->ChangeLeftRole(4);
+  UICenter::GetPanel<SP>()->ChangeLeftRole(4);
   boot.h().StepSeconds(4.f);
   Shot("shop_locked.png");
-  ASSERT_EQ(SP::instance->current_role, 4);
+  ASSERT_EQ(UICenter::GetPanel<SP>()->current_role, 4);
 }
 
 }  // namespace

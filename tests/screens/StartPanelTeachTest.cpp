@@ -7,6 +7,7 @@
 #include "engine/ui/Button.h"
 #include "framework/UICenter.h"
 #include "screens/StartPanel.h"
+#include "support/FirstFrames.h"
 #include "support/HomeBoot.h"
 
 namespace {
@@ -79,6 +80,32 @@ TEST_F(StartPanelTeachTest, UpgradeHintSlidesInThenATapOnItFinishesTheStep) {
   EXPECT_TRUE(Shown("btn_collection"));
   EXPECT_TRUE(home->isClick);
   EXPECT_EQ(Current(), "StartPanel");
+}
+
+// The upgrade hint frame by frame: it slides in over 2 s, then its close label grows, then it
+// takes taps. Under another screen it goes on; it ends with the home screen.
+TEST_F(StartPanelTeachTest, UpgradeHintKeepsItsFrames) {
+  enum class Cut { NONE, HIDE, DESTROY };
+  for (const Cut cut : {Cut::NONE, Cut::HIDE, Cut::DESTROY}) {
+    SCOPED_TRACE(static_cast<int>(cut));
+    Home(0);
+    StartPanel* p = home;
+    const engine::Ref<engine::Node> alive(p->node());
+    engine::Node* hint = p->teach_2->node();
+    hint->SetLocalPosition({0, -300, 0});
+    support::FirstFrames f(boot->h());
+    f.Mark("in", [&] { return alive && hint->localPosition().y == 0.f; })
+        .Mark("close", [&] { return alive && p->teach_2_close->localScale() == engine::Vec3::One(); })
+        .Mark("tappable", [&] { return alive && p->teach_2->interactable; });
+    PD::teach_process = 1;
+    p->JudgeTeach();
+    f.Run(60);
+    if (cut == Cut::HIDE) Pebblekit::UICenter::instance->OpenPanel("CollectionPanel", Pebblekit::UIAnimType::NONE);
+    if (cut == Cut::DESTROY) engine::Node::Destroy(p->node());
+    f.Run(100);
+    EXPECT_EQ(f.Text(), cut == Cut::DESTROY ? "in@- close@- tappable@-" : "in@120 close@138 tappable@138");
+    boot.reset();
+  }
 }
 
 TEST_F(StartPanelTeachTest, AnyCoinUpgradeFinishesTheUpgradeStepAndAVideoUpgradeDoesNot) {

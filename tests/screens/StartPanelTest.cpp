@@ -18,6 +18,7 @@
 #include "game/PlayerManager.h"
 #include "platform/DesktopHost.h"
 #include "screens/StartPanel.h"
+#include "support/FirstFrames.h"
 #include "support/HomeBoot.h"
 
 namespace {
@@ -365,6 +366,46 @@ TEST_F(StartPanelTest, CoinTotalPulsesAndRedraws) {
   EXPECT_FLOAT_EQ(home->coin_icon->localPosition().x, -22 * 6 - 50);
   boot->h().StepSeconds(0.25f);
   EXPECT_EQ(total->localScale(), engine::Vec3::One());
+}
+
+// The home screen's pulses frame by frame: the balance swells, is redrawn at the top and
+// settles; the album button pops and shows its "new" mark at the top. They play out under
+// another screen, and end with the home screen.
+TEST_F(StartPanelTest, PulsesKeepTheirFrames) {
+  enum class Cut { NONE, HIDE, DESTROY };
+  struct Case {
+    const char* what;
+    void (StartPanel::*start)();
+    bool album;
+    float from, top;  // the payout's pulse holds the scale it finds, then settles
+    const char* want;
+  } cases[] = {{"balance", &StartPanel::ChangeCoin, false, 1.f, 1.2f, "top@12 shown@12 settled@24"},
+               {"balance after a payout", &StartPanel::ShowCoinWithGet, false, 1.1f, 1.1f, "top@- shown@12 settled@24"},
+               {"album", &StartPanel::ShowCollectNew, true, 1.f, 1.3f, "top@12 shown@12 settled@18"}};
+  for (const Case& c : cases) {
+    for (const Cut cut : {Cut::NONE, Cut::HIDE, Cut::DESTROY}) {
+      SCOPED_TRACE(std::string(c.what) + " " + std::to_string(static_cast<int>(cut)));
+      Home([] { support::SkipTutorial(); });
+      StartPanel* p = home;
+      const engine::Ref<engine::Node> alive(p->node());
+      engine::Node* n = c.album ? p->btn_collection->node() : p->coin_text->node();
+      n->SetLocalScale({c.from, c.from, c.from});
+      ASSERT_FALSE(p->collection_new->activeSelf());
+      PD::ChangeCoin(4'321);
+      const std::string before = p->coin_text->text;
+      support::FirstFrames f(boot->h());
+      f.Mark("top", [&] { return alive && std::abs(n->localScale().x - c.top) < 1e-4f && c.top != c.from; })
+          .Mark("shown", [&] { return alive && (c.album ? p->collection_new->activeSelf() : p->coin_text->text != before); })
+          .Mark("settled", [&] { return alive && f.Seen("shown") && n->localScale() == engine::Vec3::One(); });
+      (p->*c.start)();
+      f.Run(5);
+      if (cut == Cut::HIDE) UICenter::instance->OpenPanel("CollectionPanel", UIAnimType::NONE);
+      if (cut == Cut::DESTROY) engine::Node::Destroy(p->node());
+      f.Run(25);
+      EXPECT_EQ(f.Text(), cut == Cut::DESTROY ? "top@- shown@- settled@-" : c.want);
+      boot.reset();
+    }
+  }
 }
 
 TEST_F(StartPanelTest, MarkersOfTheShopAndTheCollection) {

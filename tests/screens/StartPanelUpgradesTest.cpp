@@ -14,8 +14,10 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "framework/UICenter.h"
 #include "game/GroundManager.h"
 #include "screens/StartPanel.h"
+#include "support/FirstFrames.h"
 #include "support/HomeBoot.h"
 
 namespace {
@@ -151,6 +153,30 @@ TEST_F(StartPanelUpgradesTest, PurchaseWithExactlyThePriceLeavesNoCoins) {
   }
 }
 
+// The level-up effect rises for 0.4 s and goes back to the pool in the frame it arrives, under
+// another screen too.
+TEST_F(StartPanelUpgradesTest, LevelUpEffectKeepsItsFrames) {
+  Home();
+  for (const bool hide : {false, true}) {
+    SCOPED_TRACE(hide);
+    if (!Pebblekit::UICenter::instance->IsCurrent("StartPanel"))
+      Pebblekit::UICenter::instance->OpenPanel("StartPanel", Pebblekit::UIAnimType::NONE);
+    boot->h().Step(2);
+    SetCoin(Price(PD::offline_income_level));
+    home->ShowCoin();
+    engine::Node* card = boot->HomeNode("Level/offline_income");
+    ASSERT_TRUE(home->isClick);
+    support::FirstFrames f(boot->h());
+    f.Mark("up", [&] { return card->Find("LevelUp") != nullptr; })
+        .Mark("returned", [&] { return f.Seen("up") && card->Find("LevelUp") == nullptr; });
+    card->GetComponent<engine::Button>()->SimulateClick();
+    f.Run(20);
+    if (hide) Pebblekit::UICenter::instance->OpenPanel("CollectionPanel", Pebblekit::UIAnimType::NONE);
+    f.Run(40);
+    EXPECT_EQ(f.Text(), "up@6 returned@30");
+  }
+}
+
 // The price and the level are one commit: the second of its writes failing (a kill or a full
 // disk between them) leaves the coins and the level as they were, on the disk and on screen.
 TEST_F(StartPanelUpgradesTest, AnUpgradeIsOneCommit) {
@@ -162,11 +188,12 @@ TEST_F(StartPanelUpgradesTest, AnUpgradeIsOneCommit) {
     const char* key;
     int32_t* level;
     int fail_at;
-  } cases[] = {{"Level/fish_line_length", "1202", &PD::fish_line_length_level, 0},
-               {"Level/fish_line_length", "1202", &PD::fish_line_length_level, 2},
-               {"Level/fish_line_strength", "1201", &PD::fish_line_strength_level, 2},
-               {"Level/offline_income", "1203", &PD::offline_income_level, 3},
-               {"Level/offline_income", "1203", &PD::offline_income_level, 1}};
+  } cases[] = {
+      {"Level/fish_line_length", ProfileKeys::fish_line_length_level.key, &PD::fish_line_length_level, 0},
+      {"Level/fish_line_length", ProfileKeys::fish_line_length_level.key, &PD::fish_line_length_level, 2},
+      {"Level/fish_line_strength", ProfileKeys::fish_line_strength_level.key, &PD::fish_line_strength_level, 2},
+      {"Level/offline_income", ProfileKeys::offline_income_level.key, &PD::offline_income_level, 3},
+      {"Level/offline_income", ProfileKeys::offline_income_level.key, &PD::offline_income_level, 1}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.path) + ", failing write " + std::to_string(c.fail_at));
     SetCoin(327154);
@@ -185,7 +212,7 @@ TEST_F(StartPanelUpgradesTest, AnUpgradeIsOneCommit) {
     const int64_t coins = works ? 327154 - Price(level) : 327154;
     EXPECT_EQ(PD::coin, coins);
     EXPECT_EQ(*c.level, works ? level + 1 : level);
-    EXPECT_EQ(saved("1101"), std::to_string(coins));
+    EXPECT_EQ(saved(ProfileKeys::coin.key), std::to_string(coins));
     EXPECT_EQ(saved(c.key), std::to_string(*c.level));
     EXPECT_EQ(commits, works ? 1 : 0);
     EXPECT_EQ(card->Find("lv")->GetComponent<engine::Text>()->text, "Lv." + std::to_string(*c.level));

@@ -10,6 +10,8 @@
 #include "data/PlayerOptions.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "screens/OptionPanel.h"
+#include "support/HomePanelTest.h"
 #include "support/OverlayBoot.h"
 
 namespace {
@@ -25,22 +27,13 @@ TEST(StatsPanelAxisTest, TopIsTheNextRoundNumber) {
   EXPECT_GE(StatsPanel::AxisTop(INT64_MAX - 1), INT64_MAX - 1);
 }
 
-class StatsPanelTest : public ::testing::Test {
+class StatsPanelTest : public support::HomePanelTest {
  protected:
   // Opens the card from the options, with the figures of prepare.
   void Open(const std::function<void()>& prepare) {
-    s = std::make_unique<OverlayBoot>();
-    ASSERT_TRUE(s->Home([prepare] {
-      support::SkipTutorial();
-      prepare();
-    }));
-    ASSERT_TRUE(s->Tap("StartPanel", "btn_option"));
-    ASSERT_TRUE(s->StepUntil([this] { return s->Current() == "OptionPanel"; }, 30));
-    s->Seconds(0.25f);
-    ASSERT_TRUE(s->Tap("OptionPanel", "bg/btn_stats"));
-    ASSERT_TRUE(s->StepUntil([this] { return s->Current() == "StatsPanel"; }, 30));
-    s->Seconds(0.3f);
-    panel = s->Find("StatsPanel", "")->GetComponent<StatsPanel>();
+    ASSERT_NO_FATAL_FAILURE(Home(prepare));
+    ASSERT_NE(HomePanelTest::Open<OptionPanel>("StartPanel", "btn_option", "OptionPanel"), nullptr);
+    panel = HomePanelTest::Open<StatsPanel>("OptionPanel", "bg/btn_stats", "StatsPanel", 30, 0.3f);
     ASSERT_NE(panel, nullptr);
   }
   std::string Value(const std::string& key) const {
@@ -52,7 +45,6 @@ class StatsPanelTest : public ::testing::Test {
     return c.bars[i]->GetComponent<engine::RectTransform>()->sizeDelta.y;
   }
 
-  std::unique_ptr<OverlayBoot> s;
   StatsPanel* panel = nullptr;
 };
 
@@ -90,7 +82,7 @@ TEST_F(StatsPanelTest, ShowsTheFiguresAndABarPerRecentDig) {
   // Closing goes back to the options it was opened from, over the home screen; the next show
   // writes the figures afresh.
   ASSERT_TRUE(s->Tap("StatsPanel", "bg/btn_close"));
-  ASSERT_TRUE(s->StepUntil([this] { return s->Current() == "OptionPanel" && !OverlayBoot::Shown(panel->node()); }, 60));
+  ASSERT_TRUE(Left(panel->node(), "OptionPanel"));
   EXPECT_TRUE(OverlayBoot::Shown(s->Find("StartPanel", "")));
   s->Seconds(0.25f);
   LS::digs = 1235;

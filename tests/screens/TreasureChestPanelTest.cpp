@@ -6,11 +6,14 @@
 #include <string>
 
 #include "data/PlayerDataManager.h"
+#include "engine/Node.h"
 #include "engine/ui/Text.h"
 #include "framework/Tools.h"
 #include "framework/UICenter.h"
 #include "screens/StartPanel.h"
 #include "screens/TreasureChestPanel.h"
+#include "support/FirstFrames.h"
+#include "support/HomePanelTest.h"
 #include "support/OverlayBoot.h"
 
 namespace {
@@ -35,23 +38,19 @@ TEST(TreasureChestRulesTest, BaseAmountIsOfflineMinutesTimesIncome) {
   for (const Case& c : cases) EXPECT_EQ(TreasureChestPanel::BaseAmount(c.seconds, c.income), c.amount) << c.seconds;
 }
 
-class TreasureChestPanelTest : public ::testing::Test {
+class TreasureChestPanelTest : public support::HomePanelTest {
  protected:
   // The home screen opens the chest by itself 0.32 s after its first show.
   void Open(int32_t away, int32_t income, int32_t award_multiple,
             AdsNetwork::Mode ads = AdsNetwork::Mode::FILL) {
-    support::HomeBoot::Options o;
-    o.ads = ads;
-    s = std::make_unique<OverlayBoot>(o);
-    ASSERT_TRUE(s->Home([=] {
-      support::SkipTutorial();
-      PD::logout_award_time = away;
-      PD::offline_income = income;
-      PD::level_coin_mutiple = award_multiple;
-    }));
-    ASSERT_TRUE(s->StepUntil([this] { return s->Current() == "TreasureChestPanel"; }, 60));
-    s->Seconds(0.25f);
-    panel = s->Find("TreasureChestPanel", "")->GetComponent<TreasureChestPanel>();
+    ASSERT_NO_FATAL_FAILURE(HomePanelTest::Home(
+        [=] {
+          PD::logout_award_time = away;
+          PD::offline_income = income;
+          PD::level_coin_mutiple = award_multiple;
+        },
+        {.ads = ads}));
+    panel = Await<TreasureChestPanel>("TreasureChestPanel");
     ASSERT_NE(panel, nullptr);
   }
   std::string Text(const std::string& path) const {
@@ -61,7 +60,6 @@ class TreasureChestPanelTest : public ::testing::Test {
   bool Home() const { return s->Current() == "StartPanel"; }
   engine::Node* ChestButton() const { return s->boot().HomeNode("btn_offine_income"); }
 
-  std::unique_ptr<OverlayBoot> s;
   TreasureChestPanel* panel = nullptr;
 };
 
@@ -152,6 +150,82 @@ TEST_F(TreasureChestPanelTest, FailedVideoChangesNothingAndKeepsTheButtonsUsable
   // Still usable: the close button answers.
   ASSERT_TRUE(s->Tap("TreasureChestPanel", "bg/btn_close"));
   EXPECT_TRUE(s->StepUntil([this] { return Home(); }, 60));
+}
+
+// The burst frame by frame from the paid video: the content shrinks, then each coin flies
+// out 0.2 s, turns half round 0.3 s and flies home 0.3 s; the first one home ends the burst and
+// the home screen takes over.
+void MarkBurst(support::FirstFrames& f, TreasureChestPanel* panel) {
+  engine::Node* coin = panel->coins[0];
+  f.Mark("shrunk", [panel] { return panel->bg->localScale().x == 0.f; })
+      .Mark("burst", [panel] { return panel->coins_in_flight() == 10; })
+      .Mark("out", [coin] { return coin->localPosition().Length() > 399.f; })
+      .Mark("turning", [coin] { return coin->localEulerAngles().y != 0.f; })
+      .Mark("turned", [coin] { return coin->localScale().x < -0.999f; })
+      .Mark("landed", [&f, panel] { return f.Seen("burst") && panel->coins_in_flight() == 0; });
+}
+
+TEST_F(TreasureChestPanelTest, BurstKeepsItsFrames) {
+  Open(7200, 30, 3);
+  ASSERT_TRUE(s->Tap("TreasureChestPanel", "bg/btn_get"));
+  ASSERT_TRUE(s->StepUntil([] { return PD::logout_award_time == 0; }, 30));
+  support::FirstFrames f(s->h());
+  MarkBurst(f, panel);
+  f.Mark("home", [this] { return Home(); });
+  f.Run(120);
+  EXPECT_EQ(f.Text(), "shrunk@11 burst@11 out@23 turning@24 turned@39 landed@59 home@59");
+}
+
+// Hidden while the content shrinks or mid-burst, the coins fly on and the home screen still takes
+// over; with the panel gone nothing of the burst runs on.
+TEST_F(TreasureChestPanelTest, BurstHiddenFliesOnAndGoneEndsThere) {
+  for (const int at : {5, 18, 30, 50}) {
+    for (const bool destroy : {false, true}) {
+      SCOPED_TRACE(std::to_string(at) + (destroy ? " destroyed" : " hidden"));
+      Open(7200, 30, 3);
+      ASSERT_TRUE(s->Tap("TreasureChestPanel", "bg/btn_get"));
+      ASSERT_TRUE(s->StepUntil([] { return PD::logout_award_time == 0; }, 30));
+      support::FirstFrames f(s->h());
+      f.Run(at);
+      if (destroy) {
+        engine::Node::Destroy(panel->node());
+        f.Mark("home", [this] { return Home(); });
+        f.Run(120 - at);
+        EXPECT_EQ(f.Text(), "home@-");
+      } else {
+        f.Mark("home", [this] { return Home(); });
+        panel->node()->SetActive(false);
+        f.Run(120 - at);
+        EXPECT_EQ(f.Text(), "home@59");
+      }
+      s.reset();
+    }
+  }
+}
+
+// Closing shrinks the content, then the home screen takes over; hidden on the way it still does,
+// gone on the way it does not.
+TEST_F(TreasureChestPanelTest, CloseShrinksThenGoesHome) {
+  struct Case {
+    const char* what;
+    int hide_at, destroy_at;  // -1: not
+    const char* frames;
+  } cases[] = {{"shown", -1, -1, "shrinking@5 home@16"}, {"hidden", 10, -1, "shrinking@5 home@16"}, {"gone", -1, 10, "shrinking@5 home@-"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Open(7200, 30, 2);
+    ASSERT_TRUE(s->Tap("TreasureChestPanel", "bg/btn_close"));
+    support::FirstFrames f(s->h());
+    f.Mark("shrinking", [this] { return panel->bg->localScale().x < 1.f; });
+    f.Mark("home", [this] { return Home(); });
+    for (int frame = 1; frame <= 30; ++frame) {
+      if (frame == c.hide_at) panel->node()->SetActive(false);
+      if (frame == c.destroy_at) engine::Node::Destroy(panel->node());
+      f.Run(1);
+    }
+    EXPECT_EQ(f.Text(), c.frames);
+    s.reset();
+  }
 }
 
 }  // namespace

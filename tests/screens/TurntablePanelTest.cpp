@@ -25,7 +25,9 @@
 #include "framework/UICenter.h"
 #include "screens/StartPanel.h"
 #include "screens/TurntablePanel.h"
+#include "support/FirstFrames.h"
 #include "support/HomeBoot.h"
+#include "support/HomePanelTest.h"
 #include "support/HomeLookTest.h"
 
 namespace {
@@ -137,46 +139,33 @@ TEST(TurntablePanelRulesTest, PointerRestsInsideTheDrawnSegment) {
   }
 }
 
-class TurntablePanelTest : public ::testing::Test {
+class TurntablePanelTest : public support::HomePanelTest {
  protected:
   void Open(const std::function<void()>& prepare = {}, AdsNetwork::Mode ads = AdsNetwork::Mode::FILL) {
-    boot = std::make_unique<support::HomeBoot>(support::HomeBoot::Options{.ads = ads});
-    ASSERT_TRUE(boot->BootToTitle());
-    support::SkipTutorial();
-    PD::isAudio = true;
-    if (prepare) prepare();
-    ASSERT_TRUE(boot->TitleToHome());
+    ASSERT_NO_FATAL_FAILURE(Home(
+        [&prepare] {
+          PD::isAudio = true;
+          if (prepare) prepare();
+        },
+        {.ads = ads}));
     ASSERT_TRUE(Enter());
   }
   // Through the home screen's wheel button, until the zoom has ended.
   bool Enter() {
-    boot->TapNode(boot->HomeNode("btn_turntable"));
-    if (!boot->StepUntil([] { return Ready(); }, 120)) return false;
-    panel = TP::instance;
+    if (!HomePanelTest::Enter("btn_turntable", "TurntablePanel")) return false;
+    panel = UICenter::GetPanel<TP>();
     engine::AudioSystem::Get().ClearPlayed();
     return true;
   }
-  static bool Ready() {
-    TP* p = TP::instance;
-    return p && UICenter::instance->IsCurrent("TurntablePanel") && p->isClick && !UICenter::instance->mask->activeSelf();
-  }
   static bool HomeReady() {
-    return UICenter::instance->IsCurrent("StartPanel") && StartPanel::instance->isClick &&
+    return UICenter::instance->IsCurrent("StartPanel") && UICenter::GetPanel<StartPanel>()->isClick &&
            !UICenter::instance->mask->activeSelf();
   }
-  void Step(int frames = 1) { boot->h().Step(frames); }
-  void Seconds(float s) { boot->h().StepSeconds(s); }
   engine::Node* At(const std::string& path) const { return panel->node()->Find(path); }
   static bool Shown(engine::Node* n) { return n && n->activeInHierarchy(); }
   static bool Click(engine::Node* n) {
     auto* b = n ? n->GetComponent<engine::Button>() : nullptr;
     return b && b->SimulateClick();
-  }
-  static int PlayedCount(const std::string& name) {
-    const auto& played = engine::AudioSystem::Get().Played();
-    return static_cast<int>(std::count_if(played.begin(), played.end(), [&name](const auto& r) {
-      return r.clip == name || r.clip.ends_with("/" + name);
-    }));
   }
   // The press pulse, the whole turn and the blink, then a frame more.
   void WholeSpin() { Seconds(0.1f + TP::kSpinSeconds + TP::kBlinkSeconds * TP::kBlinkSteps + 0.05f); }
@@ -200,9 +189,36 @@ class TurntablePanelTest : public ::testing::Test {
     ASSERT_TRUE(boot->StepUntil([] { return HomeReady(); }, 120));
   }
 
-  std::unique_ptr<support::HomeBoot> boot;
   TP* panel = nullptr;
 };
+
+// A free spin frame by frame: the turn, then the drawn segment blinks, then the prize. The
+// wheel hidden mid-turn still ends with the prize; destroyed, it ends quietly.
+TEST_F(TurntablePanelTest, SpinKeepsItsFrames) {
+  enum class Cut { NONE, HIDE, DESTROY };
+  for (const Cut cut : {Cut::NONE, Cut::HIDE, Cut::DESTROY}) {
+    SCOPED_TRACE(static_cast<int>(cut));
+    Open();
+    TP* p = panel;
+    const engine::Ref<engine::Node> alive(p->node());
+    const int32_t process = PD::turntable_process;
+    support::FirstFrames f(boot->h());
+    f.Mark("turning", [&] { return alive && p->spinning(); })
+        .Mark("lit", [&] { return alive && !p->spinning() && p->tlit_1->node()->activeSelf(); })
+        .Mark("prize", [&] { return PD::turntable_process != process; })
+        .Mark("popup", [&] { return alive && p->get_panel->activeSelf(); })
+        .Mark("gate", [&] { return alive && p->isClick && PD::turntable_process != process; });
+    ASSERT_TRUE(Click(p->btn_get));
+    f.Run(120);
+    if (cut == Cut::HIDE) UICenter::instance->OpenPanel("StartPanel", UIAnimType::NONE);
+    if (cut == Cut::DESTROY) engine::Node::Destroy(p->node());
+    f.Run(300);
+    EXPECT_EQ(f.Text(), cut == Cut::DESTROY ? "turning@6 lit@- prize@- popup@- gate@-"
+                                            : "turning@6 lit@306 prize@396 popup@396 gate@396");
+    boot = nullptr;
+    s.reset();
+  }
+}
 
 TEST_F(TurntablePanelTest, OpensOnTheFreeStage) {
   Open();
@@ -398,7 +414,7 @@ TEST_F(TurntablePanelTest, CloseAndReturnGoHomeKeepingTheStage) {
   ASSERT_TRUE(Click(panel->btn_close));
   ASSERT_TRUE(boot->StepUntil([] { return HomeReady(); }, 120));
   EXPECT_FALSE(panel->node()->activeSelf());
-  EXPECT_FLOAT_EQ(StartPanel::instance->node()->localScale().x, 1.f);
+  EXPECT_FLOAT_EQ(UICenter::GetPanel<StartPanel>()->node()->localScale().x, 1.f);
   EXPECT_EQ(PD::turntable_process, 2);
   ASSERT_TRUE(Enter());
   EXPECT_TRUE(Shown(panel->divider_bars[2]));
@@ -448,13 +464,13 @@ TEST_F(TurntablePanelLookTest, WheelAndPrizeDraw) {
   // Segment 1 lies right of the top at rest: the blue one (20 degrees past the top, 300 units out).
   const engine::Color blue = PixelAt(270 + 51, 480 - 60 - 141);
   EXPECT_GT(blue.b, blue.r + 0.2f);
-  TP::instance->CloseClick();
-  TP::instance->OnLotteryByFree();
+  UICenter::GetPanel<TP>()->CloseClick();
+  UICenter::GetPanel<TP>()->OnLotteryByFree();
   boot.h().StepSeconds(TP::kSpinSeconds + 0.1f);
   Shot("turntable_landed.png");
   boot.h().StepSeconds(TP::kBlinkSeconds * TP::kBlinkSteps + 0.5f);
   Shot("turntable_prize.png");
-  ASSERT_TRUE(TP::instance->get_panel->activeSelf());
+  ASSERT_TRUE(UICenter::GetPanel<TP>()->get_panel->activeSelf());
 }
 
 }  // namespace

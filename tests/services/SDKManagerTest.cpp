@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "data/PlayerDataManager.h"
+#include "data/ProfileAnalytics.h"
+#include "data/ProfileEvents.h"
 #include "engine/render/Camera.h"
 #include "engine/ComponentRegistry.h"
 #include "engine/Log.h"
@@ -64,6 +66,9 @@ class SDKManagerTest : public ::testing::Test {
   void SetUp() override {
     engine::ComponentRegistry::RegisterBuiltins();
     PlayerDataManager::ResetForTests();
+    // As the start-up wires them: the profile's news reach the controller and the bridge.
+    ProfileEvents::Wire(&GameManager::ProfileListener());
+    ProfileAnalytics::Wire(&SDKManager::EventSender());
     Pebblekit::LoadingScene::isInit = true;
     host = std::make_shared<FakeHost>();
     AndroidHost::Install(host);
@@ -84,6 +89,8 @@ class SDKManagerTest : public ::testing::Test {
     engine::Log::ClearCaptured();
   }
   void TearDown() override {
+    ProfileEvents::Wire(nullptr);
+    ProfileAnalytics::Wire(nullptr);
     AndroidHost::Install(nullptr);
     PlayerDataManager::ResetForTests();
     Pebblekit::LoadingScene::ResetForTests();

@@ -13,10 +13,11 @@
 #include "game/DigComponents.h"
 #include "game/GameComponents.h"
 #include "game/DigReplay.h"
-#include "replay/ReplayDriver.h"
 #include "replay/ReplayHooks.h"
+#include "replay/ReplayLauncher.h"
 #include "screens/ScreenComponents.h"
 #include "services/ServiceComponents.h"
+#include "start/StartUp.h"
 
 namespace support {
 
@@ -24,13 +25,14 @@ void ResetGameState() {
   Pebblekit::LoadingScene::ResetForTests();
   PlayerDataManager::ResetForTests();
   LoadConfigData::ResetForTests();
-  ReplayDriver::watch_again = nullptr;
+  ReplayLauncher::Wire(nullptr);
 }
 
 void SkipTutorial() { PlayerDataManager::teach_process = 9; }
 
 void RegisterAllComponents() {
-  // As the start-up wires it: every dig is recorded.
+  // As the start-up wires them: every dig is recorded.
+  StartUp::WireSeams();
   DigReplay::Wire(&ReplayHooks::Module());
   Pebblekit::RegisterFrameworkComponents();
   RegisterGameComponents();

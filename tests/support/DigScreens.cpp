@@ -32,10 +32,11 @@ GamePanel* DigScreens::OpenGamePanel() {
   return panel();
 }
 
-GamePanel* DigScreens::panel() const { return GamePanel::instance; }
+GamePanel* DigScreens::panel() const { return Pebblekit::UICenter::GetPanel<GamePanel>(); }
 
 engine::Node* DigScreens::Find(const std::string& path) const {
-  return GamePanel::instance ? GamePanel::instance->node()->Find(path) : nullptr;
+  GamePanel* p = panel();
+  return p ? p->node()->Find(path) : nullptr;
 }
 
 bool DigScreens::Click(const std::string& path) {

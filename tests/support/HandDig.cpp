@@ -23,7 +23,7 @@ bool DigToResults(HomeBoot& boot, const std::function<void()>& on_revive) {
 }
 
 bool SteerToResults(HomeBoot& boot, const std::function<void()>& on_revive) {
-  GamePanel* p = GamePanel::instance;
+  GamePanel* p = Pebblekit::UICenter::GetPanel<GamePanel>();
   engine::Input::InjectKey(SDLK_DOWN, true);
   for (int i = 0; i < 60 * 300 && (GameManager::instance->isOnDig || Shown(p->revive_panel)); ++i) {
     if (Shown(p->revive_panel) && on_revive) on_revive();
@@ -40,7 +40,7 @@ bool SteerToResults(HomeBoot& boot, const std::function<void()>& on_revive) {
 }
 
 bool CollectAndGoHome(HomeBoot& boot) {
-  GamePanel* p = GamePanel::instance;
+  GamePanel* p = Pebblekit::UICenter::GetPanel<GamePanel>();
   if (!boot.StepUntil(
           [p] { return !p->results_running() && p->isClick && p->btn_normal_get->node()->localScale().x == 1.f; },
           60 * 60))
@@ -48,7 +48,7 @@ bool CollectAndGoHome(HomeBoot& boot) {
   boot.TapNode(p->btn_normal_get->node());
   return boot.StepUntil(
       [p] {
-        StartPanel* home = StartPanel::instance;
+        StartPanel* home = Pebblekit::UICenter::GetPanel<StartPanel>();
         return Pebblekit::UICenter::instance->IsCurrent("StartPanel") && !p->node()->activeSelf() && home->isClick &&
                !home->mark->activeSelf();
       },

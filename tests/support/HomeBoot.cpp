@@ -94,17 +94,18 @@ bool HomeBoot::TitleToHome() {
   if (start == nullptr || !start->SimulateClick()) return false;
   return StepUntil(
       [] {
-        StartPanel* home = StartPanel::instance;
+        StartPanel* home = Pebblekit::UICenter::GetPanel<StartPanel>();
         return home && Pebblekit::UICenter::instance->IsCurrent("StartPanel") && home->isClick &&
                !Pebblekit::UICenter::instance->mask->activeSelf();
       },
       600);
 }
 
-StartPanel* HomeBoot::home() const { return StartPanel::instance; }
+StartPanel* HomeBoot::home() const { return Pebblekit::UICenter::GetPanel<StartPanel>(); }
 
 engine::Node* HomeBoot::HomeNode(const std::string& path) const {
-  return StartPanel::instance ? StartPanel::instance->node()->Find(path) : nullptr;
+  StartPanel* p = home();
+  return p ? p->node()->Find(path) : nullptr;
 }
 
 engine::Vec2 HomeBoot::CentreOf(engine::Node* node) {

@@ -42,7 +42,7 @@ class OverlayBoot {
   std::string Shot(const std::string& name);
 
   static bool Shown(const engine::Node* n);
-  // Keeps something a test puts on the game (the desktop controls) alive as long as the boot.
+  // Keeps something a test puts on the game (the key controls) alive as long as the boot.
   void Keep(std::shared_ptr<void> thing) { kept_.push_back(std::move(thing)); }
 
  private:

@@ -14,11 +14,11 @@
 #include "game/GameManager.h"
 #include "game/PlayerManager.h"
 #include "platform/AdsOverlay.h"
-#include "desktop/DesktopControls.h"
-#include "desktop/SaveNotice.h"
+#include "shell/KeyControls.h"
+#include "shell/SaveNotice.h"
 #include "screens/CollectionPanel.h"
 #include "screens/GamePanel.h"
-#include "replay/ReplayDriver.h"
+#include "replay/ReplayLauncher.h"
 #include "screens/StartPanel.h"
 #include "screens/TurntablePanel.h"
 
@@ -81,7 +81,7 @@ bool Results(OverlayBoot& s, int normal_items) {
   for (int i = 0; i < normal_items; ++i) pm.normal_list.push_back(1001 + i % 9);
   pm.rare_list.push_back(10002);
   pm.GameOver();
-  GamePanel* p = GamePanel::instance;
+  GamePanel* p = UICenter::GetPanel<GamePanel>();
   if (!s.StepUntil([p] { return p->results_running(); }, 60 * 15)) return false;
   const bool done = s.StepUntil(
       [p] {
@@ -96,7 +96,7 @@ bool Results(OverlayBoot& s, int normal_items) {
 // The desktop's own cards over the home screen, brought up by a key as in a window.
 bool HostKey(OverlayBoot& s, int sym, const char* card) {
   if (!Home(s)) return false;
-  auto controls = std::make_shared<DesktopControls>(s.h().world());
+  auto controls = std::make_shared<KeyControls>(s.h().world());
   s.Keep(controls);
   for (bool down : {true, false}) {
     SDL_Event e{};
@@ -110,7 +110,7 @@ bool HostKey(OverlayBoot& s, int sym, const char* card) {
 
 // The keys' focus frame on a screen, moved once by an arrow as a keyboard player would.
 bool Framed(OverlayBoot& s, int arrow) {
-  auto controls = std::make_shared<DesktopControls>(s.h().world());
+  auto controls = std::make_shared<KeyControls>(s.h().world());
   s.Keep(controls);
   for (bool down : {true, false}) {
     SDL_Event e{};
@@ -130,7 +130,7 @@ void Boosters() {
 
 // What start-up shows over the home screen about a save that is not as it was left, with the
 // figures and names of a real one.
-bool SaveCard(OverlayBoot& s, const std::vector<DesktopSave::Sentence>& says, SaveNotice::Kind kind) {
+bool SaveCard(OverlayBoot& s, const std::vector<SaveFile::Sentence>& says, SaveNotice::Kind kind) {
   if (!Home(s) || SaveNotice::Show(says, kind) == nullptr) return false;
   s.Step(2);
   return true;
@@ -178,7 +178,7 @@ std::vector<ScreenVisit> MakeTour() {
   tour.push_back(Hint(8, true));
   tour.push_back(Visit("wheel", Veteran, [](OverlayBoot& s) {
     return TapToDig(s) &&
-           s.StepUntil([] { return GamePanel::instance->turntable->localScale().x >= 0.999f; }, 120);
+           s.StepUntil([] { return UICenter::GetPanel<GamePanel>()->turntable->localScale().x >= 0.999f; }, 120);
   }));
   // Halfway through the cross-fade from the home screen: both screens show.
   tour.push_back(Visit("dig_cross_fade", Veteran, [](OverlayBoot& s) { return TapToDig(s) && (s.Step(8), true); }));
@@ -195,11 +195,11 @@ std::vector<ScreenVisit> MakeTour() {
       [](OverlayBoot& s) {
         if (!Digging(s)) return false;
         PlayerManager::instance->GameOver();
-        return s.StepUntil([] { return GamePanel::instance->isClick; }, 60) && (s.Seconds(0.6f), true);
+        return s.StepUntil([] { return UICenter::GetPanel<GamePanel>()->isClick; }, 60) && (s.Seconds(0.6f), true);
       }));
   tour.push_back(Visit("box", Veteran, [](OverlayBoot& s) {
     if (!Digging(s)) return false;
-    GamePanel::instance->ShowBoxPanel();
+    UICenter::GetPanel<GamePanel>()->ShowBoxPanel();
     s.Seconds(1.5f);
     return true;
   }));
@@ -208,9 +208,14 @@ std::vector<ScreenVisit> MakeTour() {
       [] {
         Veteran();
         // The "watch again" button shows where the program can play a dig in a window of its own.
-        ReplayDriver::watch_again = [](const DigRecording&) { return true; };
+        static struct : ReplayLauncher {
+          bool Launch(const DigRecording&) override { return true; }
+        } launcher;
+        ReplayLauncher::Wire(&launcher);
       },
-      [](OverlayBoot& s) { return Results(s, 5) && OverlayBoot::Shown(GamePanel::instance->btn_watch_again->node()); }));
+      [](OverlayBoot& s) {
+        return Results(s, 5) && OverlayBoot::Shown(UICenter::GetPanel<GamePanel>()->btn_watch_again->node());
+      }));
   tour.push_back(Visit(
       "results_golden_drill", [] { Veteran(); PD::item_golden_drill_count = 1; },
       [](OverlayBoot& s) { return Results(s, 14); }));
@@ -236,7 +241,7 @@ std::vector<ScreenVisit> MakeTour() {
       "album_card", [] { Veteran(); PD::RefreshNormalPicture(3, 1); },
       [](OverlayBoot& s) {
         if (!FromHome(s, "btn_collection", "CollectionPanel")) return false;
-        engine::Node* card = CollectionPanel::instance->CardOf(1004);
+        engine::Node* card = UICenter::GetPanel<CollectionPanel>()->CardOf(1004);
         if (card == nullptr) return false;
         s.boot().TapNode(card);
         s.Seconds(1.f);
@@ -335,12 +340,12 @@ std::vector<ScreenVisit> MakeTour() {
       [](OverlayBoot& s) {
         if (!Digging(s)) return false;
         PlayerManager::instance->GameOver();
-        return s.StepUntil([] { return GamePanel::instance->isClick; }, 60) && (s.Seconds(0.6f), true) &&
+        return s.StepUntil([] { return UICenter::GetPanel<GamePanel>()->isClick; }, 60) && (s.Seconds(0.6f), true) &&
                Framed(s, SDLK_UP);
       }));
   tour.push_back(Visit("focus_results", Veteran, [](OverlayBoot& s) { return Results(s, 5) && Framed(s, SDLK_LEFT); }));
-  tour.push_back(Visit("pause_card", Veteran, [](OverlayBoot& s) { return HostKey(s, SDLK_p, DesktopControls::kPauseName); }));
-  tour.push_back(Visit("key_help", Veteran, [](OverlayBoot& s) { return HostKey(s, SDLK_F1, DesktopControls::kHelpName); }));
+  tour.push_back(Visit("pause_card", Veteran, [](OverlayBoot& s) { return HostKey(s, SDLK_p, KeyControls::kPauseName); }));
+  tour.push_back(Visit("key_help", Veteran, [](OverlayBoot& s) { return HostKey(s, SDLK_F1, KeyControls::kHelpName); }));
   tour.push_back(Visit("save_read_only", Veteran, [](OverlayBoot& s) {
     return SaveCard(s, {{SAVE_READ_ONLY, {"/home/player/.local/share/Pebblekit/Delvora/prefs.db"}}},
                     SaveNotice::Kind::STRIP);

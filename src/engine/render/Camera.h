@@ -2,16 +2,17 @@
 
 #include "engine/Component.h"
 #include "engine/Math.h"
+#include "engine/ui/Canvas.h"
 
 namespace engine {
 
 // An orthographic camera looking down -z at its node's position. The render system keeps
 // aspect (output width / height) current. Screen positions are canvas units: the canvas is
-// 1080 wide, its height follows the aspect, origin top-left, y down.
+// Canvas::kWidth wide, its height follows the aspect, origin top-left, y down.
 // Template fields: "orthographicSize", "backgroundColor".
 class Camera : public Component {
  public:
-  static constexpr float kCanvasWidth = 1080.f;
+  static constexpr float kCanvasWidth = Canvas::kWidth;
 
   // Half the visible height in world units.
   float orthographicSize = 5.f;

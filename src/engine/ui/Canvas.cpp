@@ -12,7 +12,8 @@ namespace engine {
 namespace {
 
 struct CanvasState {
-  int width = 1080, height = 1920;
+  // Until the first frame sets it: an output of one pixel per canvas unit, at the layout height.
+  int width = static_cast<int>(Canvas::kWidth), height = static_cast<int>(Canvas::kLayoutMinHeight);
   std::vector<Canvas*> live;
 };
 

@@ -1,15 +1,18 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "data/GameLanguage.h"
 #include "engine/Component.h"
-#include "desktop/DesktopSave.h"
+#include "shell/SaveFile.h"
 
 namespace engine {
+class SqlitePrefStore;
 class Text;
-}
+class World;
+}  // namespace engine
 
 // What the player is told about the save when it is not as it was left. A save that cannot
 // be written keeps a strip at the top for the whole run; a recovered one shows a card until
@@ -18,7 +21,15 @@ class Text;
 class SaveNotice : public engine::Component {
  public:
   enum class Kind { STRIP, CARD };
-  static SaveNotice* Show(const std::vector<DesktopSave::Sentence>& says, Kind kind);
+  static SaveNotice* Show(const std::vector<SaveFile::Sentence>& says, Kind kind);
+  // What the save's opening found, when it is not as it was left: a line on the console, and
+  // the card (the strip while the store cannot be written) on screen.
+  static void ShowOpened(const SaveFile::Opened& opened);
+  // From the end of this frame on, the write strip follows a writable store's last write (a
+  // read-only store keeps the strip its opening put up).
+  static void FollowStore(engine::World& world, std::shared_ptr<engine::SqlitePrefStore> store);
+  // The card closed, when one is up (an automatic dig finds it in its way).
+  static void CloseCard();
   // The card on screen, if any (the automatic-dig driver presses its OK).
   static SaveNotice* Card();
   // Called every frame with the store's last write error: a strip while it is not empty, none
@@ -32,7 +43,7 @@ class SaveNotice : public engine::Component {
   void OnDestroy() override;
 
   Kind kind = Kind::STRIP;
-  std::vector<DesktopSave::Sentence> says;
+  std::vector<SaveFile::Sentence> says;
 
  private:
   void Words();

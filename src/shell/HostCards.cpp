@@ -1,4 +1,4 @@
-#include "desktop/HostCards.h"
+#include "shell/HostCards.h"
 
 #include <string>
 

@@ -5,7 +5,8 @@
 
 #include "start/StartUp.h"
 
-// The desktop program's command line, parsed and checked before anything starts.
+// The program's command line (a page's query in the browser), parsed and checked before anything
+// starts.
 struct CommandLine {
   StartUp::Options start;
   std::string data_dir, assets;
@@ -15,6 +16,11 @@ struct CommandLine {
   std::optional<int> frames;
   std::optional<double> seconds;
   std::string raster_cache;
+
+  // The frames --frames or --seconds of game time ask for; none: the run goes on until it quits.
+  std::optional<long long> FramesToRun() const;
+  // A run that plays a recording (--replay-last, --replay-file) and writes nothing to the save.
+  bool PlaysRecording() const { return start.replay_last || !start.replay_file.empty(); }
 
   // The options, or the exit code to stop with (0 after --help or --version, 2 with a message
   // on stderr for a bad argument).

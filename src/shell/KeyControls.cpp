@@ -1,4 +1,4 @@
-#include "desktop/DesktopControls.h"
+#include "shell/KeyControls.h"
 
 #include <SDL.h>
 
@@ -8,7 +8,7 @@
 #include "data/ExtraWords.h"
 #include "data/GameLanguage.h"
 #include "data/PlayerDataManager.h"
-#include "desktop/SaveNotice.h"
+#include "shell/SaveNotice.h"
 #include "engine/GamePause.h"
 #include "engine/Input.h"
 #include "engine/World.h"
@@ -63,21 +63,21 @@ bool Digging() { return GameManager::instance && GameManager::instance->isOnDig;
 
 }  // namespace
 
-DesktopControls::DesktopControls(engine::World& world)
+KeyControls::KeyControls(engine::World& world)
     : world_(world), pause_state_(world.Service<engine::GamePause>()), pointer_events_(Input::pointerEvents()) {
   hook_ = world_.AddHook(engine::World::Phase::AFTER_UPDATE, [this](engine::World&) { Tick(); });
 }
 
-DesktopControls::~DesktopControls() { world_.RemoveHook(hook_); }
+KeyControls::~KeyControls() { world_.RemoveHook(hook_); }
 
-const std::vector<int32_t>& DesktopControls::KeyMap() { return HostCards::KeyMap(); }
+const std::vector<int32_t>& KeyControls::KeyMap() { return HostCards::KeyMap(); }
 
-engine::Button* DesktopControls::MainButton() const {
+engine::Button* KeyControls::MainButton() const {
   if (focus_.kind != FocusTarget::Kind::BUTTON || !focus_.node) return nullptr;
   return focus_.node->GetComponent<engine::Button>();
 }
 
-void DesktopControls::Tick() {
+void KeyControls::Tick() {
   if (release_at_) {
     Input::InjectPointer(false, *release_at_);
     release_at_.reset();
@@ -104,7 +104,7 @@ void DesktopControls::Tick() {
   frame_.Show(show ? focus_.node.get() : nullptr);
 }
 
-void DesktopControls::Refocus() {
+void KeyControls::Refocus() {
   targets_ = FocusTargets::Collect(world_, HostCard());
   if (targets_.empty()) {
     // A switch's mask covers everything for a moment: the focus waits where it was, if its
@@ -117,7 +117,7 @@ void DesktopControls::Refocus() {
     focus_ = targets_[FocusTargets::Default(targets_)];
 }
 
-engine::Node* DesktopControls::HostCard() const {
+engine::Node* KeyControls::HostCard() const {
   if (pause_) return pause_.get();
   if (help_) return help_.get();
   if (AdsOverlay* ad = AdsOverlay::Current()) return RootOf(ad->node());
@@ -125,7 +125,7 @@ engine::Node* DesktopControls::HostCard() const {
   return nullptr;
 }
 
-void DesktopControls::WhilePaused() {
+void KeyControls::WhilePaused() {
   if (!pause_) Pause(true);
   if (pause_state_.paused(engine::GamePause::FOCUS)) return;
   if (AnyKey()) keys_in_use_ = true;
@@ -143,7 +143,7 @@ void DesktopControls::WhilePaused() {
   }
 }
 
-void DesktopControls::OnKeys() {
+void KeyControls::OnKeys() {
   if (AnyKey()) keys_in_use_ = true;
   if (Pressed(SDLK_p)) {
     Pause(true);
@@ -159,7 +159,7 @@ void DesktopControls::OnKeys() {
   if (const auto d = Arrow()) MoveFocus(*d);
 }
 
-void DesktopControls::SwitchSound() {
+void KeyControls::SwitchSound() {
   // With the options on screen, their own switch is pressed, so it shows the change.
   engine::Node* panel = pause_ ? nullptr : FocusTargets::CurrentPanel();
   engine::Node* sw = panel && panel->name() == "OptionPanel" ? panel->Find("bg/btn_audio") : nullptr;
@@ -172,7 +172,7 @@ void DesktopControls::SwitchSound() {
   Toast::Show(GameLanguage::GetWords(PlayerDataManager::isAudio ? SOUND_ON : SOUND_OFF));
 }
 
-void DesktopControls::Pause(bool on) {
+void KeyControls::Pause(bool on) {
   pause_state_.Set(on, engine::GamePause::PLAYER);
   if (on && !pause_) {
     ShowHelp(false);
@@ -185,7 +185,7 @@ void DesktopControls::Pause(bool on) {
   Refocus();
 }
 
-void DesktopControls::ShowHelp(bool on) {
+void KeyControls::ShowHelp(bool on) {
   if (on && !help_) help_ = engine::Ref<engine::Node>(HostCards::Keys([this] { ShowHelp(false); }));
   if (!on && help_) {
     engine::Node::Destroy(help_.get());
@@ -194,12 +194,12 @@ void DesktopControls::ShowHelp(bool on) {
   Refocus();
 }
 
-void DesktopControls::Press() {
+void KeyControls::Press() {
   if (!focus_.node || KeepsItsReward(focus_.node.get())) return;
   TapTarget(focus_);
 }
 
-void DesktopControls::Back() {
+void KeyControls::Back() {
   if (engine::Node* tip = help_ ? nullptr : FocusTargets::Tip(); tip && !HostCard()) {
     TapTarget({FocusTarget::Kind::TIP, engine::Ref<engine::Node>(tip)});
     return;
@@ -219,18 +219,18 @@ void DesktopControls::Back() {
   if (targets_.empty() && Digging() && ui && ui->IsCurrent("GamePanel")) Pause(true);
 }
 
-void DesktopControls::TapTarget(const FocusTarget& t) {
+void KeyControls::TapTarget(const FocusTarget& t) {
   if (const auto at = FocusTargets::TapPoint(world_, t)) Tap(*at);
 }
 
-void DesktopControls::Tap(Vec2 at) {
+void KeyControls::Tap(Vec2 at) {
   // A player's own press or drag is not cut into.
   if (release_at_ || Input::GetMouseButton(0)) return;
   Input::InjectPointer(true, at);
   release_at_ = at;
 }
 
-void DesktopControls::MoveFocus(Dir d) {
+void KeyControls::MoveFocus(Dir d) {
   if (targets_.empty() || !focus_.node) return;
   std::vector<Vec2> centres;
   for (const FocusTarget& t : targets_) centres.push_back(FocusTargets::CentreOf(t.node.get()));

@@ -32,7 +32,7 @@ class FocusTargets {
   // The names a screen's main button goes by, most wanted first: the first focus of a screen.
   static constexpr const char* kMainNames[] = {"btn_start", "btn_resume", "btn_ok", "btn_get", "btn_close"};
 
-  // Every target of the top layer: the buttons of host, a card of the desktop's own, when given;
+  // Every target of the top layer: the buttons of host, a card of the shell's own, when given;
   // else a tip of the current panel alone; else the current panel's buttons a tap reaches
   // (a pop-up covers the ones below it, a switch's mask every one), the open ground first on
   // the home screen. The dig's direction pad is never a target: the arrows hold it.

@@ -1,4 +1,4 @@
-#include "desktop/DesktopSave.h"
+#include "shell/SaveFile.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -12,7 +12,7 @@
 
 #include "data/GameLanguage.h"
 #include "data/LoadConfigData.h"
-#include "desktop/DataDirLock.h"
+#include "data/ProfileKeys.h"
 #include "engine/Log.h"
 #include "engine/Settings.h"
 #include "engine/SqlitePrefStore.h"
@@ -28,7 +28,9 @@ const std::string kShippedKey = "Tn8Kq2Wz5Lc7Hv3Jx6Bm9Pr4Fs1Dg0Ya";
 
 // A saved profile of 26 values (the shape of a real one), each enciphered under a key.
 std::map<std::string, std::string> ProfileRows(const std::string& key, int64_t coins) {
-  std::map<std::string, std::string> plain = {{"1101", std::to_string(coins)}, {"f01", "2,1,0,0"}, {"f02", "0,2,1,0"}};
+  std::map<std::string, std::string> plain = {{ProfileKeys::coin.key, std::to_string(coins)},
+                                              {ProfileKeys::normal_item_picture.key, "2,1,0,0"},
+                                              {ProfileKeys::rare_item_picture.key, "0,2,1,0"}};
   for (int i = 0; plain.size() < 26; ++i) plain["k" + std::to_string(i)] = std::to_string(i * 7);
   std::map<std::string, std::string> rows;
   for (const auto& [k, v] : plain) rows[k] = DataEncryption::Encrypt(v, key);
@@ -48,13 +50,13 @@ std::map<std::string, std::string> Snapshot(const fs::path& dir) {
 
 // What the screen says about the save in English, from the shipped words: the same as the
 // console's notice.
-std::string OnScreenInEnglish(const DesktopSave::Opened& r) {
+std::string OnScreenInEnglish(const SaveFile::Opened& r) {
   if (LoadConfigData::_Config_ExtraWordsManager.GetList().empty()) LoadConfigData::Init();
   GameLanguage::SetLanguage(GameLanguage::en);
-  return DesktopSave::Say(r.says);
+  return SaveFile::Say(r.says);
 }
 
-class DesktopSaveTest : public ::testing::Test {
+class SaveFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
     engine::Settings::Reset();
@@ -72,7 +74,7 @@ class DesktopSaveTest : public ::testing::Test {
     fs::remove_all(dir_, ec);
   }
 
-  fs::path File() const { return dir_ / DesktopSave::kFile; }
+  fs::path File() const { return dir_ / SaveFile::kFile; }
 
   void Write(const std::map<std::string, std::string>& rows) {
     engine::SqlitePrefStore store(File());
@@ -85,7 +87,7 @@ class DesktopSaveTest : public ::testing::Test {
 
 }  // namespace
 
-TEST_F(DesktopSaveTest, AKeyThatDoesNotFitTheProfileStopsBeforeAnyWrite) {
+TEST_F(SaveFileTest, AKeyThatDoesNotFitTheProfileStopsBeforeAnyWrite) {
   struct Case {
     const char* name;
     std::string key;
@@ -110,7 +112,7 @@ TEST_F(DesktopSaveTest, AKeyThatDoesNotFitTheProfileStopsBeforeAnyWrite) {
       Write(rows);
       const auto before = Snapshot(dir_);
       engine::Settings::Override("cipher_key", c.key);
-      const DesktopSave::Opened r = DesktopSave::Start(dir_);
+      const SaveFile::Opened r = SaveFile::Start(dir_);
       EXPECT_EQ(r.store, nullptr);
       EXPECT_NE(r.error.find(c.says), std::string::npos) << r.error;
       EXPECT_TRUE(Snapshot(dir_) == before);
@@ -118,7 +120,7 @@ TEST_F(DesktopSaveTest, AKeyThatDoesNotFitTheProfileStopsBeforeAnyWrite) {
   }
 }
 
-TEST_F(DesktopSaveTest, AnEarlierProfileGainsTheCheckValueAndLosesNothing) {
+TEST_F(SaveFileTest, AnEarlierProfileGainsTheCheckValueAndLosesNothing) {
   const auto rows = ProfileRows(kShippedKey, 4137);
   Write(rows);
   // A damaged value or two does not make the right key look wrong.
@@ -126,7 +128,7 @@ TEST_F(DesktopSaveTest, AnEarlierProfileGainsTheCheckValueAndLosesNothing) {
     engine::SqlitePrefStore store(File());
     ASSERT_TRUE(store.SetString("k1", "%%%"));
   }
-  DesktopSave::Opened r = DesktopSave::Start(dir_);
+  SaveFile::Opened r = SaveFile::Start(dir_);
   ASSERT_NE(r.store, nullptr) << r.error;
   EXPECT_TRUE(r.notice.empty());
   EXPECT_TRUE(r.store->HasKey(Pebblekit::KeyCheck::kKey));
@@ -134,16 +136,16 @@ TEST_F(DesktopSaveTest, AnEarlierProfileGainsTheCheckValueAndLosesNothing) {
     if (k != "k1") {
       EXPECT_EQ(r.store->GetString(k), v) << k;
     }
-  EXPECT_EQ(DataEncryption::Decipher(r.store->GetString("1101"), kShippedKey), "4137");
+  EXPECT_EQ(DataEncryption::Decipher(r.store->GetString(ProfileKeys::coin.key), kShippedKey), "4137");
   r.store.reset();
   // From now on another key is refused even though the check value is all it reads.
   engine::Settings::Override("cipher_key", "Zz9Yy8Xx7Ww6Vv5Uu4Tt3Ss2Rr1Qq0Pp");
-  EXPECT_EQ(DesktopSave::Start(dir_).store, nullptr);
+  EXPECT_EQ(SaveFile::Start(dir_).store, nullptr);
   engine::Settings::Reset();
-  EXPECT_NE(DesktopSave::Start(dir_).store, nullptr);
+  EXPECT_NE(SaveFile::Start(dir_).store, nullptr);
 }
 
-TEST_F(DesktopSaveTest, AnUnreadableStoreIsMovedAsideAndItsRowsSalvaged) {
+TEST_F(SaveFileTest, AnUnreadableStoreIsMovedAsideAndItsRowsSalvaged) {
   enum class Damage { HEADER, TRUNCATED, JUNK, WRONG_SCHEMA, FOLDER, TABLE_PAGE };
   struct Case {
     const char* name;
@@ -170,12 +172,12 @@ TEST_F(DesktopSaveTest, AnUnreadableStoreIsMovedAsideAndItsRowsSalvaged) {
     Write(rows);
     if (c.backup) {
       engine::SqlitePrefStore store(File());
-      ASSERT_TRUE(DesktopSave::Backup(store, dir_));
+      ASSERT_TRUE(SaveFile::Backup(store, dir_));
     }
     {
       // Played on after the backup.
       engine::SqlitePrefStore store(File());
-      ASSERT_TRUE(store.SetString("1101", DataEncryption::Encrypt("5000", kShippedKey)));
+      ASSERT_TRUE(store.SetString(ProfileKeys::coin.key, DataEncryption::Encrypt("5000", kShippedKey)));
     }
     const auto size = fs::file_size(File());
     switch (c.damage) {
@@ -212,7 +214,7 @@ TEST_F(DesktopSaveTest, AnUnreadableStoreIsMovedAsideAndItsRowsSalvaged) {
       }
     }
     const auto damaged = Snapshot(dir_);
-    const DesktopSave::Opened r = DesktopSave::Open(dir_);
+    const SaveFile::Opened r = SaveFile::Open(dir_);
     ASSERT_NE(r.store, nullptr) << r.error;
     EXPECT_TRUE(r.store->ok());
     EXPECT_NE(r.notice.find("was damaged and has been kept as prefs.db.damaged-"), std::string::npos) << r.notice;
@@ -237,26 +239,27 @@ TEST_F(DesktopSaveTest, AnUnreadableStoreIsMovedAsideAndItsRowsSalvaged) {
       EXPECT_TRUE(r.store->Values().empty());
     } else {
       for (const auto& [k, v] : rows)
-        if (k != "1101") {
+        if (k != ProfileKeys::coin.key) {
           EXPECT_EQ(r.store->GetString(k), v) << k;
         }
-      EXPECT_EQ(DataEncryption::Decipher(r.store->GetString("1101"), kShippedKey), std::to_string(c.coins));
+      EXPECT_EQ(DataEncryption::Decipher(r.store->GetString(ProfileKeys::coin.key), kShippedKey),
+                std::to_string(c.coins));
     }
     // The next start finds a sound store and says nothing.
     const auto values = r.store->Values();
-    const_cast<DesktopSave::Opened&>(r).store.reset();
-    const DesktopSave::Opened again = DesktopSave::Open(dir_);
+    const_cast<SaveFile::Opened&>(r).store.reset();
+    const SaveFile::Opened again = SaveFile::Open(dir_);
     ASSERT_NE(again.store, nullptr);
     EXPECT_TRUE(again.notice.empty()) << again.notice;
     EXPECT_EQ(again.store->Values(), values);
   }
 }
 
-TEST_F(DesktopSaveTest, ASaveLeftReadableByEveryoneBecomesPrivate) {
+TEST_F(SaveFileTest, ASaveLeftReadableByEveryoneBecomesPrivate) {
   Write(ProfileRows(kShippedKey, 1));
   fs::permissions(File(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
                               fs::perms::others_read);
-  const DesktopSave::Opened r = DesktopSave::Open(dir_);
+  const SaveFile::Opened r = SaveFile::Open(dir_);
   ASSERT_NE(r.store, nullptr);
   for (const char* suffix : {"", "-wal", "-shm"}) {
     const fs::path p = File().string() + suffix;
@@ -266,54 +269,32 @@ TEST_F(DesktopSaveTest, ASaveLeftReadableByEveryoneBecomesPrivate) {
   }
 }
 
-TEST_F(DesktopSaveTest, BackupsRollAndRestoreTheStore) {
+TEST_F(SaveFileTest, BackupsRollAndRestoreTheStore) {
   Write(ProfileRows(kShippedKey, 1));
   engine::SqlitePrefStore store(File());
-  for (int i = 0; i < DesktopSave::kKeepBackups + 3; ++i) {
-    ASSERT_TRUE(store.SetString("1101", DataEncryption::Encrypt(std::to_string(100 + i), kShippedKey)));
-    ASSERT_TRUE(DesktopSave::Backup(store, dir_));
+  for (int i = 0; i < SaveFile::kKeepBackups + 3; ++i) {
+    ASSERT_TRUE(store.SetString(ProfileKeys::coin.key, DataEncryption::Encrypt(std::to_string(100 + i), kShippedKey)));
+    ASSERT_TRUE(SaveFile::Backup(store, dir_));
   }
-  const auto backups = DesktopSave::Backups(dir_);
-  ASSERT_EQ(backups.size(), static_cast<size_t>(DesktopSave::kKeepBackups));
+  const auto backups = SaveFile::Backups(dir_);
+  ASSERT_EQ(backups.size(), static_cast<size_t>(SaveFile::kKeepBackups));
   // Newest first, each a whole store of its moment.
   for (size_t i = 0; i < backups.size(); ++i) {
     engine::SqlitePrefStore copy(backups[i]);
     ASSERT_TRUE(copy.ok()) << backups[i];
-    EXPECT_EQ(DataEncryption::Decipher(copy.GetString("1101"), kShippedKey),
-              std::to_string(100 + DesktopSave::kKeepBackups + 2 - static_cast<int>(i)));
+    EXPECT_EQ(DataEncryption::Decipher(copy.GetString(ProfileKeys::coin.key), kShippedKey),
+              std::to_string(100 + SaveFile::kKeepBackups + 2 - static_cast<int>(i)));
     EXPECT_EQ(copy.Values().size(), 26u);
   }
   // An empty store makes no backup.
   const fs::path empty_dir = dir_ / "empty";
   fs::create_directories(empty_dir);
-  engine::SqlitePrefStore empty(empty_dir / DesktopSave::kFile);
-  EXPECT_TRUE(DesktopSave::Backup(empty, empty_dir));
-  EXPECT_TRUE(DesktopSave::Backups(empty_dir).empty());
+  engine::SqlitePrefStore empty(empty_dir / SaveFile::kFile);
+  EXPECT_TRUE(SaveFile::Backup(empty, empty_dir));
+  EXPECT_TRUE(SaveFile::Backups(empty_dir).empty());
 }
 
-TEST_F(DesktopSaveTest, OneLockPerDataDir) {
-  engine::DataDirLock first;
-  ASSERT_EQ(first.Acquire(dir_), engine::DataDirLock::Result::LOCKED);
-  {
-    engine::DataDirLock second;
-    EXPECT_EQ(second.Acquire(dir_), engine::DataDirLock::Result::BUSY);
-    EXPECT_NE(second.error().find("another copy of Delvora is already running on " + dir_.string()),
-              std::string::npos);
-    EXPECT_FALSE(second.held());
-  }
-  // A moved lock is still held; released, the dir can be taken again.
-  engine::DataDirLock moved = std::move(first);
-  EXPECT_TRUE(moved.held());
-  EXPECT_FALSE(first.held());
-  engine::DataDirLock third;
-  EXPECT_EQ(third.Acquire(dir_), engine::DataDirLock::Result::BUSY);
-  moved = engine::DataDirLock();
-  EXPECT_EQ(third.Acquire(dir_), engine::DataDirLock::Result::LOCKED);
-  EXPECT_EQ(fs::status(dir_ / engine::DataDirLock::kFile).permissions() & fs::perms::all,
-            fs::perms::owner_read | fs::perms::owner_write);
-}
-
-TEST_F(DesktopSaveTest, AValueThatNoLongerDeciphersComesBackFromTheNewestBackupHoldingItWhole) {
+TEST_F(SaveFileTest, AValueThatNoLongerDeciphersComesBackFromTheNewestBackupHoldingItWhole) {
   const std::string coins = DataEncryption::Encrypt("41370000000000000000", kShippedKey);  // two blocks
   ASSERT_EQ(coins.size(), 44u);
   auto flip = [](std::string v, size_t at) {
@@ -334,20 +315,20 @@ TEST_F(DesktopSaveTest, AValueThatNoLongerDeciphersComesBackFromTheNewestBackupH
     fs::remove_all(dir_);
     fs::create_directories(dir_);
     auto rows = ProfileRows(kShippedKey, 1);
-    rows["1101"] = coins;
+    rows[ProfileKeys::coin.key] = coins;
     rows[Pebblekit::KeyCheck::kKey] = DataEncryption::Encrypt(Pebblekit::KeyCheck::kText, kShippedKey);
     Write(rows);
     {
       engine::SqlitePrefStore store(File());
-      ASSERT_TRUE(DesktopSave::Backup(store, dir_));
+      ASSERT_TRUE(SaveFile::Backup(store, dir_));
       // A later backup that holds the value damaged already is passed over.
-      ASSERT_TRUE(store.SetString("1101", c.damaged));
+      ASSERT_TRUE(store.SetString(ProfileKeys::coin.key, c.damaged));
       ASSERT_TRUE(store.SetString("k3", "%%%"));
-      ASSERT_TRUE(DesktopSave::Backup(store, dir_));
+      ASSERT_TRUE(SaveFile::Backup(store, dir_));
     }
-    const DesktopSave::Opened r = DesktopSave::Start(dir_);
+    const SaveFile::Opened r = SaveFile::Start(dir_);
     ASSERT_NE(r.store, nullptr) << r.error;
-    EXPECT_EQ(r.store->GetString("1101"), coins);
+    EXPECT_EQ(r.store->GetString(ProfileKeys::coin.key), coins);
     EXPECT_EQ(r.store->GetString("k3"), rows["k3"]);
     EXPECT_NE(r.notice.find("2 damaged saved values (1101, k3) were restored from the backup prefs-"), std::string::npos)
         << r.notice;
@@ -357,10 +338,10 @@ TEST_F(DesktopSaveTest, AValueThatNoLongerDeciphersComesBackFromTheNewestBackupH
   fs::remove_all(dir_);
   fs::create_directories(dir_);
   auto rows = ProfileRows(kShippedKey, 1);
-  rows["1101"] = "%%%";
+  rows[ProfileKeys::coin.key] = "%%%";
   Write(rows);
-  const DesktopSave::Opened r = DesktopSave::Start(dir_);
+  const SaveFile::Opened r = SaveFile::Start(dir_);
   ASSERT_NE(r.store, nullptr) << r.error;
-  EXPECT_EQ(r.store->GetString("1101"), "%%%");
+  EXPECT_EQ(r.store->GetString(ProfileKeys::coin.key), "%%%");
   EXPECT_TRUE(r.notice.empty()) << r.notice;
 }

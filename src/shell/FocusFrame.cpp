@@ -1,4 +1,4 @@
-#include "desktop/FocusFrame.h"
+#include "shell/FocusFrame.h"
 
 #include <algorithm>
 #include <string>

@@ -4,9 +4,9 @@
 #include <optional>
 #include <vector>
 
-#include "desktop/FocusFrame.h"
-#include "desktop/FocusTargets.h"
-#include "desktop/HostCards.h"
+#include "shell/FocusFrame.h"
+#include "shell/FocusTargets.h"
+#include "shell/HostCards.h"
 #include "engine/Math.h"
 #include "engine/Node.h"
 
@@ -16,7 +16,7 @@ class GamePause;
 class World;
 }  // namespace engine
 
-// The desktop player's keys (a gamepad arrives as the same keys, see engine::Gamepad).
+// The player's keys (a game controller, where the shell opens one, arrives as the same keys).
 // On every screen a focus frame sits on one of the buttons a tap would reach (the home
 // screen's open ground first, so Enter digs at once); the arrows move it to the nearest button
 // that way, Enter or Space press it as a tap at its centre (refused wherever a tap would be:
@@ -25,12 +25,12 @@ class World;
 // frame shows only on a pop-up. P pauses behind the pause card (focus loss pauses too and
 // keeps the card up until the player is back), M switches the sound, F1 or "?" shows the key
 // card. The mouse hides the frame until the next key.
-class DesktopControls {
+class KeyControls {
  public:
-  explicit DesktopControls(engine::World& world);
-  ~DesktopControls();
-  DesktopControls(const DesktopControls&) = delete;
-  DesktopControls& operator=(const DesktopControls&) = delete;
+  explicit KeyControls(engine::World& world);
+  ~KeyControls();
+  KeyControls(const KeyControls&) = delete;
+  KeyControls& operator=(const KeyControls&) = delete;
 
   using Dir = FocusTargets::Dir;
 
@@ -65,7 +65,7 @@ class DesktopControls {
   void Back();
   void MoveFocus(Dir d);
   void Refocus();
-  // The desktop's own card on top, when one is up (pause, keys, an ad, a save notice).
+  // The shell's own card on top, when one is up (pause, keys, an ad, a save notice).
   engine::Node* HostCard() const;
   // Taps at a canvas point through the pointer, released the next frame.
   void Tap(engine::Vec2 at);

@@ -9,7 +9,7 @@ class Node;
 class Text;
 }  // namespace engine
 
-// The desktop's own cards in the game's panel style (the panel frame, its ribbon and inset):
+// The shell's own cards in the game's panel style (the panel frame, its ribbon and inset):
 // the pause card, with Resume, the sound switch and the key list, and the key card. Each fills
 // the screen behind a dim that takes every tap, so nothing below is pressed while it shows.
 class HostCards {

@@ -1,4 +1,4 @@
-#include "desktop/CommandLine.h"
+#include "shell/CommandLine.h"
 
 #include <CLI/CLI.hpp>
 
@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <regex>
+
+#include "engine/App.h"
 
 namespace {
 
@@ -131,4 +133,14 @@ CommandLine::Parsed CommandLine::Parse(int argc, char** argv) {
   if (!s.screenshot.empty() && std::filesystem::path(s.screenshot).extension() != ".png")
     return Usage("--screenshot: the file must end in .png");
   return {std::move(o), 0};
+}
+
+std::optional<long long> CommandLine::FramesToRun() const {
+  if (frames) return *frames;
+  // Counted in whole steps per second: the float step's error would cost a long run frames.
+  if (seconds) {
+    const double per_second = std::round(1.0 / engine::App::kStep);
+    return static_cast<long long>(std::ceil(*seconds * per_second - 1e-6));
+  }
+  return std::nullopt;
 }

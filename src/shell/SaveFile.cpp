@@ -1,4 +1,4 @@
-#include "desktop/DesktopSave.h"
+#include "shell/SaveFile.h"
 
 #include <sys/stat.h>
 
@@ -10,10 +10,13 @@
 
 #include "data/ExtraWords.h"
 #include "data/GameLanguage.h"
+#include "data/ProfileKeys.h"
 #include "engine/Log.h"
 #include "engine/SqlitePrefStore.h"
+#include "framework/ArchivingBase.h"
 #include "framework/DataEncryption.h"
 #include "framework/KeyCheck.h"
+#include "replay/DigRecording.h"
 
 namespace fs = std::filesystem;
 
@@ -59,7 +62,7 @@ bool IsOwnFolder(const fs::path& dir) {
 std::vector<fs::path> DamagedStores(const fs::path& dir) {
   std::vector<fs::path> out;
   std::error_code ec;
-  const std::string prefix = std::string(DesktopSave::kFile) + ".damaged-";
+  const std::string prefix = std::string(SaveFile::kFile) + ".damaged-";
   for (const auto& e : fs::directory_iterator(dir, ec)) {
     const std::string name = e.path().filename().string();
     const bool side = name.size() > 4 && (name.compare(name.size() - 4, 4, "-wal") == 0 ||
@@ -70,6 +73,12 @@ std::vector<fs::path> DamagedStores(const fs::path& dir) {
   return out;
 }
 
+// A key with the text its first read stores.
+template <typename T>
+std::pair<const std::string, std::string> Fresh(const SavedValue<T>& value) {
+  return {value.key, Pebblekit::ArchivingBase::ValueText(value.fallback)};
+}
+
 // The WAL and shared memory of a damaged store, once its rows are in the new one.
 void RemoveSideFiles(const fs::path& aside) {
   std::error_code ec;
@@ -78,13 +87,21 @@ void RemoveSideFiles(const fs::path& aside) {
 
 }  // namespace
 
-bool DesktopSave::HoldsProgress(const std::map<std::string, std::string>& rows) {
+bool SaveFile::HoldsProgress(const std::map<std::string, std::string>& rows) {
   // What a first start stores, for the values that only go up or away from it with play.
-  static const std::map<std::string, std::string> fresh = {{"1101", "1000"}, {"teach", "0"}, {"bdpth", "0"},
-                                                           {"bcoin", "0"},    {"1201", "1"},  {"1202", "1"},
-                                                           {"1203", "1"},     {"pphgr", "0"}, {"pphbr", "0"},
-                                                           {"pphwr", "0"}};
-  if (rows.count("lastdig") || rows.count("9526")) return true;
+  using K = ProfileKeys;
+  static const std::map<std::string, std::string> fresh = {
+      Fresh(K::coin),
+      Fresh(K::teach_process),
+      Fresh(K::best_depth),
+      Fresh(K::best_coin),
+      Fresh(K::fish_line_strength_level),
+      Fresh(K::fish_line_length_level),
+      Fresh(K::offline_income_level),
+      Fresh(K::golden_robot_count),
+      Fresh(K::boom_robot_count),
+      Fresh(K::wind_robot_count)};
+  if (rows.count(DigRecording::kKey) || rows.count(K::dollar_marker.key)) return true;
   for (const auto& [key, value] : fresh) {
     const auto it = rows.find(key);
     if (it == rows.end()) continue;
@@ -97,7 +114,7 @@ bool DesktopSave::HoldsProgress(const std::map<std::string, std::string>& rows) 
   return false;
 }
 
-std::string DesktopSave::Stamp() {
+std::string SaveFile::Stamp() {
   const auto now = std::chrono::system_clock::now();
   const std::time_t t = std::chrono::system_clock::to_time_t(now);
   const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
@@ -110,7 +127,7 @@ std::string DesktopSave::Stamp() {
   return out;
 }
 
-std::vector<fs::path> DesktopSave::Backups(const fs::path& dir) {
+std::vector<fs::path> SaveFile::Backups(const fs::path& dir) {
   std::vector<fs::path> out;
   if (!IsOwnFolder(dir / kBackupDir)) return out;
   std::error_code ec;
@@ -125,7 +142,7 @@ std::vector<fs::path> DesktopSave::Backups(const fs::path& dir) {
   return out;
 }
 
-DesktopSave::Opened DesktopSave::Open(const fs::path& dir) {
+SaveFile::Opened SaveFile::Open(const fs::path& dir) {
   Opened r;
   const fs::path file = dir / kFile;
   std::error_code ec;
@@ -224,7 +241,7 @@ DesktopSave::Opened DesktopSave::Open(const fs::path& dir) {
   return r;
 }
 
-std::string DesktopSave::Say(const std::vector<Sentence>& says) {
+std::string SaveFile::Say(const std::vector<Sentence>& says) {
   std::string text;
   for (const Sentence& s : says) {
     if (!text.empty()) text += ' ';
@@ -233,7 +250,7 @@ std::string DesktopSave::Say(const std::vector<Sentence>& says) {
   return text;
 }
 
-void DesktopSave::RecoverEmpty(engine::SqlitePrefStore& store, const fs::path& dir, Opened& r) {
+void SaveFile::RecoverEmpty(engine::SqlitePrefStore& store, const fs::path& dir, Opened& r) {
   const auto damaged = DamagedStores(dir);
   const auto backups = Backups(dir);
   if (damaged.empty() && backups.empty()) return;
@@ -284,7 +301,7 @@ void DesktopSave::RecoverEmpty(engine::SqlitePrefStore& store, const fs::path& d
   engine::Log::Error(r.notice);
 }
 
-DesktopSave::Opened DesktopSave::Start(const fs::path& dir, bool backup) {
+SaveFile::Opened SaveFile::Start(const fs::path& dir, bool backup) {
   Opened r;
   r.error = Pebblekit::KeyCheck::KeySettingError();
   if (!r.error.empty()) return r;
@@ -303,7 +320,7 @@ DesktopSave::Opened DesktopSave::Start(const fs::path& dir, bool backup) {
   return r;
 }
 
-std::string DesktopSave::RepairFromBackups(engine::SqlitePrefStore& store, const fs::path& dir,
+std::string SaveFile::RepairFromBackups(engine::SqlitePrefStore& store, const fs::path& dir,
                                            std::vector<Sentence>* says) {
   std::vector<std::string> broken;
   for (const auto& [key, value] : store.Values())
@@ -336,7 +353,7 @@ std::string DesktopSave::RepairFromBackups(engine::SqlitePrefStore& store, const
   return notice;
 }
 
-bool DesktopSave::Backup(engine::SqlitePrefStore& store, const fs::path& dir) {
+bool SaveFile::Backup(engine::SqlitePrefStore& store, const fs::path& dir) {
   if (store.Values().empty()) return true;
   std::error_code ec;
   const fs::path backups = dir / kBackupDir;

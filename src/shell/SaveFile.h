@@ -15,7 +15,7 @@ class SqlitePrefStore;
 // saved value kept, nothing written, the player told); or a damaged one, moved aside to a
 // dated file (never deleted) with its readable rows, and the newest backup's for the rest,
 // in a fresh store. Also the rolling backups in backups/ from which a store can be restored.
-class DesktopSave {
+class SaveFile {
  public:
   static constexpr const char* kFile = "prefs.db";
   static constexpr const char* kBackupDir = "backups";

@@ -1,4 +1,4 @@
-#include "desktop/FocusTargets.h"
+#include "shell/FocusTargets.h"
 
 #include <cmath>
 #include <string>

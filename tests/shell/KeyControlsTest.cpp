@@ -1,4 +1,4 @@
-#include "desktop/DesktopControls.h"
+#include "shell/KeyControls.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -27,14 +27,14 @@ namespace {
 
 using PD = PlayerDataManager;
 using Pebblekit::UICenter;
-using Dir = DesktopControls::Dir;
+using Dir = KeyControls::Dir;
 
 bool Shown(const engine::Node* n) { return n && n->activeInHierarchy(); }
 
-// The real game with the desktop controls on it; keys arrive as SDL events, as from a window.
-class DesktopControlsTest : public ::testing::Test {
+// The real game with the key controls on it; keys arrive as SDL events, as from a window.
+class KeyControlsTest : public ::testing::Test {
  protected:
-  DesktopControlsTest() : controls(boot.h().world()) {}
+  KeyControlsTest() : controls(boot.h().world()) {}
 
   void Key(int sym, bool down) {
     SDL_Event e{};
@@ -58,16 +58,16 @@ class DesktopControlsTest : public ::testing::Test {
   }
 
   support::HomeBoot boot;
-  DesktopControls controls;
+  KeyControls controls;
 };
 
-TEST_F(DesktopControlsTest, EnterPressesTheTitleStartAndThenDigsFromHome) {
+TEST_F(KeyControlsTest, EnterPressesTheTitleStartAndThenDigsFromHome) {
   ASSERT_TRUE(boot.BootToTitle());
   EXPECT_EQ(controls.MainButton()->node()->name(), "btn_start");
   Press(SDLK_RETURN);
   ASSERT_TRUE(boot.StepUntil([] { return UICenter::instance->IsCurrent("StartPanel"); }, 600));
   ASSERT_TRUE(boot.StepUntil(
-      [] { return StartPanel::instance->isClick && !UICenter::instance->mask->activeSelf(); }, 600));
+      [] { return UICenter::GetPanel<StartPanel>()->isClick && !UICenter::instance->mask->activeSelf(); }, 600));
   EXPECT_EQ(controls.MainButton(), nullptr) << "the home screen digs on open ground";
   Press(SDLK_SPACE);
   EXPECT_TRUE(Current("GamePanel"));
@@ -76,7 +76,7 @@ TEST_F(DesktopControlsTest, EnterPressesTheTitleStartAndThenDigsFromHome) {
 
 // A whole dig played from the keyboard: Space digs, the arrow steers, and Enter alone gets
 // through what follows (the revive offer declined, a box taken, the haul collected).
-TEST_F(DesktopControlsTest, EnterAloneGetsFromTheDigsEndBackHome) {
+TEST_F(KeyControlsTest, EnterAloneGetsFromTheDigsEndBackHome) {
   ASSERT_TRUE(boot.BootToHome());
   const int64_t coins = PD::coin;
   Press(SDLK_SPACE);
@@ -84,13 +84,14 @@ TEST_F(DesktopControlsTest, EnterAloneGetsFromTheDigsEndBackHome) {
   // Down until the dig ends or stops at the revive offer; Enter takes it from there.
   Key(SDLK_DOWN, true);
   ASSERT_TRUE(boot.StepUntil(
-      [] { return !GameManager::instance->isOnDig || Shown(GamePanel::instance->revive_panel); }, 60 * 300));
+      [] { return !GameManager::instance->isOnDig || Shown(UICenter::GetPanel<GamePanel>()->revive_panel); },
+      60 * 300));
   Key(SDLK_DOWN, false);
   bool home = false;
   for (int i = 0; i < 40 && !home; ++i) {
     Press(SDLK_RETURN);
     home = boot.StepUntil(
-        [] { return UICenter::instance->IsCurrent("StartPanel") && StartPanel::instance->isClick; }, 30);
+        [] { return UICenter::instance->IsCurrent("StartPanel") && UICenter::GetPanel<StartPanel>()->isClick; }, 30);
   }
   EXPECT_TRUE(home);
   EXPECT_GT(PD::coin, coins) << "the haul was collected";
@@ -98,7 +99,7 @@ TEST_F(DesktopControlsTest, EnterAloneGetsFromTheDigsEndBackHome) {
 
 // Space during the switch from the title to home: the mask covers the screen and the home
 // gate is shut, so the tap it makes is refused, as a player's would be.
-TEST_F(DesktopControlsTest, MainButtonDuringASwitchIsRefusedLikeATap) {
+TEST_F(KeyControlsTest, MainButtonDuringASwitchIsRefusedLikeATap) {
   ASSERT_TRUE(boot.BootToTitle());
   Press(SDLK_RETURN);
   ASSERT_TRUE(boot.StepUntil([] { return UICenter::instance->mask->activeSelf(); }, 600));
@@ -106,14 +107,17 @@ TEST_F(DesktopControlsTest, MainButtonDuringASwitchIsRefusedLikeATap) {
   step();
   Key(SDLK_SPACE, false);
   ASSERT_TRUE(boot.StepUntil(
-      [] { return StartPanel::instance && StartPanel::instance->isClick && !UICenter::instance->mask->activeSelf(); },
+      [] {
+        const StartPanel* home = UICenter::GetPanel<StartPanel>();
+        return home && home->isClick && !UICenter::instance->mask->activeSelf();
+      },
       600));
   step(10);
   EXPECT_TRUE(Current("StartPanel"));
   EXPECT_FALSE(GameManager::instance->isOnDig);
 }
 
-TEST_F(DesktopControlsTest, PKeyAndFocusLossPauseBehindACard) {
+TEST_F(KeyControlsTest, PKeyAndFocusLossPauseBehindACard) {
   ASSERT_TRUE(boot.BootToTitle());
   struct Case {
     const char* how;
@@ -150,7 +154,7 @@ TEST_F(DesktopControlsTest, PKeyAndFocusLossPauseBehindACard) {
   }
 }
 
-TEST_F(DesktopControlsTest, MSwitchesTheSoundSettingAndHelpCardListsTheKeys) {
+TEST_F(KeyControlsTest, MSwitchesTheSoundSettingAndHelpCardListsTheKeys) {
   ASSERT_TRUE(boot.BootToTitle());
   const bool before = PD::isAudio;
   Press(SDLK_m);
@@ -173,13 +177,13 @@ TEST_F(DesktopControlsTest, MSwitchesTheSoundSettingAndHelpCardListsTheKeys) {
       Press(SDLK_F1);
     }
     ASSERT_TRUE(controls.helpShown());
-    engine::Node* card = boot.h().world().FindNodeByName(DesktopControls::kHelpName);
+    engine::Node* card = boot.h().world().FindNodeByName(KeyControls::kHelpName);
     ASSERT_NE(card, nullptr);
     int lines = 0;
     std::string all;
     for (int i = 0; engine::Node* n = card->Find("card/keys/line" + std::to_string(i)); ++i, ++lines)
       all += n->GetComponent<engine::Text>()->text + "\n";
-    EXPECT_EQ(lines, int(DesktopControls::KeyMap().size()));
+    EXPECT_EQ(lines, int(KeyControls::KeyMap().size()));
     for (const char* key : {"\nP:", "\nM:", "[", "]", "- /", "=", "F1", "F3", "F11", "Esc", "Enter", "Start"})
       EXPECT_NE(all.find(key), std::string::npos) << key << " in\n" << all;
     EXPECT_EQ(controls.focused()->name(), "btn_ok");
@@ -193,7 +197,7 @@ TEST_F(DesktopControlsTest, MSwitchesTheSoundSettingAndHelpCardListsTheKeys) {
 // The options, over the home screen: the frame is on the close button at once, Down walks it
 // strictly downwards until nothing is lower, Up climbs back, Enter presses the framed switch
 // through its own click path, Esc closes the screen.
-TEST_F(DesktopControlsTest, ArrowsMoveAVisibleFocusOnEveryScreen) {
+TEST_F(KeyControlsTest, ArrowsMoveAVisibleFocusOnEveryScreen) {
   ASSERT_TRUE(boot.BootToHome());
   auto name = [this] { return controls.focused() ? controls.focused()->name() : std::string("none"); };
   step(2);
@@ -209,7 +213,7 @@ TEST_F(DesktopControlsTest, ArrowsMoveAVisibleFocusOnEveryScreen) {
   };
   // The frame sits around whatever is focused, judged by the screen's own layout.
   auto framed = [this] {
-    engine::Node* frame = boot.h().world().FindNodeByName(DesktopControls::kFocusName);
+    engine::Node* frame = boot.h().world().FindNodeByName(KeyControls::kFocusName);
     if (frame == nullptr || controls.focused() == nullptr) return false;
     const engine::Rect b = controls.focused()->GetComponent<engine::RectTransform>()->WorldRect();
     const engine::Rect top = frame->Find("gold0")->GetComponent<engine::RectTransform>()->WorldRect();
@@ -263,7 +267,7 @@ TEST_F(DesktopControlsTest, ArrowsMoveAVisibleFocusOnEveryScreen) {
 }
 
 // The mouse takes the frame away as soon as it moves; the next key brings it back where it was.
-TEST_F(DesktopControlsTest, MouseHidesTheFrameUntilTheNextKey) {
+TEST_F(KeyControlsTest, MouseHidesTheFrameUntilTheNextKey) {
   ASSERT_TRUE(boot.BootToHome());
   Press(SDLK_RIGHT);
   engine::Node* at = controls.focused();
@@ -276,7 +280,7 @@ TEST_F(DesktopControlsTest, MouseHidesTheFrameUntilTheNextKey) {
   engine::Input::HandleSdlEvent(motion);
   step(2);
   EXPECT_FALSE(controls.frameShown());
-  EXPECT_EQ(boot.h().world().FindNodeByName(DesktopControls::kFocusName), nullptr);
+  EXPECT_EQ(boot.h().world().FindNodeByName(KeyControls::kFocusName), nullptr);
   Press(SDLK_LEFT);
   EXPECT_TRUE(controls.frameShown());
   EXPECT_NE(controls.focused(), nullptr);
@@ -285,7 +289,7 @@ TEST_F(DesktopControlsTest, MouseHidesTheFrameUntilTheNextKey) {
 // The "Upgrade your drill!" tip closes on a tap: Enter at the frame it shows does what a tap
 // there would (nothing while it slides in), never starts a dig behind it nor skips its lesson;
 // once it takes taps, Enter closes it and the lesson goes on, and only the next Enter digs.
-TEST_F(DesktopControlsTest, EnterOnTheUpgradeTipClosesItAndNeverDigs) {
+TEST_F(KeyControlsTest, EnterOnTheUpgradeTipClosesItAndNeverDigs) {
   ASSERT_TRUE(boot.BootToTitle());
   PD::teach_process = 1;
   ASSERT_TRUE(boot.TitleToHome());
@@ -314,15 +318,15 @@ TEST_F(DesktopControlsTest, EnterOnTheUpgradeTipClosesItAndNeverDigs) {
 
 // The first dig's tutorial card closes on a touch once it takes one; Esc closes it just so,
 // and does not pause the dig as well.
-TEST_F(DesktopControlsTest, EscClosesTheFirstDigsCardWithoutPausing) {
+TEST_F(KeyControlsTest, EscClosesTheFirstDigsCardWithoutPausing) {
   ASSERT_TRUE(boot.BootToTitle());
   PD::teach_process = 0;
   ASSERT_TRUE(boot.TitleToHome());
-  ASSERT_TRUE(boot.StepUntil([] { return StartPanel::instance->isClick && !UICenter::instance->mask->activeSelf(); },
-                             600));
+  ASSERT_TRUE(boot.StepUntil(
+      [] { return UICenter::GetPanel<StartPanel>()->isClick && !UICenter::instance->mask->activeSelf(); }, 600));
   Press(SDLK_RETURN);
   ASSERT_TRUE(boot.StepUntil([] { return GameManager::instance->isOnDig; }, 60 * 8));
-  engine::Button* card = GamePanel::instance->teach1;
+  engine::Button* card = UICenter::GetPanel<GamePanel>()->teach1;
   ASSERT_NE(card, nullptr);
   ASSERT_TRUE(boot.StepUntil([card] { return Shown(card->node()) && card->interactable; }, 60 * 8));
   Press(SDLK_ESCAPE);
@@ -336,7 +340,7 @@ TEST_F(DesktopControlsTest, EscClosesTheFirstDigsCardWithoutPausing) {
 // In a dig, Esc has nothing to close: it pauses behind the pause card, whose frame starts on
 // Resume; the arrows reach the sound switch, Enter flips it (the label follows), and Resume
 // plays on.
-TEST_F(DesktopControlsTest, EscInADigOpensThePauseCard) {
+TEST_F(KeyControlsTest, EscInADigOpensThePauseCard) {
   ASSERT_TRUE(boot.BootToTitle());
   PD::teach_process = 10;  // past the first dig's tutorial card
   ASSERT_TRUE(boot.TitleToHome());
@@ -348,7 +352,7 @@ TEST_F(DesktopControlsTest, EscInADigOpensThePauseCard) {
   Press(SDLK_ESCAPE);
   ASSERT_TRUE(controls.pauseShown());
   EXPECT_TRUE(pause().paused(engine::GamePause::PLAYER));
-  engine::Node* card = boot.h().world().FindNodeByName(DesktopControls::kPauseName);
+  engine::Node* card = boot.h().world().FindNodeByName(KeyControls::kPauseName);
   ASSERT_NE(card, nullptr);
   ASSERT_NE(controls.focused(), nullptr);
   EXPECT_EQ(controls.focused()->name(), "btn_resume");
@@ -373,7 +377,7 @@ TEST_F(DesktopControlsTest, EscInADigOpensThePauseCard) {
 }
 
 // A toast shows near the top, clear of the direction buttons it used to cover.
-TEST_F(DesktopControlsTest, ToastsShowNearTheTopClearOfTheDirectionButtons) {
+TEST_F(KeyControlsTest, ToastsShowNearTheTopClearOfTheDirectionButtons) {
   ASSERT_TRUE(boot.BootToHome());
   Press(SDLK_SPACE);
   ASSERT_TRUE(boot.StepUntil([] { return GameManager::instance->isOnDig; }, 60 * 6));
@@ -382,7 +386,7 @@ TEST_F(DesktopControlsTest, ToastsShowNearTheTopClearOfTheDirectionButtons) {
   engine::Node* toast = boot.h().world().FindNodeByName("HostToast");
   ASSERT_NE(toast, nullptr);
   const engine::Rect t = toast->Find("back")->GetComponent<engine::RectTransform>()->WorldRect();
-  const engine::Rect pad = GamePanel::instance->btn_dir->GetComponent<engine::RectTransform>()->WorldRect();
+  const engine::Rect pad = UICenter::GetPanel<GamePanel>()->btn_dir->GetComponent<engine::RectTransform>()->WorldRect();
   EXPECT_LT(t.y + t.h, engine::Input::canvasHeight() * 0.25f) << "in the top quarter";
   EXPECT_GT(t.y, 0.f);
   EXPECT_TRUE(t.y + t.h < pad.y || pad.y + pad.h < t.y) << "not over the direction buttons";
@@ -390,17 +394,20 @@ TEST_F(DesktopControlsTest, ToastsShowNearTheTopClearOfTheDirectionButtons) {
 
 // The album is longer than the window: Down past the lowest card on screen brings the page up
 // as the wheel does, until the last row is reached and framed.
-TEST_F(DesktopControlsTest, DownWalksTheAlbumToItsLastRow) {
+TEST_F(KeyControlsTest, DownWalksTheAlbumToItsLastRow) {
   ASSERT_TRUE(boot.BootToTitle());
   PD::teach_process = 10;
   ASSERT_TRUE(boot.TitleToHome());
   boot.TapNode(boot.HomeNode("btn_collection"));
-  ASSERT_TRUE(boot.StepUntil([] { return CollectionPanel::instance && CollectionPanel::instance->isClick &&
-                                         UICenter::instance->IsCurrent("CollectionPanel") &&
-                                         !UICenter::instance->mask->activeSelf(); },
-                             120));
+  ASSERT_TRUE(boot.StepUntil(
+      [] {
+        const CollectionPanel* album = UICenter::GetPanel<CollectionPanel>();
+        return album && album->isClick && UICenter::instance->IsCurrent("CollectionPanel") &&
+               !UICenter::instance->mask->activeSelf();
+      },
+      120));
   step(60);
-  CollectionPanel* album = CollectionPanel::instance;
+  CollectionPanel* album = UICenter::GetPanel<CollectionPanel>();
   const float top = album->normal->localPosition().y;
   engine::Node* last = album->CardOf(1036);
   ASSERT_NE(last, nullptr);
@@ -411,7 +418,7 @@ TEST_F(DesktopControlsTest, DownWalksTheAlbumToItsLastRow) {
 }
 
 // The pad's A is the title's main button and its Start pauses, through SDL's virtual joystick.
-TEST_F(DesktopControlsTest, GamepadPressesAndPausesThroughTheSamePath) {
+TEST_F(KeyControlsTest, GamepadPressesAndPausesThroughTheSamePath) {
   ASSERT_TRUE(engine::Gamepad::Init());
   SDL_VirtualJoystickDesc d{};
   d.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
@@ -452,7 +459,7 @@ TEST_F(DesktopControlsTest, GamepadPressesAndPausesThroughTheSamePath) {
 
 // A host ad over the title is the top screen: Enter closes a page but not a video still
 // running (that would lose its reward), Esc closes either; the title below is never pressed.
-TEST_F(DesktopControlsTest, AnAdOverTheGameTakesEnterAndEscFirst) {
+TEST_F(KeyControlsTest, AnAdOverTheGameTakesEnterAndEscFirst) {
   ASSERT_TRUE(boot.BootToTitle());
   int page_closed = 0;
   AdsOverlay::ShowPage("test", [&] { ++page_closed; });
@@ -474,7 +481,7 @@ TEST_F(DesktopControlsTest, AnAdOverTheGameTakesEnterAndEscFirst) {
   EXPECT_TRUE(StaysOnTitle());
 }
 
-TEST(DesktopControlsNeighbourTest, NearestInTheDirectionWithOffAxisCountedDouble) {
+TEST(KeyControlsNeighbourTest, NearestInTheDirectionWithOffAxisCountedDouble) {
   const std::vector<engine::Vec2> buttons = {{100, 100}, {300, 100}, {100, 300}, {500, 140}, {260, 600}};
   struct Case {
     engine::Vec2 from;
@@ -490,7 +497,7 @@ TEST(DesktopControlsNeighbourTest, NearestInTheDirectionWithOffAxisCountedDouble
       {{100, 100}, Dir::DOWN, std::nullopt},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(DesktopControls::Neighbour(c.from, buttons, c.d), c.want) << c.from.x << "," << c.from.y;
+    EXPECT_EQ(KeyControls::Neighbour(c.from, buttons, c.d), c.want) << c.from.x << "," << c.from.y;
 }
 
 }  // namespace

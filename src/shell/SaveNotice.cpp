@@ -1,8 +1,12 @@
-#include "desktop/SaveNotice.h"
+#include "shell/SaveNotice.h"
+
+#include <cstdio>
 
 #include "data/ExtraWords.h"
+#include "engine/SqlitePrefStore.h"
 #include "engine/World.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
@@ -19,7 +23,7 @@ SaveNotice*& CurrentWriteStrip() {
 }
 }  // namespace
 
-SaveNotice* SaveNotice::Show(const std::vector<DesktopSave::Sentence>& says, Kind kind) {
+SaveNotice* SaveNotice::Show(const std::vector<SaveFile::Sentence>& says, Kind kind) {
   engine::Node* root = DesktopUi::NewScreen(kind == Kind::CARD ? "SaveNoticeCard" : "SaveNoticeStrip");
   if (root == nullptr) return nullptr;
   auto* self = root->AddComponent<SaveNotice>();
@@ -27,7 +31,7 @@ SaveNotice* SaveNotice::Show(const std::vector<DesktopSave::Sentence>& says, Kin
   self->says = says;
   if (kind == Kind::STRIP) {
     root->AddComponent<engine::CanvasGroup>()->blocksRaycasts = false;
-    engine::Node* back = DesktopUi::Box(root, "back", {0.5f, 1.f}, {0, 0}, {1080, 200},
+    engine::Node* back = DesktopUi::Box(root, "back", {0.5f, 1.f}, {0, 0}, {engine::Canvas::kWidth, 200},
                                         engine::Color::FromHex("#7a1f1fe8"));
     back->GetComponent<engine::Image>()->raycastTarget = false;
     self->body_ = DesktopUi::Label(back, "Text", {0.5f, 0.5f}, {0, 0}, {1020, 190}, "", 28);
@@ -67,12 +71,28 @@ std::string SaveNotice::Reason(const std::string& write_error) {
 
 void SaveNotice::Words() {
   shown_in_ = GameLanguage::current;
-  std::vector<DesktopSave::Sentence> shown = says;
-  for (DesktopSave::Sentence& s : shown)
+  std::vector<SaveFile::Sentence> shown = says;
+  for (SaveFile::Sentence& s : shown)
     if (s.word == SAVE_WRITE_FAILED && !s.args.empty()) s.args[0] = Reason(s.args[0]);
-  if (body_) body_->text = DesktopSave::Say(shown);
+  if (body_) body_->text = SaveFile::Say(shown);
   if (title_) title_->text = GameLanguage::GetWords(SAVE_REPAIRED_TITLE);
   if (ok_) ok_->text = GameLanguage::GetWords(BUTTON_OK);
+}
+
+void SaveNotice::ShowOpened(const SaveFile::Opened& opened) {
+  if (opened.notice.empty()) return;
+  std::fprintf(stderr, "delvora: %s\n", opened.notice.c_str());
+  Show(opened.says, opened.store && opened.store->ok() ? Kind::CARD : Kind::STRIP);
+}
+
+void SaveNotice::FollowStore(engine::World& world, std::shared_ptr<engine::SqlitePrefStore> store) {
+  world.AddHook(engine::World::Phase::END_OF_FRAME, [store = std::move(store)](engine::World&) {
+    if (store->ok()) FollowWrites(store->write_error());
+  });
+}
+
+void SaveNotice::CloseCard() {
+  if (SaveNotice* card = Card()) card->Close();
 }
 
 SaveNotice* SaveNotice::Card() { return CurrentCard(); }
