@@ -119,6 +119,16 @@ TEST(SdlRendererTest, OpaqueCopiesShowTheSamePixelsAsBlending) {
 // sampling a white texture, blended over a picture, at any fade and on fractional edges.
 TEST(SdlRendererTest, AStretchedWhiteTexelFillsTheSamePixelsAsAWhiteTexture) {
   if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "needs a display (the suite runs under Xvfb)";
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define DELVORA_TEST_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(DELVORA_TEST_ASAN)
+  // Mesa's GL driver keeps allocations past its unloading, which the leak check cannot tell
+  // from ours.
+  GTEST_SKIP() << "a GL context under the leak check reports the driver's own allocations";
+#endif
   // The suite keeps SDL on its dummy video and software renderer; this test needs the GL one.
   struct Env {
     std::vector<std::pair<std::string, std::optional<std::string>>> saved;
