@@ -2,9 +2,9 @@
 
 #include <SDL.h>
 
-#include "desktop/Gamepad.h"
 #include "engine/App.h"
 #include "engine/Audio.h"
+#include "shell/Gamepad.h"
 
 void DesktopShell::Started(engine::App& app) {
   if (!app.config().headless) engine::Gamepad::Init();

@@ -13,7 +13,7 @@
 #include "desktop/DesktopVolume.h"
 #include "shell/SaveFile.h"
 #include "desktop/DesktopShell.h"
-#include "desktop/Gamepad.h"
+#include "shell/Gamepad.h"
 #include "desktop/PlaybackFolders.h"
 #include "shell/SaveNotice.h"
 #include "engine/App.h"

@@ -15,6 +15,7 @@
 #include "data/ExtraWords.h"
 #include "data/GameLanguage.h"
 #include "shell/CommandLine.h"
+#include "shell/Gamepad.h"
 #include "shell/KeyControls.h"
 #include "shell/SaveFile.h"
 #include "shell/SaveNotice.h"
@@ -28,6 +29,7 @@
 #include "engine/ui/Font.h"
 #include "replay/DigRecording.h"
 #include "start/StartUp.h"
+#include "web/WebShell.h"
 #include "web/WebStorage.h"
 
 namespace {
@@ -130,11 +132,9 @@ std::unique_ptr<Session> StartSession(StartUp::Options options, const SaveFile::
   // The page sizes the canvas to the viewport; the window starts at its size.
   config.width = std::max(64, EM_ASM_INT({ return Module.canvas ? Module.canvas.clientWidth : window.innerWidth; }));
   config.height = std::max(64, EM_ASM_INT({ return Module.canvas ? Module.canvas.clientHeight : window.innerHeight; }));
-  s->app = std::make_unique<engine::App>(config);
-  // The renderer tests no depth: a canvas without a depth buffer spares the browser clearing
-  // and keeping one the size of the screen. SDL forgets the setting when it quits, so it is
-  // made afresh for every session (App's own start of SDL counts on top of this one).
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+  s->app = std::make_unique<engine::App>(config, std::make_shared<WebShell>());
+  // Where the browser's gamepad API has no motors to offer, SDL refuses and only the phone buzzes.
+  s->start->UseRumble([](int ms) { engine::Gamepad::Rumble(ms); });
   if (!s->app->Init() || !s->start->StartGame(*s->app, kDataDir)) return nullptr;
   engine::App* app = s->app.get();
   if (opened) SaveNotice::ShowOpened(*opened);

@@ -17,7 +17,7 @@
 
 #include "data/PlayerDataManager.h"
 #include "shell/KeyControls.h"
-#include "desktop/Gamepad.h"
+#include "shell/Gamepad.h"
 #include "shell/SaveNotice.h"
 #include "engine/Input.h"
 #include "engine/World.h"

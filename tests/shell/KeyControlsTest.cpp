@@ -8,7 +8,7 @@
 
 #include "data/PlayerDataManager.h"
 #include "engine/Audio.h"
-#include "desktop/Gamepad.h"
+#include "shell/Gamepad.h"
 #include "engine/GamePause.h"
 #include "engine/Input.h"
 #include "engine/World.h"

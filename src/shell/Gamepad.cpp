@@ -1,4 +1,4 @@
-#include "desktop/Gamepad.h"
+#include "shell/Gamepad.h"
 
 #include <SDL.h>
 

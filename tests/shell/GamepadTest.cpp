@@ -1,4 +1,4 @@
-#include "desktop/Gamepad.h"
+#include "shell/Gamepad.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "data/PlayerDataManager.h"
-#include "desktop/DesktopShell.h"
 #include "engine/App.h"
+#include "engine/AppShell.h"
 #include "engine/Input.h"
 #include "engine/Tween.h"
 #include "platform/DesktopHost.h"
@@ -34,8 +34,16 @@ int Buzzes() {
   return int(std::count_if(Rumbles().begin(), Rumbles().end(), [](const auto& r) { return r.first || r.second; }));
 }
 
-// A pad attached through SDL's virtual joystick, read by a headless App in the desktop shell,
-// whose frames pump SDL's events like a window's.
+// What each shell does with the pads: every event the App pumps reaches them, and they close
+// with the App.
+class PadShell : public engine::AppShell {
+ public:
+  void HandleEvent(engine::App&, const SDL_Event& e) override { Gamepad::HandleSdlEvent(e); }
+  void Closing(engine::App&) override { Gamepad::CloseAll(); }
+};
+
+// A pad attached through SDL's virtual joystick, read by a headless App whose frames pump SDL's
+// events like a window's.
 class GamepadTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -43,7 +51,7 @@ class GamepadTest : public ::testing::Test {
     Rumbles().clear();
     engine::App::Config c;
     c.headless = true;
-    app_ = std::make_unique<engine::App>(c, std::make_shared<DesktopShell>(DesktopShell::Options{}));
+    app_ = std::make_unique<engine::App>(c, std::make_shared<PadShell>());
     ASSERT_TRUE(app_->Init());
     ASSERT_TRUE(Gamepad::Init());
     Attach();
