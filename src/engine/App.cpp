@@ -4,6 +4,7 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <iomanip>
 #include <limits>
@@ -274,7 +275,8 @@ bool App::WriteFrameStats(const std::filesystem::path& file) const {
 
 void App::OpenRasterCache() {
   if (config_.raster_cache_dir.empty() || !renderer_->Draws()) return;
-  auto disk = std::make_shared<RasterDiskCache>(config_.raster_cache_dir);
+  auto disk = std::make_shared<RasterDiskCache>(
+      config_.raster_cache_dir, RasterDiskCache::BudgetFor(renderer_->OutputWidth(), renderer_->OutputHeight()));
   if (!disk->usable()) {
     config_.raster_cache_dir.clear();
     return;
@@ -374,13 +376,35 @@ bool App::SaveScreenshot(const std::filesystem::path& png) {
   return ok;
 }
 
+SDL_Surface* App::FitSplash(SDL_Surface* image, int ow, int oh) {
+  if (image == nullptr || image->w <= 0 || image->h <= 0 || ow <= 0 || oh <= 0) return nullptr;
+  // Drawn fitted inside the output: a larger picture is kept at the window's size class only.
+  const float k = std::min(float(ow) / float(image->w), float(oh) / float(image->h));
+  const int source_side = std::max(image->w, image->h);
+  const int side = SpriteCache::ClassSide(int(std::ceil(float(source_side) * k)));
+  if (k >= 1.f || side >= source_side) return nullptr;
+  const float f = float(side) / float(source_side);
+  const int w = std::max(1, int(std::lround(float(image->w) * f))), h = std::max(1, int(std::lround(float(image->h) * f)));
+  // A 32-bit picture is scaled in its own format: no full-size copy on the way.
+  SDL_Surface* src = image->format->BytesPerPixel == 4 ? image : SDL_ConvertSurfaceFormat(image, SDL_PIXELFORMAT_ARGB8888, 0);
+  SDL_Surface* out = src ? SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, src->format->format) : nullptr;
+  if (out && SDL_SoftStretchLinear(src, nullptr, out, nullptr) != 0) {
+    SDL_FreeSurface(out);
+    out = nullptr;
+  }
+  if (src && src != image) SDL_FreeSurface(src);
+  return out;
+}
+
 bool App::ShowSplash(const std::filesystem::path& image) {
   SDL_Surface* s = IMG_Load(image.string().c_str());
   if (s == nullptr) {
     Log::Error("cannot load the splash image {}: {}", image.string(), IMG_GetError());
     return false;
   }
-  splash_ = renderer_->Upload(s, TextureKind::OTHER);
+  SDL_Surface* shown = FitSplash(s, renderer_->OutputWidth(), renderer_->OutputHeight());
+  splash_ = renderer_->Upload(shown ? shown : s, TextureKind::OTHER);
+  if (shown) SDL_FreeSurface(shown);
   SDL_FreeSurface(s);
   if (!splash_) return false;
   // Shown at once: the first frame may be a while coming.

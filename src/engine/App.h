@@ -14,6 +14,7 @@
 #include "engine/World.h"
 
 union SDL_Event;
+struct SDL_Surface;
 struct SDL_Window;
 
 namespace engine {
@@ -82,6 +83,11 @@ class App {
   bool ShowSplash(const std::filesystem::path& image);
   void HideSplash();
   bool splashShown() const { return splash_ != nullptr; }
+  // The splash texture (null when none is shown).
+  const Texture* splash() const { return splash_.get(); }
+  // The picture scaled down to the size class it is drawn at in a ow×oh output (the caller
+  // frees it); null when it is shown at its own size or larger.
+  static SDL_Surface* FitSplash(SDL_Surface* image, int ow, int oh);
 
   // Time between presented frames over the whole run.
   const FrameStats& frameStats() const { return frame_stats_; }

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "engine/render/Camera.h"
+#include "engine/render/RasterDiskCache.h"
 #include "engine/Log.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/SdlRenderer.h"
@@ -129,6 +130,66 @@ TEST(AppTest, MissingSplashIsAnErrorNotACrash) {
   EXPECT_FALSE(app.ShowSplash("/nonexistent/title_logo.png"));
   Log::SetConsole(true);
   EXPECT_FALSE(app.splashShown());
+}
+
+// A splash larger than the output is drawn scaled down: it is kept at the output's size class,
+// not at its own size; a smaller one stays as it is. Either way it fills the same box.
+TEST(AppTest, SplashIsKeptAtTheSizeClassItShowsAt) {
+  const fs::path dir = fs::temp_directory_path() / "delvora_app_splash_test";
+  fs::create_directories(dir);
+  struct Case {
+    int w, h;            // the picture
+    int want_w, want_h;  // its texture in a 90x160 output (the long side's class: 181)
+  } cases[] = {{900, 1600, 102, 181}, {9, 16, 9, 16}, {180, 320, 102, 181}, {100, 181, 100, 181}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+    SDL_Surface* red = SDL_CreateRGBSurfaceWithFormat(0, c.w, c.h, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_FillRect(red, nullptr, SDL_MapRGBA(red->format, 255, 0, 0, 255));
+    ASSERT_EQ(IMG_SavePNG(red, (dir / "splash.png").c_str()), 0);
+    SDL_FreeSurface(red);
+    App app(Headless(true));
+    ASSERT_TRUE(app.Init());
+    ASSERT_TRUE(app.ShowSplash(dir / "splash.png"));
+    ASSERT_NE(app.splash(), nullptr);
+    EXPECT_EQ(app.splash()->width(), c.want_w);
+    EXPECT_EQ(app.splash()->height(), c.want_h);
+    app.RunFrames(1);
+    ASSERT_TRUE(app.SaveScreenshot(dir / "shot.png"));
+    SDL_Surface* shot = IMG_Load((dir / "shot.png").c_str());
+    ASSERT_NE(shot, nullptr);
+    SDL_Surface* argb = SDL_ConvertSurfaceFormat(shot, SDL_PIXELFORMAT_ARGB8888, 0);
+    // Fitted to the output's width, the picture covers its middle rows.
+    EXPECT_EQ(static_cast<Uint32*>(argb->pixels)[80 * argb->pitch / 4 + 45] & 0xffffff, 0xff0000u);
+    SDL_FreeSurface(argb);
+    SDL_FreeSurface(shot);
+  }
+  fs::remove_all(dir);
+}
+
+// The raster cache is opened with room for what a start at the window's size writes, so a
+// first start at a large window does not give back its own early entries before it needs them.
+TEST(AppTest, RasterCacheBudgetFollowsTheWindow) {
+  const fs::path dir = fs::temp_directory_path() / "delvora_app_budget_test";
+  fs::remove_all(dir);
+  struct Case {
+    int w, h;
+    int64_t want;
+  } cases[] = {{90, 160, RasterDiskCache::kDefaultBudget},
+               {1080, 1920, int64_t(RasterDiskCache::kBudgetScreens) * 1080 * 1920 * 4}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+    App::Config config = Headless(true);
+    config.width = c.w;
+    config.height = c.h;
+    config.raster_cache_dir = dir;
+    App app(config);
+    ASSERT_TRUE(app.Init());
+    ASSERT_NE(app.render().sprites().diskCache(), nullptr);
+    EXPECT_EQ(app.render().sprites().diskCache()->budget(), c.want);
+  }
+  // A whole size's rasters, about 35 windows' worth, fit at any size.
+  EXPECT_GE(RasterDiskCache::BudgetFor(1440, 2560), 35ll * 1440 * 2560 * 4);
+  fs::remove_all(dir);
 }
 
 }  // namespace

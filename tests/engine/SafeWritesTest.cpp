@@ -1,4 +1,5 @@
 #include <SDL.h>
+#include <SDL_image.h>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -10,12 +11,14 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "desktop/WindowPlacement.h"
 #include "engine/App.h"
 #include "engine/Log.h"
 #include "engine/SafeFile.h"
 #include "engine/render/RasterDiskCache.h"
+#include "engine/render/SdlRenderer.h"
 #include "support/Harness.h"
 
 namespace fs = std::filesystem;
@@ -152,6 +155,56 @@ TEST_F(SafeWritesTest, AFullDiskKeepsTheLastWholeFile) {
   std::string error;
   EXPECT_FALSE(engine::SafeFile::WriteWhole(*disk / "big", std::string(1 << 20, 'y'), &error));
   EXPECT_NE(error.find("No space left"), std::string::npos) << error;
+  EXPECT_FALSE(LeftTempFiles(*disk));
+}
+
+// A screenshot replaces its file whole: a link planted at its name is replaced, not followed,
+// and a disk too full for the picture keeps the last whole one.
+TEST_F(SafeWritesTest, AScreenshotReplacesItsFileWhole) {
+  std::unique_ptr<engine::SdlRenderer> renderer = engine::SdlRenderer::CreateOffscreen(64, 96);
+  ASSERT_NE(renderer, nullptr);
+  renderer->Clear(engine::Color::FromHex("#336699"));
+  const fs::path shot = dir_ / "shot.png";
+  fs::create_symlink(victim_, shot);
+  ASSERT_TRUE(renderer->SaveFrame(shot));
+  EXPECT_EQ(Read(victim_), "the player's save");
+  EXPECT_FALSE(fs::is_symlink(shot));
+  SDL_Surface* back = IMG_Load(shot.c_str());
+  ASSERT_NE(back, nullptr) << IMG_GetError();
+  EXPECT_EQ(back->w, 64);
+  EXPECT_EQ(back->h, 96);
+  SDL_Surface* argb = SDL_ConvertSurfaceFormat(back, SDL_PIXELFORMAT_ARGB8888, 0);
+  SDL_FreeSurface(back);
+  ASSERT_NE(argb, nullptr);
+  EXPECT_EQ(static_cast<const Uint32*>(argb->pixels)[argb->w * 50 + 30] & 0xffffffu, 0x336699u);
+  SDL_FreeSurface(argb);
+  EXPECT_FALSE(LeftTempFiles(dir_));
+
+  const auto disk = SmallDisk("64k");
+  if (!disk) GTEST_SKIP() << "the full-disk half needs root and tmpfs";
+  const fs::path kept = *disk / "shot.png";
+  ASSERT_TRUE(renderer->SaveFrame(kept));
+  const std::string before = Read(kept);
+  {
+    std::ofstream fill(*disk / "filler", std::ios::binary);
+    const std::string block(4096, 'x');
+    while (fill.write(block.data(), block.size())) {
+    }
+  }
+  std::unique_ptr<engine::SdlRenderer> big = engine::SdlRenderer::CreateOffscreen(540, 960);
+  ASSERT_NE(big, nullptr);
+  // Noise does not compress: this picture cannot fit what is left.
+  std::vector<Uint32> noise(540 * 960);
+  uint32_t x = 2463534242u;
+  for (Uint32& px : noise) px = (x ^= x << 13, x ^= x >> 17, x ^= x << 5);
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(noise.data(), 540, 960, 32, 540 * 4, SDL_PIXELFORMAT_ARGB8888);
+  ASSERT_NE(surface, nullptr);
+  std::shared_ptr<engine::Texture> noisy = big->CreateTexture(surface);
+  SDL_FreeSurface(surface);
+  ASSERT_NE(noisy, nullptr);
+  big->DrawTexture(*noisy, nullptr, {0, 0, 540, 960}, 0, {0.5f, 0.5f}, false, false, engine::Color{1, 1, 1, 1});
+  EXPECT_FALSE(big->SaveFrame(kept));
+  EXPECT_EQ(Read(kept), before);
   EXPECT_FALSE(LeftTempFiles(*disk));
 }
 

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <memory>
+#include <vector>
 
 #include "engine/CanvasFit.h"
 #include "engine/render/Renderer.h"
@@ -11,7 +12,7 @@ namespace support {
 
 // A renderer that takes every raster and draw call a real one does and puts no pixel
 // anywhere: the sprite cache rasterises and uploads as for a window, the blits cost nothing.
-// For tests of what gets rasterised, not of what a frame shows.
+// For tests of what gets rasterised and drawn where, not of what a frame shows.
 class BlindRenderer final : public engine::Renderer {
  public:
   BlindRenderer(int width, int height) : width_(width), height_(height) {}
@@ -20,13 +21,32 @@ class BlindRenderer final : public engine::Renderer {
   int OutputHeight() const override { return engine::CanvasFit::Of(width_, height_).h; }
   bool Draws() const override { return true; }
   std::shared_ptr<engine::Texture> CreateTexture(SDL_Surface* surface) override {
-    return surface ? std::make_shared<Sized>(surface->w, surface->h) : nullptr;
+    if (!surface) return nullptr;
+    auto t = std::make_shared<Sized>(surface->w, surface->h);
+    t->SetOpaqueCores(engine::FindOpaqueCores(surface));
+    return t;
   }
-  void Clear(engine::Color) override {}
-  void DrawTexture(const engine::Texture&, const engine::Rect*, const engine::Rect&, float, engine::Vec2, bool, bool,
-                   engine::Color) override {}
+  void Clear(engine::Color) override { draws_.clear(); }
+  void DrawTexture(const engine::Texture& tex, const engine::Rect*, const engine::Rect& dst, float, engine::Vec2, bool,
+                   bool, engine::Color) override {
+    draws_.push_back({&tex, dst, clipped_, clip_});
+  }
   void FillRect(const engine::Rect&, engine::Color) override {}
-  void SetClip(const engine::Rect*) override {}
+  void SetClip(const engine::Rect* r) override {
+    clipped_ = r != nullptr;
+    if (r) clip_ = *r;
+  }
+  // Claims a scissor's clipping, so the render system may cut draws into pieces.
+  void SetExactClip(bool on) { exact_clip_ = on; }
+  bool ExactClip() const override { return exact_clip_; }
+  // The draws since the last Clear, with the clip each was made under.
+  struct Draw {
+    const engine::Texture* tex;
+    engine::Rect dst;
+    bool clipped;
+    engine::Rect clip;
+  };
+  const std::vector<Draw>& draws() const { return draws_; }
   void Present() override {}
   bool SaveFrame(const std::filesystem::path&) override { return false; }
 
@@ -38,6 +58,10 @@ class BlindRenderer final : public engine::Renderer {
     int w_, h_;
   };
   int width_, height_;
+  bool exact_clip_ = false;
+  bool clipped_ = false;
+  engine::Rect clip_;
+  std::vector<Draw> draws_;
 };
 
 }  // namespace support

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
@@ -21,6 +22,13 @@ class RasterDiskCache {
  public:
   static constexpr int64_t kDefaultBudget = 256ll << 20;
   static constexpr int64_t kFreeReserve = 64ll << 20;
+  // What one start draws and prewarms at a window size is about 35 windows' worth of pixels:
+  // the budget holds that many and more, or a first start gives back its own early entries
+  // before it needs them.
+  static constexpr int kBudgetScreens = 48;
+  static int64_t BudgetFor(int w, int h) {
+    return std::max(kDefaultBudget, int64_t(kBudgetScreens) * std::max(0, w) * std::max(0, h) * 4);
+  }
   // Free bytes on the disk of a folder; -1 when unknown.
   using FreeSpace = std::function<int64_t(const std::filesystem::path&)>;
 
@@ -35,6 +43,7 @@ class RasterDiskCache {
   static std::filesystem::path DefaultDir();
 
   const std::filesystem::path& dir() const { return dir_; }
+  int64_t budget() const { return max_bytes_; }
   // A new ARGB8888 surface (the caller frees it) or null on a miss or a bad entry.
   SDL_Surface* Load(uint64_t content_hash, int w, int h, bool grey) const;
   // Whether an entry of that raster is there (a Load may still find it bad).

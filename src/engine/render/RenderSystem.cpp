@@ -87,7 +87,16 @@ void RenderSystem::Render() {
     cam->aspect = ow / oh;
     Collect();
     const float ppu = oh / (2.f * cam->orthographicSize);
-    for (const Item& it : items_) DrawSprite(*it.sprite, *cam, ppu);
+    draws_.clear();
+    for (const Item& it : items_) {
+      Draw d;
+      if (Place(*it.sprite, *cam, ppu, &d)) draws_.push_back(d);
+    }
+    last_sprites_ = int(draws_.size());
+    occlusion_stats_ = {};
+    pieces_.clear();
+    if (occlusion_) Occlude(int(ow), int(oh));
+    for (const Draw& d : draws_) Emit(d);
   }
   if (ui_pass_) ui_pass_(world_, r);
 }
@@ -355,21 +364,21 @@ void RenderSystem::PrewarmWorld(const Template& world, float min_ppu, float max_
   });
 }
 
-void RenderSystem::DrawSprite(const SpriteRenderer& sr, const Camera& cam, float ppu) {
-  if (sr.color.a <= 0.f || (!sr.sprite && !sr.missing())) return;
+bool RenderSystem::Place(const SpriteRenderer& sr, const Camera& cam, float ppu, Draw* out) {
+  if (sr.color.a <= 0.f || (!sr.sprite && !sr.missing())) return false;
   const Node* n = sr.node();
   // The node's world axes: enough for scale, rotation and mirroring without a matrix type.
   const Vec2 o = n->TransformPoint({0, 0});
   const Vec2 ex = n->TransformPoint({1, 0}) - o, ey = n->TransformPoint({0, 1}) - o;
   const Vec2 size = sr.DrawSize();
   const float w = size.x * ex.Length() * ppu, h = size.y * ey.Length() * ppu;
-  if (w < 0.5f || h < 0.5f) return;
+  if (w < 0.5f || h < 0.5f) return false;
   const Renderer& r = *renderer_;
   const float ow = float(r.OutputWidth()), oh = float(r.OutputHeight());
   const Vec3 c = cam.node()->position();
   const float cx = ow * 0.5f + (o.x - c.x) * ppu, cy = oh * 0.5f - (o.y - c.y) * ppu;
   const float radius = 0.5f * std::sqrt(w * w + h * h);
-  if (cx + radius < 0 || cy + radius < 0 || cx - radius > ow || cy - radius > oh) return;
+  if (cx + radius < 0 || cy + radius < 0 || cx - radius > ow || cy - radius > oh) return false;
 
   // A mirrored transform draws as a horizontal flip along the opposite x axis.
   const bool mirrored = ex.x * ey.y - ex.y * ey.x < 0;
@@ -378,12 +387,110 @@ void RenderSystem::DrawSprite(const SpriteRenderer& sr, const Camera& cam, float
   const Texture* tex = sr.sprite ? cache_->Get(*sr.sprite, int(std::ceil(w)), int(std::ceil(h)), sr.grey,
                                                TextureKind::WORLD_SPRITE)
                                  : &cache_->Placeholder();
-  if (tex == nullptr) return;
-  const Rect dst{cx - w * 0.5f, cy - h * 0.5f, w, h};
+  if (tex == nullptr) return false;
+  out->tex = tex;
+  out->dst = {cx - w * 0.5f, cy - h * 0.5f, w, h};
   // Screen y points down, so a counter-clockwise world angle is a negative (clockwise) SDL one.
-  renderer_->DrawTexture(*tex, nullptr, dst, angle == 0.f ? 0.f : -angle * kRadToDeg, {w * 0.5f, h * 0.5f}, flip_x,
-                         sr.flipY, sr.color);
-  ++last_sprites_;
+  out->angle = angle == 0.f ? 0.f : -angle * kRadToDeg;
+  out->pivot = {w * 0.5f, h * 0.5f};
+  out->flip_x = flip_x;
+  out->flip_y = sr.flipY;
+  out->tint = sr.color;
+  // Turned, it may touch the whole square its diagonal spans.
+  const float hx = out->angle == 0.f ? w * 0.5f : radius, hy = out->angle == 0.f ? h * 0.5f : radius;
+  out->bounds = {std::max(0, int(std::floor(cx - hx))), std::max(0, int(std::floor(cy - hy))),
+                 std::min(int(std::ceil(ow)), int(std::ceil(cx + hx))), std::min(int(std::ceil(oh)), int(std::ceil(cy + hy)))};
+  out->first_piece = 0;
+  out->pieces = -1;
+  return true;
+}
+
+namespace {
+
+// a minus c, as up to four boxes appended to out.
+template <typename Box>
+void Subtract(const Box& a, const Box& c, std::vector<Box>& out) {
+  if (c.x1 <= a.x0 || c.x0 >= a.x1 || c.y1 <= a.y0 || c.y0 >= a.y1) {
+    out.push_back(a);
+    return;
+  }
+  if (c.y0 > a.y0) out.push_back({a.x0, a.y0, a.x1, c.y0});
+  if (c.y1 < a.y1) out.push_back({a.x0, c.y1, a.x1, a.y1});
+  const int y0 = std::max(a.y0, c.y0), y1 = std::min(a.y1, c.y1);
+  if (c.x0 > a.x0) out.push_back({a.x0, y0, c.x0, y1});
+  if (c.x1 < a.x1) out.push_back({c.x1, y0, a.x1, y1});
+}
+
+}  // namespace
+
+void RenderSystem::Occlude(int ow, int oh) {
+  cores_.clear();
+  const bool pieces = renderer_->ExactClip();
+  for (int i = int(draws_.size()) - 1; i >= 0; --i) {
+    Draw& d = draws_[i];
+    if (d.bounds.empty()) {
+      d.pieces = 0;
+      continue;
+    }
+    if (!cores_.empty()) {
+      scratch_.assign(1, d.bounds);
+      bool whole = false;
+      for (const Box& c : cores_) {
+        next_.clear();
+        for (const Box& b : scratch_) Subtract(b, c, next_);
+        scratch_.swap(next_);
+        if (scratch_.empty()) break;
+        if (int(scratch_.size()) > kMaxPieces) {
+          whole = true;
+          break;
+        }
+      }
+      int64_t shown = 0;
+      for (const Box& b : scratch_) shown += b.area();
+      if (scratch_.empty()) {
+        d.pieces = 0;
+        ++occlusion_stats_.hidden;
+        occlusion_stats_.pixels_saved += d.bounds.area();
+      } else if (pieces && !whole && d.angle == 0.f && shown < d.bounds.area()) {
+        // Clipped to what shows, each pixel still takes exactly what the whole draw gave it.
+        d.first_piece = int(pieces_.size());
+        d.pieces = int(scratch_.size());
+        pieces_.insert(pieces_.end(), scratch_.begin(), scratch_.end());
+        ++occlusion_stats_.pieced;
+        occlusion_stats_.pixels_saved += d.bounds.area() - shown;
+      }
+    }
+    // Its own cores hide what came before, at full alpha and square to the screen only.
+    if (d.angle != 0.f || d.tint.a < 1.f || d.tex->opaqueCores().count == 0) continue;
+    const float tw = float(d.tex->width()), th = float(d.tex->height());
+    const float sx = d.dst.w / tw, sy = d.dst.h / th;
+    const OpaqueCores& oc = d.tex->opaqueCores();
+    for (int k = 0; k < oc.count; ++k) {
+      const Rect& t = oc.rects[k];
+      // A texel in from each side: filtering mixes the edge texel with its neighbour.
+      const float u0 = d.flip_x ? tw - (t.x + t.w) : t.x, v0 = d.flip_y ? th - (t.y + t.h) : t.y;
+      const float x0 = d.dst.x + (u0 + 1.f) * sx, x1 = d.dst.x + (u0 + t.w - 1.f) * sx;
+      const float y0 = d.dst.y + (v0 + 1.f) * sy, y1 = d.dst.y + (v0 + t.h - 1.f) * sy;
+      const Box b{std::max(0, int(std::ceil(x0))), std::max(0, int(std::ceil(y0))), std::min(ow, int(std::floor(x1))),
+                  std::min(oh, int(std::floor(y1)))};
+      if (b.area() >= kMinCoreSide * kMinCoreSide) cores_.push_back(b);
+    }
+  }
+}
+
+void RenderSystem::Emit(const Draw& d) {
+  if (d.pieces == 0) return;
+  if (d.pieces < 0) {
+    renderer_->DrawTexture(*d.tex, nullptr, d.dst, d.angle, d.pivot, d.flip_x, d.flip_y, d.tint);
+    return;
+  }
+  for (int i = d.first_piece; i < d.first_piece + d.pieces; ++i) {
+    const Box& b = pieces_[i];
+    const Rect clip{float(b.x0), float(b.y0), float(b.x1 - b.x0), float(b.y1 - b.y0)};
+    renderer_->SetClip(&clip);
+    renderer_->DrawTexture(*d.tex, nullptr, d.dst, d.angle, d.pivot, d.flip_x, d.flip_y, d.tint);
+  }
+  renderer_->SetClip(nullptr);
 }
 
 }  // namespace engine

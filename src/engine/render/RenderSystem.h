@@ -56,6 +56,19 @@ class RenderSystem {
   void PrewarmWorld(const Template& world, float min_ppu, float max_ppu, float max_scale = 1.f);
   // Sprites drawn by the last Render.
   int lastSpriteCount() const { return last_sprites_; }
+  // World sprites are left out where later sprites drawn at full alpha hide them with their
+  // opaque cores, or (on a renderer with ExactClip) drawn in clipped pieces of what shows. On
+  // by default; the picture is the same.
+  void SetOcclusion(bool on) { occlusion_ = on; }
+  // Of the last Render's world sprites: those left out whole, those drawn in pieces, and the
+  // output pixels left undrawn under the cores.
+  struct OcclusionStats {
+    int hidden = 0, pieced = 0;
+    int64_t pixels_saved = 0;
+  };
+  const OcclusionStats& lastOcclusion() const { return occlusion_stats_; }
+  // A sprite is cut into at most this many pieces; one that needs more is drawn whole.
+  static constexpr int kMaxPieces = 96;
 
   // A new output size (window resize, fullscreen, another display's pixel density) wants
   // other size classes. Meanwhile misses draw the old rasters scaled (streaming); once the
@@ -84,7 +97,27 @@ class RenderSystem {
   void PrewarmForResize();
   void PrewarmNodes(const Node& root, bool skip_ranged);
   void Collect();
-  void DrawSprite(const SpriteRenderer& sr, const Camera& cam, float ppu);
+  // Whole pixels [x0, x1) × [y0, y1).
+  struct Box {
+    int x0, y0, x1, y1;
+    bool empty() const { return x1 <= x0 || y1 <= y0; }
+    int64_t area() const { return empty() ? 0 : int64_t(x1 - x0) * (y1 - y0); }
+  };
+  // A world sprite as it will be drawn, with the output pixels it may touch.
+  struct Draw {
+    const Texture* tex;
+    Rect dst;
+    float angle;  // SDL's, degrees clockwise
+    Vec2 pivot;
+    bool flip_x, flip_y;
+    Color tint;
+    Box bounds;
+    int first_piece = 0, pieces = -1;  // into pieces_; -1: drawn whole
+  };
+  bool Place(const SpriteRenderer& sr, const Camera& cam, float ppu, Draw* out);
+  // Back to front: what later draws' cores hide is left out of the earlier ones.
+  void Occlude(int ow, int oh);
+  void Emit(const Draw& d);
   static uint64_t RangedKey(const Sprite& s, bool grey) { return s.id() * 2 + (grey ? 1 : 0); }
 
   World& world_;
@@ -95,6 +128,11 @@ class RenderSystem {
   int begin_hook_ = 0;
   int last_sprites_ = 0;
   std::vector<Item> items_;
+  std::vector<Draw> draws_;
+  std::vector<Box> pieces_;
+  std::vector<Box> cores_, scratch_, next_;
+  bool occlusion_ = true;
+  OcclusionStats occlusion_stats_;
   std::vector<const Node*> stack_;
   std::map<std::string, std::function<void(RenderSystem&)>> resize_walks_;
   std::vector<std::string> walks_left_;  // keys, the next one last

@@ -1,6 +1,70 @@
 #include "engine/render/Renderer.h"
 
+#include <SDL.h>
+
 namespace engine {
+
+OpaqueCores FindOpaqueCores(SDL_Surface* s) {
+  OpaqueCores out;
+  if (s == nullptr || s->w < kMinCoreSide || s->h < kMinCoreSide) return out;
+  if (!SDL_ISPIXELFORMAT_ALPHA(s->format->format)) {
+    out.rects[0] = {0, 0, float(s->w), float(s->h)};
+    out.count = 1;
+    return out;
+  }
+  if (s->format->BytesPerPixel != 4 || SDL_MUSTLOCK(s)) return out;
+  const Uint32 mask = s->format->Amask;
+  const auto* base = static_cast<const Uint8*>(s->pixels);
+  const auto row = [&](int y) { return reinterpret_cast<const Uint32*>(base + size_t(y) * s->pitch); };
+  const auto opaque = [mask](Uint32 p) { return (p & mask) == mask; };
+  const int cx = s->w / 2, cy = s->h / 2;
+  if (!opaque(row(cy)[cx])) return out;
+  // Runs along rows only: the pixels are read in order, and whole rows without a branch.
+  const auto row_opaque = [&](int y, int x0, int x1) {
+    const Uint32* p = row(y);
+    Uint32 all = mask;
+    for (int x = x0; x < x1; ++x) all &= p[x];
+    return opaque(all);
+  };
+  // Wide: the centre row's opaque run, grown up and down while whole rows of it are opaque.
+  const Uint32* mid = row(cy);
+  int x0 = cx, x1 = cx + 1;
+  while (x0 > 0 && opaque(mid[x0 - 1])) --x0;
+  while (x1 < s->w && opaque(mid[x1])) ++x1;
+  int wy0 = cy, wy1 = cy + 1;
+  while (wy0 > 0 && row_opaque(wy0 - 1, x0, x1)) --wy0;
+  while (wy1 < s->h && row_opaque(wy1, x0, x1)) ++wy1;
+  const Rect wide{float(x0), float(wy0), float(x1 - x0), float(wy1 - wy0)};
+  out.rects[out.count++] = wide;
+  if (wide.w == float(s->w) && wide.h == float(s->h)) return out;
+  // Tall: the centre column's opaque run, as wide as every row's run through the centre.
+  int y0 = cy, y1 = cy + 1;
+  while (y0 > 0 && opaque(row(y0 - 1)[cx])) --y0;
+  while (y1 < s->h && opaque(row(y1)[cx])) ++y1;
+  int tx0 = 0, tx1 = s->w;
+  for (int y = y0; y < y1; ++y) {
+    const Uint32* p = row(y);
+    for (int x = cx - 1; x >= tx0; --x)
+      if (!opaque(p[x])) {
+        tx0 = x + 1;
+        break;
+      }
+    for (int x = cx + 1; x < tx1; ++x)
+      if (!opaque(p[x])) {
+        tx1 = x;
+        break;
+      }
+  }
+  const Rect tall{float(tx0), float(y0), float(tx1 - tx0), float(y1 - y0)};
+  // One inside the other adds nothing.
+  if (!(tall.x >= wide.x && tall.x + tall.w <= wide.x + wide.w && tall.y >= wide.y && tall.y + tall.h <= wide.y + wide.h)) {
+    if (wide.x >= tall.x && wide.x + wide.w <= tall.x + tall.w && wide.y >= tall.y && wide.y + wide.h <= tall.y + tall.h)
+      out.rects[0] = tall;
+    else
+      out.rects[out.count++] = tall;
+  }
+  return out;
+}
 
 const char* TextureKindName(TextureKind kind) {
   switch (kind) {

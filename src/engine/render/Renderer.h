@@ -12,12 +12,31 @@ struct SDL_Surface;
 
 namespace engine {
 
+// Blocks of a picture whose texels are all fully opaque, in texels: the whole picture, or the
+// widest and the tallest block through its centre (a rounded panel's two cores). A draw at
+// full alpha hides whatever lies under them, so the frame can leave that out.
+struct OpaqueCores {
+  std::array<Rect, 2> rects{};
+  int count = 0;
+};
+// Smaller pictures hide too little to be worth the scan.
+inline constexpr int kMinCoreSide = 32;
+// Finds the cores of a 32-bit surface with an alpha channel (all of it for one without);
+// none when its centre is not opaque, it is under kMinCoreSide, or it cannot be read.
+OpaqueCores FindOpaqueCores(SDL_Surface* surface);
+
 // A texture owned by a renderer; opaque to everything above the backend.
 class Texture {
  public:
   virtual ~Texture() = default;
   virtual int width() const = 0;
   virtual int height() const = 0;
+  // Set by the renderer that made it, from its pixels.
+  const OpaqueCores& opaqueCores() const { return cores_; }
+  void SetOpaqueCores(const OpaqueCores& cores) { cores_ = cores; }
+
+ private:
+  OpaqueCores cores_;
 };
 
 // What a texture is for, so a run can tell where its texture memory goes.
@@ -56,6 +75,9 @@ class Renderer {
   virtual void FillRect(const Rect& r, Color c) = 0;
   // Limits drawing to r (nullptr: no limit).
   virtual void SetClip(const Rect* r) = 0;
+  // True when a draw clipped to whole pixels gives each pixel inside exactly what the whole
+  // draw would (a scissor), so a draw may be split into clipped pieces.
+  virtual bool ExactClip() const { return false; }
   virtual void Present() = 0;
   // Returns once everything drawn so far is on the target, so a Present right after costs
   // only the swap (a paced loop waits between the two).

@@ -5,12 +5,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <string_view>
 #include <tuple>
 #include <utility>
 
 #include "engine/CanvasFit.h"
 #include "engine/Log.h"
+#include "engine/SafeFile.h"
 
 namespace engine {
 namespace {
@@ -81,6 +83,9 @@ std::unique_ptr<SdlRenderer> SdlRenderer::CreateWindowed(SDL_Window* window, boo
   SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
   std::unique_ptr<SdlRenderer> out(new SdlRenderer(r, nullptr));
   out->plain_fills_ok_ = (info.flags & SDL_RENDERER_ACCELERATED) != 0;
+  // A GPU's scissor (and llvmpipe's) leaves each pixel inside as the whole draw gives it; the
+  // software renderer clips a scaled copy by resampling it.
+  out->exact_clip_ = info.name && std::string_view(info.name) != "software";
   // A GL renderer (Mesa's llvmpipe under Xvfb) rasterises at the swap unless told to finish.
   if (info.name && std::string_view(info.name).rfind("opengl", 0) == 0)
     out->gl_finish_ = reinterpret_cast<void (*)()>(SDL_GL_GetProcAddress("glFinish"));
@@ -129,8 +134,14 @@ std::shared_ptr<Texture> SdlRenderer::CreateTexture(SDL_Surface* surface) {
   SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
   // Sprites are rasterised near their drawn size; linear filtering smooths the rest.
   SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
-  return std::make_shared<SdlTexture>(t, surface->w, surface->h, surface->w > 0 && surface->h > 0 && Opaque(surface),
-                                      OneWhiteTexel(surface), alive_);
+  const OpaqueCores cores = FindOpaqueCores(surface);
+  const bool whole = cores.count == 1 && cores.rects[0] == Rect{0, 0, float(surface->w), float(surface->h)};
+  const bool small = surface->w < kMinCoreSide || surface->h < kMinCoreSide;
+  auto out = std::make_shared<SdlTexture>(t, surface->w, surface->h,
+                                          whole || (small && surface->w > 0 && surface->h > 0 && Opaque(surface)),
+                                          OneWhiteTexel(surface), alive_);
+  out->SetOpaqueCores(cores);
+  return out;
 }
 
 void SdlRenderer::Clear(Color c) {
@@ -279,6 +290,37 @@ void SdlRenderer::Finish() {
   if (gl_finish_) gl_finish_();
 }
 
+namespace {
+
+// An SDL stream that appends what is written to a string, so a picture can be encoded whole in
+// memory and then written to its file in one safe step.
+SDL_RWops* StringWriter(std::string* out) {
+  SDL_RWops* rw = SDL_AllocRW();
+  if (rw == nullptr) return nullptr;
+  rw->type = SDL_RWOPS_UNKNOWN;
+  rw->hidden.unknown.data1 = out;
+  rw->size = [](SDL_RWops* c) -> Sint64 { return static_cast<std::string*>(c->hidden.unknown.data1)->size(); };
+  rw->seek = [](SDL_RWops* c, Sint64 offset, int whence) -> Sint64 {
+    // Only asking where the stream is: the encoder writes straight through.
+    const auto* text = static_cast<std::string*>(c->hidden.unknown.data1);
+    return offset == 0 && whence != RW_SEEK_SET ? static_cast<Sint64>(text->size()) : -1;
+  };
+  rw->read = [](SDL_RWops*, void*, size_t, size_t) -> size_t { return 0; };
+  rw->write = [](SDL_RWops* c, const void* data, size_t size, size_t n) -> size_t {
+    static_cast<std::string*>(c->hidden.unknown.data1)->append(static_cast<const char*>(data), size * n);
+    return n;
+  };
+  rw->close = [](SDL_RWops* c) -> int {
+    SDL_FreeRW(c);
+    return 0;
+  };
+  return rw;
+}
+
+}  // namespace
+
+// The picture is encoded in memory and replaces the file whole: a reader (a test comparing two
+// shots, another run writing the same name) never sees half a picture.
 bool SdlRenderer::SaveFrame(const std::filesystem::path& png) {
   const int w = OutputWidth(), h = OutputHeight();
   SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
@@ -288,11 +330,18 @@ bool SdlRenderer::SaveFrame(const std::filesystem::path& png) {
   }
   bool ok = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, shot->pixels, shot->pitch) == 0;
   if (!ok) Log::Error("cannot read the frame back for {}: {}", png.string(), SDL_GetError());
-  if (ok && IMG_SavePNG(shot, png.string().c_str()) != 0) {
-    Log::Error("cannot write {}: {}", png.string(), IMG_GetError());
+  std::string bytes;
+  SDL_RWops* rw = ok ? StringWriter(&bytes) : nullptr;
+  if (ok && (rw == nullptr || IMG_SavePNG_RW(shot, rw, 1) != 0)) {
+    Log::Error("cannot encode {}: {}", png.string(), IMG_GetError());
     ok = false;
   }
   SDL_FreeSurface(shot);
+  std::string error;
+  if (ok && !SafeFile::WriteWhole(png, bytes, &error)) {
+    Log::Error("cannot write {}: {}", png.string(), error);
+    ok = false;
+  }
   return ok;
 }
 

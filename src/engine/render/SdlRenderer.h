@@ -24,6 +24,7 @@ class SdlRenderer final : public Renderer {
   int OutputWidth() const override;
   int OutputHeight() const override;
   bool Draws() const override { return true; }
+  bool ExactClip() const override { return exact_clip_; }
   std::shared_ptr<Texture> CreateTexture(SDL_Surface* surface) override;
   void Clear(Color c) override;
   void SetBars(std::shared_ptr<Texture> picture) override { bars_ = std::move(picture); }
@@ -55,6 +56,7 @@ class SdlRenderer final : public Renderer {
   SDL_Surface* surface_ = nullptr;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   std::shared_ptr<Texture> bars_;
+  bool exact_clip_ = false;
   void (*gl_finish_)() = nullptr;
   bool plain_fills_ok_ = false;
   long long plain_fills_ = 0;

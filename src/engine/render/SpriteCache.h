@@ -100,6 +100,7 @@ class SpriteCache {
   void SetUploadTimeBudget(double ms, std::function<double()> clock = nullptr);
   bool streaming() const { return streaming_; }
   void SetDiskCache(std::shared_ptr<RasterDiskCache> disk) { disk_ = std::move(disk); }
+  const RasterDiskCache* diskCache() const { return disk_.get(); }
   // Tests: count or fake the rasteriser.
   void SetRasteriser(Rasteriser r) { rasterise_ = std::move(r); }
   static SDL_Surface* DefaultRasterise(const Sprite& sprite, int w, int h);

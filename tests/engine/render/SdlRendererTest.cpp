@@ -207,5 +207,50 @@ TEST(SdlRendererTest, AStretchedWhiteTexelFillsTheSamePixelsAsAWhiteTexture) {
   }
 }
 
+// The cores a texture carries from its upload: the blocks a draw at full alpha is sure to hide.
+TEST(SdlRendererTest, TexturesCarryTheirOpaqueCores) {
+  // A 64×80 picture: opaque but for what each case clears.
+  const auto picture = [](auto clear) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 64, 80, 32, SDL_PIXELFORMAT_ARGB8888);
+    for (int y = 0; y < 80; ++y)
+      for (int x = 0; x < 64; ++x) static_cast<Uint32*>(s->pixels)[y * s->pitch / 4 + x] = clear(x, y) ? 0x80ffffffu : 0xff336699u;
+    return s;
+  };
+  struct Case {
+    const char* what;
+    bool (*clear)(int x, int y);
+    std::vector<Rect> want;
+  } cases[] = {
+      {"all opaque", [](int, int) { return false; }, {{0, 0, 64, 80}}},
+      {"clear corners: a wide and a tall core",
+       [](int x, int y) { return (x < 6 || x >= 58) && (y < 8 || y >= 72); },
+       {{0, 8, 64, 64}, {6, 0, 52, 80}}},
+      {"a clear strip at the right", [](int x, int) { return x >= 50; }, {{0, 0, 50, 80}}},
+      {"a clear texel at the top-left only", [](int x, int y) { return x == 0 && y == 0; }, {{0, 1, 64, 79}, {1, 0, 63, 80}}},
+      {"a clear centre", [](int x, int y) { return x == 32 && y == 40; }, {}},
+  };
+  auto out = SdlRenderer::CreateOffscreen(45, 80);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SDL_Surface* s = picture(c.clear);
+    auto t = out->CreateTexture(s);
+    SDL_FreeSurface(s);
+    ASSERT_TRUE(t);
+    const OpaqueCores& got = t->opaqueCores();
+    ASSERT_EQ(got.count, int(c.want.size()));
+    for (int i = 0; i < got.count; ++i) EXPECT_EQ(got.rects[i], c.want[size_t(i)]) << "core " << i;
+  }
+  // Too small to hide much, and a picture without alpha is opaque all over.
+  SDL_Surface* small = SDL_CreateRGBSurfaceWithFormat(0, 16, 16, 32, SDL_PIXELFORMAT_ARGB8888);
+  SDL_FillRect(small, nullptr, 0xff000000u);
+  EXPECT_EQ(FindOpaqueCores(small).count, 0);
+  SDL_FreeSurface(small);
+  SDL_Surface* rgb = SDL_CreateRGBSurfaceWithFormat(0, 40, 50, 24, SDL_PIXELFORMAT_RGB888);
+  const OpaqueCores all = FindOpaqueCores(rgb);
+  SDL_FreeSurface(rgb);
+  ASSERT_EQ(all.count, 1);
+  EXPECT_EQ(all.rects[0], (Rect{0, 0, 40, 50}));
+}
+
 }  // namespace
 }  // namespace engine
