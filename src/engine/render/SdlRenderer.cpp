@@ -19,8 +19,8 @@ namespace {
 
 class SdlTexture final : public Texture {
  public:
-  SdlTexture(SDL_Texture* t, int w, int h, bool opaque, std::shared_ptr<bool> renderer_alive)
-      : tex_(t), w_(w), h_(h), opaque_(opaque), renderer_alive_(std::move(renderer_alive)) {}
+  SdlTexture(SDL_Texture* t, int w, int h, bool opaque, bool white, std::shared_ptr<bool> renderer_alive)
+      : tex_(t), w_(w), h_(h), opaque_(opaque), white_(white), renderer_alive_(std::move(renderer_alive)) {}
   // A renderer frees its textures itself: one outliving it must not touch the pointer.
   ~SdlTexture() override {
     if (*renderer_alive_) SDL_DestroyTexture(tex_);
@@ -30,11 +30,14 @@ class SdlTexture final : public Texture {
   SDL_Texture* sdl() const { return tex_; }
   // Every texel fully opaque: drawn at full alpha it needs no blending.
   bool opaque() const { return opaque_; }
+  // One opaque white texel: stretched and tinted, it is a plain fill of the tint.
+  bool white() const { return white_; }
 
  private:
   SDL_Texture* tex_;
   int w_, h_;
   bool opaque_;
+  bool white_;
   std::shared_ptr<bool> renderer_alive_;
 };
 
@@ -57,6 +60,13 @@ bool Opaque(SDL_Surface* s) {
   return true;
 }
 
+bool OneWhiteTexel(SDL_Surface* s) {
+  if (s->w != 1 || s->h != 1 || s->format->BytesPerPixel != 4 || SDL_MUSTLOCK(s)) return false;
+  Uint8 r = 0, g = 0, b = 0, a = 0;
+  SDL_GetRGBA(*static_cast<const Uint32*>(s->pixels), s->format, &r, &g, &b, &a);
+  return (r & g & b & a) == 255;
+}
+
 }  // namespace
 
 std::unique_ptr<SdlRenderer> SdlRenderer::CreateWindowed(SDL_Window* window, bool vsync) {
@@ -72,6 +82,7 @@ std::unique_ptr<SdlRenderer> SdlRenderer::CreateWindowed(SDL_Window* window, boo
   Log::Info("renderer: {}", info.name ? info.name : "?");
   SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
   std::unique_ptr<SdlRenderer> out(new SdlRenderer(r, nullptr));
+  out->plain_fills_ok_ = (info.flags & SDL_RENDERER_ACCELERATED) != 0;
   // A GPU's scissor (and llvmpipe's) leaves each pixel inside as the whole draw gives it; the
   // software renderer clips a scaled copy by resampling it.
   out->exact_clip_ = info.name && std::string_view(info.name) != "software";
@@ -126,8 +137,9 @@ std::shared_ptr<Texture> SdlRenderer::CreateTexture(SDL_Surface* surface) {
   const OpaqueCores cores = FindOpaqueCores(surface);
   const bool whole = cores.count == 1 && cores.rects[0] == Rect{0, 0, float(surface->w), float(surface->h)};
   const bool small = surface->w < kMinCoreSide || surface->h < kMinCoreSide;
-  auto out = std::make_shared<SdlTexture>(
-      t, surface->w, surface->h, whole || (small && surface->w > 0 && surface->h > 0 && Opaque(surface)), alive_);
+  auto out = std::make_shared<SdlTexture>(t, surface->w, surface->h,
+                                          whole || (small && surface->w > 0 && surface->h > 0 && Opaque(surface)),
+                                          OneWhiteTexel(surface), alive_);
   out->SetOpaqueCores(cores);
   return out;
 }
@@ -188,6 +200,17 @@ void SdlRenderer::DrawTexture(const Texture& tex, const Rect* src, const Rect& d
   const auto& st = static_cast<const SdlTexture&>(tex);
   SDL_Texture* t = st.sdl();
   const Uint8 alpha = Byte(tint.a);
+  // A GPU renderer draws a stretched white texel as a plain fill of the same colour: the same
+  // pixels without a texture sampled at each one, which a software rasteriser behind the GL
+  // (llvmpipe, a browser's SwiftShader) pays for in full. SDL's software renderer rounds fills
+  // and copies differently, so it keeps the copy.
+  if (st.white() && angle_deg == 0.f && plain_fills_ok_) {
+    SDL_SetRenderDrawColor(renderer_, Byte(tint.r), Byte(tint.g), Byte(tint.b), alpha);
+    const SDL_FRect f{dst.x, dst.y, dst.w, dst.h};
+    SDL_RenderFillRectF(renderer_, &f);
+    ++plain_fills_;
+    return;
+  }
   SDL_SetTextureColorMod(t, Byte(tint.r), Byte(tint.g), Byte(tint.b));
   SDL_SetTextureAlphaMod(t, alpha);
   // Blending reads the target back for every pixel; an opaque copy gives the same pixels for

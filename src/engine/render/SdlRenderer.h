@@ -42,6 +42,8 @@ class SdlRenderer final : public Renderer {
   bool offscreen() const { return surface_ != nullptr; }
   // Offscreen only: the target surface (ARGB8888).
   SDL_Surface* surface() const { return surface_; }
+  // Texture draws that went out as plain fills (a white texel stretched), since creation.
+  long long plainFills() const { return plain_fills_; }
 
  private:
   CanvasFit Fit() const;
@@ -56,6 +58,8 @@ class SdlRenderer final : public Renderer {
   std::shared_ptr<Texture> bars_;
   bool exact_clip_ = false;
   void (*gl_finish_)() = nullptr;
+  bool plain_fills_ok_ = false;
+  long long plain_fills_ = 0;
 };
 
 }  // namespace engine

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -110,6 +112,98 @@ TEST(SdlRendererTest, OpaqueCopiesShowTheSamePixelsAsBlending) {
         EXPECT_NEAR(int((px[size_t(at)] >> shift) & 0xff), int((want >> shift) & 0xff), 2) << "pixel " << at;
     // Outside the drawn square the background stays.
     EXPECT_EQ(px[60 * kW + 30], kBack);
+  }
+}
+
+// A GPU renderer draws a stretched white texel as a plain fill; the pixels must be those of
+// sampling a white texture, blended over a picture, at any fade and on fractional edges.
+TEST(SdlRendererTest, AStretchedWhiteTexelFillsTheSamePixelsAsAWhiteTexture) {
+  if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "needs a display (the suite runs under Xvfb)";
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define DELVORA_TEST_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(DELVORA_TEST_ASAN)
+  // Mesa's GL driver keeps allocations past its unloading, which the leak check cannot tell
+  // from ours.
+  GTEST_SKIP() << "a GL context under the leak check reports the driver's own allocations";
+#endif
+  // The suite keeps SDL on its dummy video and software renderer; this test needs the GL one.
+  struct Env {
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved;
+    void Set(const char* name, const char* value) {
+      const char* old = std::getenv(name);
+      saved.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+      if (value) setenv(name, value, 1);
+      else unsetenv(name);
+    }
+    ~Env() {
+      for (const auto& [name, old] : saved) {
+        if (old) setenv(name.c_str(), old->c_str(), 1);
+        else unsetenv(name.c_str());
+      }
+    }
+  } env;
+  env.Set("SDL_VIDEODRIVER", "x11");
+  env.Set("SDL_RENDER_DRIVER", nullptr);
+  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+  constexpr int kW = 48, kH = 64;
+  struct Window {
+    SDL_Window* w = SDL_CreateWindow("fills", 0, 0, kW, kH, SDL_WINDOW_HIDDEN);
+    ~Window() {
+      if (w) SDL_DestroyWindow(w);
+      SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+  } window;
+  ASSERT_NE(window.w, nullptr) << SDL_GetError();
+  {
+    auto r = SdlRenderer::CreateWindowed(window.w, false);
+    ASSERT_NE(r, nullptr);
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(r->sdl(), &info);
+    if ((info.flags & SDL_RENDERER_ACCELERATED) == 0) GTEST_SKIP() << "no GPU renderer here";
+    const auto white = [&](int side) {
+      SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, side, side, 32, SDL_PIXELFORMAT_ARGB8888);
+      for (int i = 0; i < side * side; ++i) static_cast<Uint32*>(s->pixels)[i] = 0xffffffffu;
+      auto t = r->CreateTexture(s);
+      SDL_FreeSurface(s);
+      return t;
+    };
+    auto texel = white(1), square = white(2), back = Quadrants(*r);
+    const auto frame = [&](const Texture& t, const Rect& dst, float angle, Color tint) {
+      r->Clear(Color::Black());
+      r->DrawTexture(*back, nullptr, {0, 0, float(kW), float(kH)}, 0, {0, 0}, false, false, Color::White());
+      r->DrawTexture(t, nullptr, dst, angle, {dst.w * 0.5f, dst.h * 0.5f}, false, false, tint);
+      std::vector<Uint32> px(size_t(kW) * kH);
+      EXPECT_EQ(SDL_RenderReadPixels(r->sdl(), nullptr, SDL_PIXELFORMAT_ARGB8888, px.data(), kW * 4), 0);
+      return px;
+    };
+    struct Case {
+      Rect dst;
+      float angle;
+      Color tint;
+      bool fill;  // goes out as a fill
+    } cases[] = {
+        {{4, 6, 30, 40}, 0, {0.8f, 0.3f, 0.1f, 1}, true},
+        {{3.4f, 5.7f, 30.2f, 40.6f}, 0, {0.2f, 0.9f, 0.5f, 0.45f}, true},
+        {{-10, -10, 80, 90}, 0, {0, 0, 0, 0.6f}, true},
+        {{8, 8, 20, 30}, 30, {1, 1, 1, 0.7f}, false},  // turned: still a textured quad
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.dst.x << "," << c.dst.y << " " << c.dst.w << "x" << c.dst.h << " angle "
+                                      << c.angle << " alpha " << c.tint.a);
+      const long long before = r->plainFills();
+      const auto got = frame(*texel, c.dst, c.angle, c.tint);
+      EXPECT_EQ(r->plainFills() - before, c.fill ? 1 : 0);
+      const auto want = frame(*square, c.dst, c.angle, c.tint);
+      EXPECT_EQ(r->plainFills() - before, c.fill ? 1 : 0) << "a 2x2 texture is sampled";
+      int worst = 0;
+      for (size_t i = 0; i < got.size(); ++i)
+        for (int shift : {0, 8, 16})
+          worst = std::max(worst, std::abs(int((got[i] >> shift) & 0xff) - int((want[i] >> shift) & 0xff)));
+      EXPECT_LE(worst, 1);
+    }
   }
 }
 
