@@ -6,6 +6,7 @@
 // without 4x CPU throttling. Prints a table and the ratios against the bare page.
 //
 //   bench/web/bench.mjs [--game DIR] [--bare DIR] [--runs N] [--json FILE]
+//                       [--sizes 540x960,1080x1920] [--throttle 1,4]
 // The sites come from scripts/web (build/web/site and build/web/bare). "own" columns are the
 // game's --frame-stats figures over its whole run (loading included); the rest are the page's,
 // from the interactive title to the end of the dig.
@@ -21,15 +22,23 @@ const { values: opt } = parseArgs({
     runs: { type: 'string', default: '1' },
     json: { type: 'string' },
     seed: { type: 'string', default: '7' },
+    sizes: { type: 'string' },
+    throttle: { type: 'string' },
   },
 });
 
 // The same CSS viewport; the device pixels differ by the ratio.
-const SIZES = [
+const ALL_SIZES = [
   { name: '540x960', viewport: { width: 540, height: 960, deviceScaleFactor: 1, isMobile: true, hasTouch: true } },
   { name: '1080x1920', viewport: { width: 540, height: 960, deviceScaleFactor: 2, isMobile: true, hasTouch: true } },
 ];
-const THROTTLE = [1, 4];
+// --sizes and --throttle pick a subset (comma-separated), e.g. --sizes 1080x1920 --throttle 1.
+const SIZES = opt.sizes ? ALL_SIZES.filter((s) => opt.sizes.split(',').includes(s.name)) : ALL_SIZES;
+const THROTTLE = opt.throttle ? opt.throttle.split(',').map(Number).filter((t) => t >= 1) : [1, 4];
+if (SIZES.length === 0 || THROTTLE.length === 0) {
+  console.error(`bench: no size or throttle left to measure (sizes: ${ALL_SIZES.map((s) => s.name).join(', ')})`);
+  process.exit(2);
+}
 // The dig ends with the driver's summary; the run with the shell's exit line, after the game's
 // own frame statistics are written (to the module's file system, read from there).
 const DIG_END = /^dig 1: /;

@@ -353,14 +353,11 @@ void RenderSystem::PrewarmWorld(const Template& world, float min_ppu, float max_
     const float w = std::abs(size.x) * scale.x, h = std::abs(size.y) * scale.y;
     const bool grey = c.value("grey", false);
     ranged_.insert(RangedKey(*sprite, grey));
-    // Largest first: a raster serves draws down to a third of its side, so most steps find
-    // one already under way and start nothing.
     const float lo = min_ppu, hi = max_ppu * max_scale;
-    for (float k = hi;; k = std::max(lo, k / 2.f)) {
-      if (w * k >= 0.5f && h * k >= 0.5f)
-        cache_->PrewarmLater(*sprite, int(std::ceil(w * k)), int(std::ceil(h * k)), grey, TextureKind::WORLD_SPRITE);
-      if (k <= lo) break;
-    }
+    if (w * hi < 0.5f || h * hi < 0.5f) return;
+    // Sized as Place sizes its draws.
+    cache_->PrewarmWorldRange(*sprite, std::max(1, int(std::ceil(w * lo))), std::max(1, int(std::ceil(h * lo))),
+                              int(std::ceil(w * hi)), int(std::ceil(h * hi)), grey);
   });
 }
 

@@ -286,6 +286,33 @@ int SpriteCache::NeedSide(const Sprite& sprite, int w, int h, int* cap_side) {
   return std::clamp(static_cast<int>(std::ceil(need)), 1, *cap_side);
 }
 
+int SpriteCache::WantSide(int need, int cap) { return need == 0 ? 0 : std::min(ClassSide(need), cap); }
+
+bool SpriteCache::OwnClass(const Set& set, int need) {
+  return set.kind == TextureKind::WORLD_SPRITE && ClassSide(need) >= kOwnClassFrom;
+}
+
+SpriteCache::Raster* SpriteCache::Exact(Set& set, int need, int cap) {
+  const int want = WantSide(need, cap);
+  for (Raster& r : set.rasters)
+    if (r.side >= need && r.side <= want) return &r;
+  return nullptr;
+}
+
+SpriteCache::Pending* SpriteCache::PendingExact(Set& set, int need, int cap) {
+  const int want = WantSide(need, cap);
+  for (Pending& p : set.pending)
+    if (p.side >= need && p.side <= want) return &p;
+  return nullptr;
+}
+
+bool SpriteCache::ExactOnDisk(const Set& set, int need, int cap) {
+  const int want = WantSide(need, cap);
+  for (int side : set.on_disk)
+    if (side >= need && side <= want) return true;
+  return false;
+}
+
 // The smallest at least the need within kMaxDown, else the largest below it within kMaxUp.
 bool SpriteCache::Better(int side, int need, int best) {
   if (side >= need) return (need < kTiny || side <= need * kMaxDown) && (best < 0 || best < need || side < best);
@@ -349,10 +376,27 @@ const Texture* SpriteCache::Get(const Sprite& sprite, int w, int h, bool grey, T
   if (set.failed) return &Placeholder();
   int cap = 0;
   const int need = NeedSide(sprite, w, h, &cap);
-  if (Raster* r = Usable(set, need)) return Drawn(*r);
+  Pending* p = nullptr;
+  if (OwnClass(set, need)) {
+    if (Raster* r = Exact(set, need, cap)) return Drawn(*r);
+    p = PendingExact(set, need, cap);
+    if (!p && ExactOnDisk(set, need, cap)) {
+      Start(set, sprite, WantSide(need, cap), grey, true, 0);
+      p = &set.pending.back();
+    }
+    if (p) {
+      p->hold = true;
+      // What is there within the bound is drawn until it comes in.
+      if (!IsReady(p->future) && (streaming_ || deferring_))
+        if (Raster* r = Usable(set, need)) return Drawn(*r);
+    }
+  }
+  if (!p) {
+    if (Raster* r = Usable(set, need)) return Drawn(*r);
+    p = PendingUsable(set, need);
+    if (p) p->hold = true;  // a prewarm for later that a draw now wants
+  }
   // A finished raster that would do: take it now.
-  Pending* p = PendingUsable(set, need);
-  if (p) p->hold = true;  // a prewarm for later that a draw now wants
   if (p && IsReady(p->future)) {
     const int side = p->side;
     if (Finish(set, *p)) {
@@ -492,24 +536,32 @@ void SpriteCache::Prewarm(const std::vector<PrewarmItem>& items) {
 
 void SpriteCache::Prewarm(const Sprite& sprite, int w, int h, bool grey, TextureKind kind) {
   if (!renderer_.Draws()) return;
+  int cap = 0;
+  const int need = NeedSide(sprite, w, h, &cap);
+  PrewarmFor(sprite, grey, kind, need, cap);
+}
+
+void SpriteCache::PrewarmFor(const Sprite& sprite, bool grey, TextureKind kind, int need, int cap, bool exact) {
   Set& set = sets_[SetKey(sprite, grey)];
   if (set.path.empty()) set.path = sprite.path(), set.hash = sprite.contentHash();
   set.kind = kind;
-  int cap = 0;
-  const int need = NeedSide(sprite, w, h, &cap);
   if (set.failed) return;
-  if (Pending* p = PendingUsable(set, need)) {
+  // The raster the draw will take: its own class when that is at hand (see Get).
+  const bool own = exact || (OwnClass(set, need) && (Exact(set, need, cap) || PendingExact(set, need, cap) ||
+                                                     ExactOnDisk(set, need, cap)));
+  if (Pending* p = own ? PendingExact(set, need, cap) : PendingUsable(set, need)) {
     p->hold = true;
     if (p->prewarm_epoch == 0) p->prewarm_epoch = working_set_;
     return;
   }
-  if (Raster* r = Usable(set, need)) {
+  if (Raster* r = own ? Exact(set, need, cap) : Usable(set, need)) {
     // Kept for this working set: listed for the next start and not evicted before it shows.
     r->last_drawn = std::max(r->last_drawn, frame_);
     r->prewarm_epoch = working_set_;
     r->shown = false;
     return;
   }
+  if (own) return Start(set, sprite, WantSide(need, cap), grey, false, working_set_);
   const int stored = need == 0 ? -1 : UsableOnDisk(set, need);
   Start(set, sprite, stored >= 0 ? stored : need == 0 ? 0 : std::min(ClassSide(need), cap), grey, false, working_set_);
 }
@@ -517,14 +569,52 @@ void SpriteCache::Prewarm(const Sprite& sprite, int w, int h, bool grey, Texture
 void SpriteCache::PrewarmLater(const Sprite& sprite, int w, int h, bool grey, TextureKind kind) {
   if (!renderer_.Draws()) return;
   if (!disk_ || sprite.kind() != Sprite::Kind::SVG) return Prewarm(sprite, w, h, grey, kind);
+  int cap = 0;
+  const int need = NeedSide(sprite, w, h, &cap);
+  PrewarmLaterFor(sprite, grey, kind, need, cap);
+}
+
+void SpriteCache::PrewarmLaterFor(const Sprite& sprite, bool grey, TextureKind kind, int need, int cap, bool exact) {
   Set& set = sets_[SetKey(sprite, grey)];
   if (set.path.empty()) set.path = sprite.path(), set.hash = sprite.contentHash();
   set.kind = kind;
-  int cap = 0;
-  const int need = NeedSide(sprite, w, h, &cap);
-  if (set.failed || Usable(set, need) || PendingUsable(set, need) || UsableOnDisk(set, need) >= 0) return;
+  if (set.failed) return;
+  if (exact || OwnClass(set, need)) {
+    if (Exact(set, need, cap) || PendingExact(set, need, cap) || ExactOnDisk(set, need, cap)) return;
+  } else if (Usable(set, need) || PendingUsable(set, need) || UsableOnDisk(set, need) >= 0) {
+    return;
+  }
   // Made on a worker and written to the disk, never uploaded unless a draw wants it first.
-  Start(set, sprite, std::min(ClassSide(need), cap), grey, false, working_set_, false);
+  Start(set, sprite, WantSide(need, cap), grey, false, working_set_, false);
+}
+
+void SpriteCache::PrewarmWorldRange(const Sprite& sprite, int w0, int h0, int w1, int h1, bool grey) {
+  if (!renderer_.Draws()) return;
+  int cap = 0;
+  const int lo = NeedSide(sprite, w0, h0, &cap), hi = NeedSide(sprite, w1, h1, &cap);
+  // With no disk to keep them on, the classes are held.
+  const bool later = disk_ && sprite.kind() == Sprite::Kind::SVG;
+  // Exactly the class of that need.
+  auto one = [&](int need) {
+    if (later) PrewarmLaterFor(sprite, grey, TextureKind::WORLD_SPRITE, need, cap, true);
+    else PrewarmFor(sprite, grey, TextureKind::WORLD_SPRITE, need, cap, true);
+  };
+  // Every class a large draw in the range takes, up to the largest draw's.
+  if (ClassSide(hi) >= kOwnClassFrom)
+    for (int need = ClassSide(lo) >= kOwnClassFrom ? lo : kOwnClassFrom;; need = WantSide(need, cap) + 1) {
+      one(std::min(need, cap));
+      if (WantSide(need, cap) >= WantSide(hi, cap)) break;
+    }
+  // And the rasters the bound has every draw of the range reuse (largest first, a step that
+  // one before it serves adds none), whatever else there is: smaller draws, and draws a little
+  // outside the range (a tweened scale), find what they always found.
+  std::vector<int> reuse;
+  for (int need = hi;; need = std::max(lo, need / 2)) {
+    if (std::none_of(reuse.begin(), reuse.end(), [&](int side) { return Better(side, need, -1); }))
+      reuse.push_back(WantSide(need, cap));
+    if (need <= lo) break;
+  }
+  for (int side : reuse) one(side);
 }
 
 void SpriteCache::PrewarmSide(const Sprite& sprite, int side, bool grey) {

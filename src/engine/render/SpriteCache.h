@@ -26,8 +26,11 @@ struct RasterJob;
 // above the output's size (a picture larger than the window is drawn upscaled from a window-
 // sized raster) nor 8192 px. A draw takes the raster nearest its size within a bounded scale
 // (kMaxUp larger, kMaxDown smaller, anything smaller for tiny draws), so tweened and random
-// scales reuse what is there. A PNG has one texture at its own size; greyed variants are
-// separate entries.
+// scales reuse what is there. A large world sprite (a ground tile) is drawn from its own
+// class, the smallest at least its size, whenever that raster is held, under way or on the
+// disk (PrewarmWorldRange puts every class of a zoom range there): sampled from a raster far
+// larger, each pixel it fills reads more texels. A PNG has one texture at its own size;
+// greyed variants are separate entries.
 //
 // Rasters are made on a small pool of worker threads and uploaded on the main thread (the
 // renderer is not thread-safe). A miss
@@ -51,6 +54,10 @@ class SpriteCache {
   static constexpr float kMaxDown = 3.f;
   // Draws below this long side take any larger raster (a tween from or to nothing).
   static constexpr int kTiny = 48;
+  // World draws of this class and above take the raster of their own class (see WantSide):
+  // below it the texels a minified draw reads cost little, and every class of every small
+  // sprite over a zoom range would fill the disk cache.
+  static constexpr int kOwnClassFrom = 362;
   // Budget when none is given: this many windows' worth of pixels, twice what a frame draws,
   // or what is prewarmed and not shown yet plus a frame (a scene's prewarmed sprites are not
   // evicted before they show), whichever is largest.
@@ -112,6 +119,9 @@ class SpriteCache {
   // For what may show much later: makes sure the disk cache has the raster (rasterising it on
   // a worker when it has not), without uploading or holding it; with no disk cache, Prewarm.
   void PrewarmLater(const Sprite& sprite, int w, int h, bool grey, TextureKind kind = TextureKind::UI_SPRITE);
+  // For a world sprite drawn anywhere from w0×h0 to w1×h1 (a zoom range): every size class
+  // such a draw takes, as PrewarmLater.
+  void PrewarmWorldRange(const Sprite& sprite, int w0, int h0, int w1, int h1, bool grey);
   // Starts exactly the raster of that long side (a Held entry of an earlier run: kept while
   // the budget allows, not as a prewarm).
   void PrewarmSide(const Sprite& sprite, int side, bool grey);
@@ -200,10 +210,20 @@ class SpriteCache {
   };
 
   static uint64_t SetKey(const Sprite& s, bool grey) { return s.id() * 2 + (grey ? 1 : 0); }
-  // The long side a draw at w×h needs, capped.
   // The long side a draw at w×h needs, and (in *cap) the largest allowed: the output's size.
   int NeedSide(const Sprite& sprite, int w, int h, int* cap);
   static bool Better(int side, int need, int best);
+  // A large world draw takes the raster of its own class (WantSide) whenever that is held,
+  // under way or on the disk, and what Better finds only meanwhile or else: minified from a
+  // class far above its size, every pixel it fills reads more texels.
+  static int WantSide(int need, int cap);
+  static bool OwnClass(const Set& set, int need);
+  Raster* Exact(Set& set, int need, int cap);
+  Pending* PendingExact(Set& set, int need, int cap);
+  static bool ExactOnDisk(const Set& set, int need, int cap);
+  // exact: the class of the need (WantSide), not whatever the draw would take now.
+  void PrewarmFor(const Sprite& sprite, bool grey, TextureKind kind, int need, int cap, bool exact = false);
+  void PrewarmLaterFor(const Sprite& sprite, bool grey, TextureKind kind, int need, int cap, bool exact = false);
   Raster* Usable(Set& set, int need);
   static int UsableOnDisk(const Set& set, int need);
   Raster* Nearest(Set& set, int need);
