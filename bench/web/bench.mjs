@@ -14,6 +14,7 @@ import path from 'node:path';
 import { writeFileSync } from 'node:fs';
 import { parseArgs } from 'node:util';
 import { REPO, serve, launch, open } from '../../tests/web/harness.mjs';
+import { recordFrames, size, list, throttles } from './frames.mjs';
 
 const { values: opt } = parseArgs({
   options: {
@@ -22,62 +23,20 @@ const { values: opt } = parseArgs({
     runs: { type: 'string', default: '1' },
     json: { type: 'string' },
     seed: { type: 'string', default: '7' },
-    sizes: { type: 'string' },
-    throttle: { type: 'string' },
+    sizes: { type: 'string', multiple: true },
+    throttle: { type: 'string', multiple: true },
   },
 });
 
 // The same CSS viewport; the device pixels differ by the ratio.
-const ALL_SIZES = [
-  { name: '540x960', viewport: { width: 540, height: 960, deviceScaleFactor: 1, isMobile: true, hasTouch: true } },
-  { name: '1080x1920', viewport: { width: 540, height: 960, deviceScaleFactor: 2, isMobile: true, hasTouch: true } },
-];
-// --sizes and --throttle pick a subset (comma-separated), e.g. --sizes 1080x1920 --throttle 1.
-const SIZES = opt.sizes ? ALL_SIZES.filter((s) => opt.sizes.split(',').includes(s.name)) : ALL_SIZES;
-const THROTTLE = opt.throttle ? opt.throttle.split(',').map(Number).filter((t) => t >= 1) : [1, 4];
-if (SIZES.length === 0 || THROTTLE.length === 0) {
-  console.error(`bench: no size or throttle left to measure (sizes: ${ALL_SIZES.map((s) => s.name).join(', ')})`);
-  process.exit(2);
-}
+const SIZES = list(opt.sizes, ['540x960', '1080x1920']).map(size);
+const THROTTLE = throttles(opt.throttle, [1, 4]);
 // The dig ends with the driver's summary; the run with the shell's exit line, after the game's
 // own frame statistics are written (to the module's file system, read from there).
 const DIG_END = /^dig 1: /;
 const EXIT = /^delvora: exit /;
 const STATS = '/tmp/frame-stats.json';
 const LIMIT_MS = 240000;
-
-// Frame ends from requestAnimationFrame and from the module's main loop, recorded in the page
-// from its first script on.
-function instrument(endSource, exitSource) {
-  const t = (window.__bench = { raf: [], loop: [], end: null, exit: null });
-  const end = new RegExp(endSource);
-  const exit = new RegExp(exitSource);
-  for (const name of ['log', 'warn']) {
-    const write = console[name].bind(console);
-    console[name] = (...a) => {
-      const text = String(a[0]);
-      if (t.end === null && end.test(text)) t.end = performance.now();
-      if (t.exit === null && exit.test(text)) t.exit = performance.now();
-      write(...a);
-    };
-  }
-  const tick = (now) => {
-    t.raf.push(now);
-    requestAnimationFrame(tick);
-  };
-  requestAnimationFrame(tick);
-  Object.defineProperty(window, 'Module', {
-    configurable: true,
-    set(m) {
-      const after = m.postMainLoop;
-      m.postMainLoop = function () {
-        t.loop.push(performance.now());
-        if (after) after.apply(this, arguments);
-      };
-      Object.defineProperty(window, 'Module', { value: m, writable: true, configurable: true });
-    },
-  });
-}
 
 function quantile(sorted, q) {
   if (sorted.length === 0) return NaN;
@@ -99,19 +58,19 @@ async function measure(browser, site, kind, size, throttle, windowMs) {
   const ctx = await browser.createBrowserContext();
   try {
     const page = await open(browser, { context: ctx, viewport: size.viewport });
-    await page.evaluateOnNewDocument(instrument, DIG_END.source, EXIT.source);
+    await recordFrames(page, { end: DIG_END, exit: EXIT });
     const cdp = await page.createCDPSession();
     await cdp.send('Emulation.setCPUThrottlingRate', { rate: throttle });
     const query = kind === 'game' ? `?ads=fill&auto-digs=1&seed=${opt.seed}&frame-stats=${STATS}` : '';
     await page.goto(site.url + query);
-    await page.waitForFunction(() => window.__bench.loop.length > 0, { timeout: LIMIT_MS, polling: 50 });
-    if (kind === 'game') await page.waitForFunction(() => window.__bench.exit !== null, { timeout: LIMIT_MS, polling: 100 });
+    await page.waitForFunction(() => window.__frames.loopEnd.length > 0, { timeout: LIMIT_MS, polling: 50 });
+    if (kind === 'game') await page.waitForFunction(() => 'exit' in window.__frames.marks, { timeout: LIMIT_MS, polling: 100 });
     else
-      await page.waitForFunction((ms) => performance.now() >= window.__bench.loop[0] + ms, { timeout: LIMIT_MS, polling: 100 }, windowMs);
+      await page.waitForFunction((ms) => performance.now() >= window.__frames.loopEnd[0] + ms, { timeout: LIMIT_MS, polling: 100 }, windowMs);
     const t = await page.evaluate((file) => ({
-      raf: window.__bench.raf,
-      loop: window.__bench.loop,
-      end: window.__bench.end,
+      raf: window.__frames.raf,
+      loop: window.__frames.loopEnd,
+      end: window.__frames.marks.end ?? null,
       now: performance.now(),
       // The module's memory (a script-level name of emscripten's output) only grows: its size
       // at the end is its peak.

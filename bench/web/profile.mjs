@@ -10,7 +10,10 @@
 //     the WebGL calls themselves and the rest.
 //
 //   bench/web/profile.mjs [--site DIR] [--bare] [--dpr 2] [--throttle 1] [--json FILE]
-//                         [--cpu-profile FILE] [--only counts|timing]
+//                         [--cpu-profile FILE] [--only counts|timing] [--sizes 1080x1920]
+// --sizes (device pixels, a comma list) and --throttle (a comma list) profile each pair in turn,
+// each under a heading line; --sizes stands in for --dpr. With more than one pair the JSON is a
+// list of the reports, and --cpu-profile FILE gets the pair's name before its ending.
 // The game's window runs from its "auto dig 1: digging" line to its "dig 1:" line; the bare page's
 // from its first frame for --bare-ms. Run it where bench.mjs runs (pinned, nothing else measuring):
 // the timing run's figures are CPU time, which other load on those cores inflates.
@@ -18,6 +21,7 @@ import path from 'node:path';
 import { readFileSync, readdirSync, writeFileSync } from 'node:fs';
 import { parseArgs } from 'node:util';
 import { REPO, serve, launch, open } from '../../tests/web/harness.mjs';
+import { recordFrames, size, list, throttles } from './frames.mjs';
 
 const { values: opt } = parseArgs({
   options: {
@@ -25,7 +29,8 @@ const { values: opt } = parseArgs({
     bare: { type: 'boolean', default: false },
     'bare-ms': { type: 'string', default: '8000' },
     dpr: { type: 'string', default: '2' },
-    throttle: { type: 'string', default: '1' },
+    throttle: { type: 'string', multiple: true },
+    sizes: { type: 'string', multiple: true },
     seed: { type: 'string', default: '7' },
     json: { type: 'string' },
     'cpu-profile': { type: 'string' },
@@ -33,39 +38,22 @@ const { values: opt } = parseArgs({
   },
 });
 const site = opt.site || path.join(REPO, 'build', 'web', opt.bare ? 'bare' : 'site');
-const VIEWPORT = { width: 540, height: 960, deviceScaleFactor: Number(opt.dpr), isMobile: true, hasTouch: true };
+const SIZES = list(opt.sizes, [`${540 * Number(opt.dpr)}x${960 * Number(opt.dpr)}`]).map(size);
+const THROTTLE = throttles(opt.throttle, [1]);
 const START = /auto dig 1: digging/;
 const END = /^dig 1: /;
 const LIMIT_MS = 300000;
 
-// Runs in the page before its scripts: the rAF and main-loop clocks, and (when count is set) the
-// WebGL calls of every frame, with the pixels drawn.
-function instrument(count) {
-  const t = (window.__prof = { raf: [], loopStart: [], loopEnd: [], frames: [], attrs: null, cur: null, samples: [] });
-  const tick = (now) => {
-    t.raf.push(now);
-    requestAnimationFrame(tick);
-  };
-  requestAnimationFrame(tick);
-  Object.defineProperty(window, 'Module', {
-    configurable: true,
-    set(m) {
-      const before = m.preMainLoop;
-      const after = m.postMainLoop;
-      m.preMainLoop = function () {
-        t.loopStart.push(performance.now());
-        if (t.cur) t.frames.push(t.cur);
-        t.cur = count ? fresh() : null;
-        t.sample = null;
-        if (count && t.loopStart.length % 150 === 0) t.samples.push({ frame: t.loopStart.length, at: performance.now(), draws: (t.sample = []) });
-        if (before) return before.apply(this, arguments);
-      };
-      m.postMainLoop = function () {
-        t.loopEnd.push(performance.now());
-        if (after) after.apply(this, arguments);
-      };
-      Object.defineProperty(window, 'Module', { value: m, writable: true, configurable: true });
-    },
+// Runs in the page before its scripts, after pageClock: the context's attributes, and (when count
+// is set) the WebGL calls of every main-loop frame, with the pixels drawn.
+function countWebGL(count) {
+  const t = window.__frames;
+  Object.assign(t, { frames: [], attrs: null, cur: null, samples: [] });
+  t.onLoopStart.push(() => {
+    if (t.cur) t.frames.push(t.cur);
+    t.cur = count ? fresh() : null;
+    t.sample = null;
+    if (count && t.loopStart.length % 150 === 0) t.samples.push({ frame: t.loopStart.length, at: performance.now(), draws: (t.sample = []) });
   });
   const getContext = HTMLCanvasElement.prototype.getContext;
   HTMLCanvasElement.prototype.getContext = function (kind, attrs) {
@@ -339,13 +327,14 @@ function classify(profile) {
   return { groups, top };
 }
 
-async function run(browser, server, { count, timing }) {
+async function run(browser, server, { count, timing, viewport, throttle }) {
   const ctx = await browser.createBrowserContext();
   try {
-    const page = await open(browser, { context: ctx, viewport: VIEWPORT });
-    await page.evaluateOnNewDocument(instrument, count);
+    const page = await open(browser, { context: ctx, viewport });
+    await recordFrames(page);
+    await page.evaluateOnNewDocument(countWebGL, count);
     const cdp = await page.createCDPSession();
-    await cdp.send('Emulation.setCPUThrottlingRate', { rate: Number(opt.throttle) });
+    await cdp.send('Emulation.setCPUThrottlingRate', { rate: throttle });
     const query = opt.bare ? '' : `?ads=fill&auto-digs=1&seed=${opt.seed}`;
     let startedAt = null;
     let cpuBefore = null;
@@ -356,7 +345,7 @@ async function run(browser, server, { count, timing }) {
       await cdp.send('Profiler.enable');
       await cdp.send('Profiler.setSamplingInterval', { interval: 250 });
     }
-    if (opt.bare) await page.waitForFunction(() => window.__prof.loopStart.length > 30, { timeout: LIMIT_MS, polling: 50 });
+    if (opt.bare) await page.waitForFunction(() => window.__frames.loopStart.length > 30, { timeout: LIMIT_MS, polling: 50 });
     else await started;
     const pids = timing ? chromiumPids(browser) : {};
     const watched = {};
@@ -378,7 +367,7 @@ async function run(browser, server, { count, timing }) {
       profile = (await cdp.send('Profiler.stop')).profile;
     }
     const t = await page.evaluate(() => {
-      const p = window.__prof;
+      const p = window.__frames;
       if (p.cur) p.frames.push(p.cur);
       return { raf: p.raf, loopStart: p.loopStart, loopEnd: p.loopEnd, frames: p.frames, attrs: p.attrs,
         canvas: p.size || [0, 0], samples: p.samples || [] };
@@ -396,99 +385,114 @@ const pct = (xs, q) => {
   return s.length ? s[Math.min(s.length - 1, Math.ceil(q * s.length) - 1)] : NaN;
 };
 
+// One size at one throttle: the counting run, then the timing run.
+async function profile(browser, server, sz, throttle, cpuProfile) {
+  const report = { site, dpr: sz.viewport.deviceScaleFactor, throttle };
+  if (opt.only !== 'timing') {
+    const a = await run(browser, server, { count: true, timing: false, viewport: sz.viewport, throttle });
+    const [cw, ch] = a.t.canvas;
+    const full = cw * ch;
+    const frames = a.t.frames.filter((f) => f.t >= a.startedAt && f.t <= a.endedAt);
+    const per = (k) => mean(frames.map((f) => f[k]));
+    const max = (k) => Math.max(...frames.map((f) => f[k]));
+    report.counts = { canvas: [cw, ch], frames: frames.length, attrs: a.t.attrs };
+    console.log(`WebGL per frame over ${frames.length} frames of the window, canvas ${cw}x${ch}:`);
+    console.log(`  context attributes: ${JSON.stringify(a.t.attrs && a.t.attrs.got)}`);
+    for (const k of ['calls', 'draws', 'binds', 'fbo', 'programs', 'blendSwitches', 'scissors', 'clears', 'uploads']) {
+      report.counts[k] = { mean: per(k), max: max(k) };
+      console.log(`  ${k.padEnd(14)} mean ${fmt(per(k))}  max ${max(k)}`);
+    }
+    for (const k of ['uploadBytes', 'vbBytes']) {
+      report.counts[k] = { mean: per(k), max: max(k) };
+      console.log(`  ${k.padEnd(14)} mean ${fmt(per(k) / 1024)} KB  max ${fmt(max(k) / 1024)} KB`);
+    }
+    for (const k of ['opaque', 'blended', 'offscreen']) {
+      report.counts[k] = { layers: per(k) / full, max: max(k) / full };
+      console.log(`  ${(k + ' px').padEnd(14)} mean ${fmt(per(k) / full, 2)} full windows  max ${fmt(max(k) / full, 2)}`);
+    }
+    const cls = {};
+    for (const f of frames) for (const [k, v] of Object.entries(f.cls || {})) cls[k] = (cls[k] || 0) + v / frames.length / full;
+    report.counts.classes = cls;
+    const tex = {};
+    for (const f of frames) for (const [k, v] of Object.entries(f.tex || {})) tex[k] = (tex[k] || 0) + v / frames.length / full;
+    report.counts.textures = tex;
+    console.log('  pixels by texture size (full windows per frame, over 0.02):');
+    for (const [k, v] of Object.entries(tex).sort((x, y) => y[1] - x[1]).filter(([, v]) => v > 0.02)) console.log(`    ${k.padEnd(22)} ${fmt(v, 3)}`);
+    console.log(`  pixels by texel mapping (full windows): ${Object.entries(cls).map(([k, v]) => `${k} ${fmt(v, 2)}`).join(', ')}`);
+    report.counts.sampleFrame = a.t.samples;
+    // One line a quad (its two triangles), for a frame in the middle of the window.
+    const mid = a.t.samples.filter((x) => x.at >= a.startedAt && x.at <= a.endedAt);
+    const shown = mid[Math.floor(mid.length / 2)];
+    if (shown) {
+      console.log(`  frame ${shown.frame}'s draws over 1% of the window, in order:`);
+      const quads = [];
+      for (const d of shown.draws) {
+        const q = quads[quads.length - 1];
+        if (q && q.x === d.x && q.y === d.y && q.w === d.w && q.h === d.h && q.tex === d.tex) q.px += d.px;
+        else quads.push({ ...d });
+      }
+      for (const d of quads.filter((d) => d.px > 0.01 * full))
+        console.log(`    ${d.cls.padEnd(20)} ${d.blend ? 'blend ' : 'opaque'} tex ${(d.tex ? d.tex.join('x') : '-').padEnd(9)} at ${fmt(d.x)},${fmt(d.y)} ${fmt(d.w)}x${fmt(d.h)} texels/px ${fmt(d.kx, 2)},${fmt(d.ky, 2)}: ${fmt(d.px / full, 3)} windows`);
+    }
+    if (a.errors.length) console.log(`  page errors: ${a.errors.join('; ')}`);
+  }
+  if (opt.only !== 'counts') {
+    const b = await run(browser, server, { count: false, timing: true, viewport: sz.viewport, throttle });
+    const inWin = (xs) => xs.filter((x) => x >= b.startedAt && x <= b.endedAt);
+    const loops = b.t.loopStart.map((s, i) => [s, b.t.loopEnd[i]]).filter(([s, e]) => e !== undefined && s >= b.startedAt && e <= b.endedAt);
+    const body = loops.map(([s, e]) => e - s);
+    const rafs = inWin(b.t.raf);
+    const rafD = rafs.slice(1).map((x, i) => x - rafs[i]);
+    const n = loops.length;
+    const winMs = b.endedAt - b.startedAt;
+    report.timing = { windowMs: winMs, frames: n, rafP50: pct(rafD, 0.5), rafP99: pct(rafD, 0.99), loopBodyMean: mean(body), loopBodyP99: pct(body, 0.99), cpu: {}, main: {} };
+    console.log(`\ntiming over ${fmt(winMs / 1000)} s: ${n} main-loop frames, ${rafs.length} animation frames (rAF p50 ${fmt(pct(rafD, 0.5))} ms, p99 ${fmt(pct(rafD, 0.99))} ms)`);
+    console.log(`  main-loop body (the module's frame, JS glue and WebGL calls): mean ${fmt(mean(body))} ms, p99 ${fmt(pct(body, 0.99))} ms`);
+    console.log('  CPU per main-loop frame by process/thread (ms; threads under 0.2 ms left out):');
+    const rows = Object.entries(b.cpu).sort((x, y) => y[1] - x[1]);
+    const byProc = {};
+    for (const [k, ms] of rows) {
+      const proc = k.split('/')[0];
+      byProc[proc] = (byProc[proc] || 0) + ms;
+      report.timing.cpu[k] = ms / n;
+      if (ms / n >= 0.2) console.log(`    ${k.padEnd(44)} ${fmt(ms / n, 2)}`);
+    }
+    for (const [p, ms] of Object.entries(byProc).sort((x, y) => y[1] - x[1])) console.log(`    total ${p.padEnd(38)} ${fmt(ms / n, 2)}`);
+    const c = classify(b.profile);
+    const total = Object.values(c.groups).reduce((x, y) => x + y, 0);
+    console.log(`  page main thread by the sampling profile (ms per frame; ${fmt(total / n, 2)} sampled):`);
+    for (const [g, ms] of Object.entries(c.groups).sort((x, y) => y[1] - x[1])) {
+      report.timing.main[g] = ms / n;
+      console.log(`    ${g.padEnd(40)} ${fmt(ms / n, 2)}`);
+    }
+    console.log('  the heaviest functions (self ms per frame):');
+    for (const [k, ms] of c.top.slice(0, 25)) console.log(`    ${fmt(ms / n, 3).padStart(7)}  ${k}`);
+    report.timing.top = c.top.map(([k, ms]) => [k, ms / n]);
+    if (cpuProfile) writeFileSync(cpuProfile, JSON.stringify(b.profile));
+    if (b.errors.length) console.log(`  page errors: ${b.errors.join('; ')}`);
+  }
+  return report;
+}
+
 async function main() {
   const server = await serve({ root: site });
   const browser = await launch();
-  const report = { site, dpr: Number(opt.dpr), throttle: Number(opt.throttle) };
+  const pairs = SIZES.flatMap((sz) => THROTTLE.map((throttle) => [sz, throttle]));
+  const reports = [];
   try {
-    if (opt.only !== 'timing') {
-      const a = await run(browser, server, { count: true, timing: false });
-      const [cw, ch] = a.t.canvas;
-      const full = cw * ch;
-      const frames = a.t.frames.filter((f) => f.t >= a.startedAt && f.t <= a.endedAt);
-      const per = (k) => mean(frames.map((f) => f[k]));
-      const max = (k) => Math.max(...frames.map((f) => f[k]));
-      report.counts = { canvas: [cw, ch], frames: frames.length, attrs: a.t.attrs };
-      console.log(`WebGL per frame over ${frames.length} frames of the window, canvas ${cw}x${ch}:`);
-      console.log(`  context attributes: ${JSON.stringify(a.t.attrs && a.t.attrs.got)}`);
-      for (const k of ['calls', 'draws', 'binds', 'fbo', 'programs', 'blendSwitches', 'scissors', 'clears', 'uploads']) {
-        report.counts[k] = { mean: per(k), max: max(k) };
-        console.log(`  ${k.padEnd(14)} mean ${fmt(per(k))}  max ${max(k)}`);
+    for (const [sz, throttle] of pairs) {
+      let cpuProfile = opt['cpu-profile'];
+      if (pairs.length > 1) {
+        console.log(`${reports.length ? '\n' : ''}== ${sz.name} cpu ${throttle}x ==`);
+        if (cpuProfile) cpuProfile = cpuProfile.replace(/(\.[^./]*)?$/, (end) => `-${sz.name}-x${throttle}${end}`);
       }
-      for (const k of ['uploadBytes', 'vbBytes']) {
-        report.counts[k] = { mean: per(k), max: max(k) };
-        console.log(`  ${k.padEnd(14)} mean ${fmt(per(k) / 1024)} KB  max ${fmt(max(k) / 1024)} KB`);
-      }
-      for (const k of ['opaque', 'blended', 'offscreen']) {
-        report.counts[k] = { layers: per(k) / full, max: max(k) / full };
-        console.log(`  ${(k + ' px').padEnd(14)} mean ${fmt(per(k) / full, 2)} full windows  max ${fmt(max(k) / full, 2)}`);
-      }
-      const cls = {};
-      for (const f of frames) for (const [k, v] of Object.entries(f.cls || {})) cls[k] = (cls[k] || 0) + v / frames.length / full;
-      report.counts.classes = cls;
-      const tex = {};
-      for (const f of frames) for (const [k, v] of Object.entries(f.tex || {})) tex[k] = (tex[k] || 0) + v / frames.length / full;
-      report.counts.textures = tex;
-      console.log('  pixels by texture size (full windows per frame, over 0.02):');
-      for (const [k, v] of Object.entries(tex).sort((x, y) => y[1] - x[1]).filter(([, v]) => v > 0.02)) console.log(`    ${k.padEnd(22)} ${fmt(v, 3)}`);
-      console.log(`  pixels by texel mapping (full windows): ${Object.entries(cls).map(([k, v]) => `${k} ${fmt(v, 2)}`).join(', ')}`);
-      report.counts.sampleFrame = a.t.samples;
-      // One line a quad (its two triangles), for a frame in the middle of the window.
-      const mid = a.t.samples.filter((x) => x.at >= a.startedAt && x.at <= a.endedAt);
-      const shown = mid[Math.floor(mid.length / 2)];
-      if (shown) {
-        console.log(`  frame ${shown.frame}'s draws over 1% of the window, in order:`);
-        const quads = [];
-        for (const d of shown.draws) {
-          const q = quads[quads.length - 1];
-          if (q && q.x === d.x && q.y === d.y && q.w === d.w && q.h === d.h && q.tex === d.tex) q.px += d.px;
-          else quads.push({ ...d });
-        }
-        for (const d of quads.filter((d) => d.px > 0.01 * full))
-          console.log(`    ${d.cls.padEnd(20)} ${d.blend ? 'blend ' : 'opaque'} tex ${(d.tex ? d.tex.join('x') : '-').padEnd(9)} at ${fmt(d.x)},${fmt(d.y)} ${fmt(d.w)}x${fmt(d.h)} texels/px ${fmt(d.kx, 2)},${fmt(d.ky, 2)}: ${fmt(d.px / full, 3)} windows`);
-      }
-      if (a.errors.length) console.log(`  page errors: ${a.errors.join('; ')}`);
-    }
-    if (opt.only !== 'counts') {
-      const b = await run(browser, server, { count: false, timing: true });
-      const inWin = (xs) => xs.filter((x) => x >= b.startedAt && x <= b.endedAt);
-      const loops = b.t.loopStart.map((s, i) => [s, b.t.loopEnd[i]]).filter(([s, e]) => e !== undefined && s >= b.startedAt && e <= b.endedAt);
-      const body = loops.map(([s, e]) => e - s);
-      const rafs = inWin(b.t.raf);
-      const rafD = rafs.slice(1).map((x, i) => x - rafs[i]);
-      const n = loops.length;
-      const winMs = b.endedAt - b.startedAt;
-      report.timing = { windowMs: winMs, frames: n, rafP50: pct(rafD, 0.5), rafP99: pct(rafD, 0.99), loopBodyMean: mean(body), loopBodyP99: pct(body, 0.99), cpu: {}, main: {} };
-      console.log(`\ntiming over ${fmt(winMs / 1000)} s: ${n} main-loop frames, ${rafs.length} animation frames (rAF p50 ${fmt(pct(rafD, 0.5))} ms, p99 ${fmt(pct(rafD, 0.99))} ms)`);
-      console.log(`  main-loop body (the module's frame, JS glue and WebGL calls): mean ${fmt(mean(body))} ms, p99 ${fmt(pct(body, 0.99))} ms`);
-      console.log('  CPU per main-loop frame by process/thread (ms; threads under 0.2 ms left out):');
-      const rows = Object.entries(b.cpu).sort((x, y) => y[1] - x[1]);
-      const byProc = {};
-      for (const [k, ms] of rows) {
-        const proc = k.split('/')[0];
-        byProc[proc] = (byProc[proc] || 0) + ms;
-        report.timing.cpu[k] = ms / n;
-        if (ms / n >= 0.2) console.log(`    ${k.padEnd(44)} ${fmt(ms / n, 2)}`);
-      }
-      for (const [p, ms] of Object.entries(byProc).sort((x, y) => y[1] - x[1])) console.log(`    total ${p.padEnd(38)} ${fmt(ms / n, 2)}`);
-      const c = classify(b.profile);
-      const total = Object.values(c.groups).reduce((x, y) => x + y, 0);
-      console.log(`  page main thread by the sampling profile (ms per frame; ${fmt(total / n, 2)} sampled):`);
-      for (const [g, ms] of Object.entries(c.groups).sort((x, y) => y[1] - x[1])) {
-        report.timing.main[g] = ms / n;
-        console.log(`    ${g.padEnd(40)} ${fmt(ms / n, 2)}`);
-      }
-      console.log('  the heaviest functions (self ms per frame):');
-      for (const [k, ms] of c.top.slice(0, 25)) console.log(`    ${fmt(ms / n, 3).padStart(7)}  ${k}`);
-      report.timing.top = c.top.map(([k, ms]) => [k, ms / n]);
-      if (opt['cpu-profile']) writeFileSync(opt['cpu-profile'], JSON.stringify(b.profile));
-      if (b.errors.length) console.log(`  page errors: ${b.errors.join('; ')}`);
+      reports.push(await profile(browser, server, sz, throttle, cpuProfile));
     }
   } finally {
     await browser.close();
     await server.stop();
   }
-  if (opt.json) writeFileSync(opt.json, JSON.stringify(report, null, 1));
+  if (opt.json) writeFileSync(opt.json, JSON.stringify(pairs.length > 1 ? reports : reports[0], null, 1));
 }
 
 main().catch((e) => {
