@@ -187,8 +187,8 @@ TEST(AppTest, RasterCacheBudgetFollowsTheWindow) {
     ASSERT_NE(app.render().sprites().diskCache(), nullptr);
     EXPECT_EQ(app.render().sprites().diskCache()->budget(), c.want);
   }
-  // A whole size's rasters, about 35 windows' worth, fit at any size.
-  EXPECT_GE(RasterDiskCache::BudgetFor(1440, 2560), 35ll * 1440 * 2560 * 4);
+  // A whole size's rasters, about 45 windows' worth, fit at any size.
+  EXPECT_GE(RasterDiskCache::BudgetFor(1440, 2560), 45ll * 1440 * 2560 * 4);
   fs::remove_all(dir);
 }
 

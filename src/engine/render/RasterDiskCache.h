@@ -22,10 +22,10 @@ class RasterDiskCache {
  public:
   static constexpr int64_t kDefaultBudget = 256ll << 20;
   static constexpr int64_t kFreeReserve = 64ll << 20;
-  // What one start draws and prewarms at a window size is about 35 windows' worth of pixels:
-  // the budget holds that many and more, or a first start gives back its own early entries
-  // before it needs them.
-  static constexpr int kBudgetScreens = 48;
+  // What one start draws and prewarms at a window size is about 45 windows' worth of pixels
+  // (every large world class of the camera's zoom range among them): the budget holds that
+  // many and more, or a first start gives back its own early entries before it needs them.
+  static constexpr int kBudgetScreens = 60;
   static int64_t BudgetFor(int w, int h) {
     return std::max(kDefaultBudget, int64_t(kBudgetScreens) * std::max(0, w) * std::max(0, h) * 4);
   }
