@@ -1,22 +1,12 @@
 // The game in the browser as a 540x960 touch phone: played by taps and held buttons, its save
 // kept across a reload, its automatic digs taken from the query, and run without threads when
 // the host sends no isolation headers. Screenshots go to build/web/test/.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdirSync } from 'node:fs';
 import path from 'node:path';
-import { REPO, serve, launch, open, snapshot } from './harness.mjs';
+import { SHOTS, serve, open, snapshot, sharedBrowser, near, waitForPicture } from './harness.mjs';
 
-const SHOTS = path.join(REPO, 'build', 'web', 'test');
-mkdirSync(SHOTS, { recursive: true });
-
-let browser;
-before(async () => {
-  browser = await launch();
-});
-after(async () => {
-  if (browser) await browser.close();
-});
+const shared = sharedBrowser();
 
 // The driver's lines, as the desktop prints them.
 const DIG = /^dig (\d+): depth (\d+)m, (\d+) items, haul (\d+), coins (\S+)$/;
@@ -33,9 +23,9 @@ async function balance(page, site) {
 }
 
 async function autoDigs(site, { digs, seed, isolated }) {
-  const ctx = await browser.createBrowserContext();
+  const ctx = await shared.browser.createBrowserContext();
   try {
-    const page = await open(browser, { context: ctx });
+    const page = await open(shared.browser, { context: ctx });
     await page.goto(`${site.url}index.html?ads=fill&auto-digs=${digs}&seed=${seed}`);
     const total = await page.waitForLine(TOTAL, { since: 0, timeout: 240000 });
     const lines = page.log.lines.filter((l) => DIG.test(l));
@@ -74,7 +64,6 @@ test('served without cross-origin isolation, the game runs on one thread', async
 
 // Screens told apart by a few pixels of their art, as a player tells them apart at a glance. at
 // maps a point of the page's full layout to where it shows (see belowStrip).
-const near = (got, want, tol) => got.every((v, i) => Math.abs(v - want[i]) <= tol);
 const FULL = (x, y) => [x, y];
 const px = (i, at, x, y, edge) => i.rgb(...at(x, y, edge));
 const SCREENS = {
@@ -104,28 +93,16 @@ function belowStrip(img) {
   return (x, y, edge = 'middle') => [Math.round(across[edge](x)), Math.round(band + y * k)];
 }
 // The first screenshot with the strip up.
-async function withStrip(page, what, timeout = 60000) {
-  for (const deadline = Date.now() + timeout; ;) {
-    const img = await snapshot(page);
-    if (STRIP(img)) return img;
-    assert.ok(Date.now() < deadline, `${what}: no strip`);
-  }
+async function withStrip(page, shot) {
+  let seen = null;
+  await waitForPicture(page, { strip: (img) => STRIP((seen = img)) }, ['strip'], { what: 'save strip', shot });
+  return seen;
 }
 
-async function screen(page, names, timeout = 60000, at = FULL) {
-  const deadline = Date.now() + timeout;
-  for (;;) {
-    const img = await snapshot(page);
-    const hit = names.find((n) => SCREENS[n](img, at));
-    if (hit) return hit;
-    if (Date.now() > deadline) {
-      const file = path.join(SHOTS, `no-${names.join('-')}.png`);
-      await snapshot(page, file);
-      throw new Error(`no ${names.join(' or ')} screen within ${timeout} ms (see ${file}); last lines:\n  ${page.log.lines.slice(-10).join('\n  ')}`);
-    }
-    assert.deepEqual(page.log.errors, []);
-  }
-}
+const screen = (page, names, timeout = 60000, at = FULL) =>
+  waitForPicture(page, Object.fromEntries(names.map((n) => [n, (img) => SCREENS[n](img, at)])), names, {
+    timeout, what: 'screen', each: () => assert.deepEqual(page.log.errors, []),
+  });
 
 const audioState = (page) => page.evaluate(() => (window.Module && Module.SDL2 && Module.SDL2.audioContext ? Module.SDL2.audioContext.state : 'none'));
 
@@ -133,7 +110,7 @@ const audioState = (page) => page.evaluate(() => (window.Module && Module.SDL2 &
 // down button held by one finger until the dig ends. Shots named prefix-N-screen.png. Under the
 // save strip the screens lie below it: the taps and the looks follow them there.
 async function digByTouch(page, prefix, { strip = false } = {}) {
-  const at = strip ? belowStrip(await withStrip(page, prefix)) : FULL;
+  const at = strip ? belowStrip(await withStrip(page, `${prefix}-no-strip`)) : FULL;
   const tap = (x, y) => page.touchscreen.tap(...at(x, y));
   await screen(page, ['title'], 60000, at);
   await page.screenshot({ path: path.join(SHOTS, `${prefix}-1-title.png`) });
@@ -160,9 +137,9 @@ async function digByTouch(page, prefix, { strip = false } = {}) {
 
 test('a touch phone plays: a tap starts, held buttons steer a dig, the results are claimed, a reload keeps the coins', async () => {
   const site = await serve();
-  const ctx = await browser.createBrowserContext();
+  const ctx = await shared.browser.createBrowserContext();
   try {
-    const page = await open(browser, { context: ctx });
+    const page = await open(shared.browser, { context: ctx });
     await page.goto(`${site.url}index.html?seed=7&ads=fill`);
     await digByTouch(page, 'touch');
     await page.touchscreen.tap(270, 537);
@@ -172,8 +149,8 @@ test('a touch phone plays: a tap starts, held buttons steer a dig, the results a
 
     // Reloaded, the profile holds more than a fresh one.
     const kept = await balance(page, site);
-    const other = await browser.createBrowserContext();
-    const fresh = await balance(await open(browser, { context: other }), site).finally(() => other.close());
+    const other = await shared.browser.createBrowserContext();
+    const fresh = await balance(await open(shared.browser, { context: other }), site).finally(() => other.close());
     assert.ok(kept > fresh, `the claimed coins were kept: ${kept} after the reload, a fresh profile has ${fresh}`);
     assert.deepEqual(page.log.errors, []);
   } finally {
@@ -186,12 +163,12 @@ const REPLAY = /^replay: depth (\d+)m, .*, haul (\d+) over (\d+) frames: (.*)$/;
 
 test('watch again plays the dig just made in the same page, then the game comes back with its save', async () => {
   const site = await serve();
-  const ctx = await browser.createBrowserContext();
+  const ctx = await shared.browser.createBrowserContext();
   try {
-    const other = await browser.createBrowserContext();
-    const fresh = await balance(await open(browser, { context: other }), site).finally(() => other.close());
+    const other = await shared.browser.createBrowserContext();
+    const fresh = await balance(await open(shared.browser, { context: other }), site).finally(() => other.close());
 
-    const page = await open(browser, { context: ctx });
+    const page = await open(shared.browser, { context: ctx });
     const loads = [];
     page.on('framenavigated', (f) => {
       if (f === page.mainFrame()) loads.push(new URL(f.url()).search);
@@ -261,9 +238,9 @@ test('where the browser refuses storage, the strip says progress will not be sav
   const site = await serve();
   try {
     for (const c of REFUSALS) {
-      const ctx = await browser.createBrowserContext();
+      const ctx = await shared.browser.createBrowserContext();
       try {
-        const page = await open(browser, { context: ctx });
+        const page = await open(shared.browser, { context: ctx });
         await page.evaluateOnNewDocument(c.refuse);
         const language = c.language || 'en';
         const query = `?seed=7&ads=fill&language=${language}` + (c.digs ? `&auto-digs=${c.digs}` : '');
@@ -272,7 +249,7 @@ test('where the browser refuses storage, the strip says progress will not be sav
         const shot = (n) => path.join(SHOTS, `refused-${REFUSALS.indexOf(c) + 1}-${n}.png`);
         if (c.digs) {
           // The strip as the driver starts the dig (once it is over the page stops drawing).
-          await withStrip(page, c.name);
+          await withStrip(page, `refused-${REFUSALS.indexOf(c) + 1}-no-strip`);
           await snapshot(page, shot('dig'));
           const total = await page.waitForLine(TOTAL, { since: 0, timeout: 240000 });
           assert.equal(Number(TOTAL.exec(total)[1]), c.digs, `${c.name}: ${total}`);
@@ -283,7 +260,7 @@ test('where the browser refuses storage, the strip says progress will not be sav
           // Watch again would load the page again, which keeps nothing here.
           assert.ok(!WATCH_AGAIN(results, at), `${c.name}: no watch again without storage`);
         } else {
-          const at = belowStrip(await withStrip(page, c.name));
+          const at = belowStrip(await withStrip(page, `refused-${REFUSALS.indexOf(c) + 1}-no-strip`));
           await screen(page, ['title'], 60000, at);
           assert.ok(STRIP(await snapshot(page, shot('title'))), `${c.name}: the strip over the title`);
           await page.touchscreen.tap(...at(270, 745));
