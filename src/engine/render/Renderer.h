@@ -25,6 +25,18 @@ inline constexpr int kMinCoreSide = 32;
 // none when its centre is not opaque, it is under kMinCoreSide, or it cannot be read.
 OpaqueCores FindOpaqueCores(SDL_Surface* surface);
 
+// Where a picture shows at all: every texel with alpha above zero lies in one of these blocks
+// (texels), bands of its rows from top to bottom. A draw blended over the frame leaves every
+// pixel whose sample reads only clear texels as it was, so it needs to fill only around them.
+struct ShownBands {
+  static constexpr int kMax = 8;
+  std::array<Rect, kMax> rects{};
+  int count = 0;  // 0: not known, the whole picture may show
+};
+// The bands of a 32-bit surface with an alpha channel; none (count 0) for one without, one
+// under kMinCoreSide, one that shows all over its bounds, or one that cannot be read.
+ShownBands FindShownBands(SDL_Surface* surface);
+
 // A texture owned by a renderer; opaque to everything above the backend.
 class Texture {
  public:
@@ -34,9 +46,12 @@ class Texture {
   // Set by the renderer that made it, from its pixels.
   const OpaqueCores& opaqueCores() const { return cores_; }
   void SetOpaqueCores(const OpaqueCores& cores) { cores_ = cores; }
+  const ShownBands& shownBands() const { return shown_; }
+  void SetShownBands(const ShownBands& bands) { shown_ = bands; }
 
  private:
   OpaqueCores cores_;
+  ShownBands shown_;
 };
 
 // What a texture is for, so a run can tell where its texture memory goes.

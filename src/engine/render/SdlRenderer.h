@@ -1,9 +1,11 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "engine/CanvasFit.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/ShownPieces.h"
 
 struct SDL_FRect;
 struct SDL_Rect;
@@ -44,6 +46,11 @@ class SdlRenderer final : public Renderer {
   SDL_Surface* surface() const { return surface_; }
   // Texture draws that went out as plain fills (a white texel stretched), since creation.
   long long plainFills() const { return plain_fills_; }
+  // On a GL renderer a blended draw fills only around where its texture shows (ShownPieces),
+  // with the same pixels; on by default.
+  void SetTrimming(bool on) { trimming_ = on; }
+  // Draws trimmed so, since creation.
+  long long trimmedDraws() const { return trimmed_draws_; }
 
  private:
   CanvasFit Fit() const;
@@ -51,6 +58,8 @@ class SdlRenderer final : public Renderer {
   // Offscreen: narrows src/dst to the part inside the output; false when none of it is.
   bool ClipToOutput(const Texture& tex, const SDL_Rect* src, SDL_Rect* out_src, SDL_FRect* d, bool flip_x,
                     bool flip_y) const;
+  bool Trim(const Texture& tex, const SDL_Rect* src, const SDL_FRect& d, float angle_deg, Vec2 pivot, bool flip_x,
+            bool flip_y);
   SdlRenderer(SDL_Renderer* r, SDL_Surface* s) : renderer_(r), surface_(s) {}
   SDL_Renderer* renderer_ = nullptr;
   SDL_Surface* surface_ = nullptr;
@@ -60,6 +69,12 @@ class SdlRenderer final : public Renderer {
   void (*gl_finish_)() = nullptr;
   bool plain_fills_ok_ = false;
   long long plain_fills_ = 0;
+  bool trimming_ = true;
+  long long trimmed_draws_ = 0;
+  std::vector<PixelBox> pieces_;
+  // The clip SetClip gave, in the output's pixels (none after Clear).
+  bool clipped_ = false;
+  PixelBox clip_;
 };
 
 }  // namespace engine
