@@ -123,6 +123,11 @@ const char* TextureKindName(TextureKind kind) {
   return "other";
 }
 
+uint64_t Renderer::NextSerial() {
+  static std::atomic<uint64_t> next{1};
+  return next++;
+}
+
 std::shared_ptr<Texture> Renderer::Upload(SDL_Surface* surface, TextureKind kind) {
   std::shared_ptr<Texture> tex = CreateTexture(surface);
   if (!tex) return tex;

@@ -66,6 +66,9 @@ const char* TextureKindName(TextureKind kind);
 class Renderer {
  public:
   virtual ~Renderer() = default;
+  // Never the same for two renderers of one run: a cache of one renderer's textures keys by it,
+  // since a new renderer can be made at a freed one's address.
+  uint64_t serial() const { return serial_; }
   virtual int OutputWidth() const = 0;
   virtual int OutputHeight() const = 0;
   // True when draw calls produce pixels (false for the null backend: skip rasterising).
@@ -106,6 +109,8 @@ class Renderer {
     std::array<std::atomic<int64_t>, kTextureKinds> bytes{};
   };
   std::shared_ptr<Tally> tally_ = std::make_shared<Tally>();
+  uint64_t serial_ = NextSerial();
+  static uint64_t NextSerial();
 };
 
 }  // namespace engine
