@@ -83,6 +83,9 @@ class Renderer {
   // Bytes of the textures made with Upload that are alive, by kind.
   int64_t TextureBytes(TextureKind kind) const { return tally_->bytes[static_cast<int>(kind)].load(); }
   virtual void Clear(Color c) = 0;
+  // Called instead of Clear when the frame's opaque draws will cover all of the picture: as
+  // Clear, except that the picture's own fill may be left out (what was there is drawn over).
+  virtual void ClearCovered(Color c) { Clear(c); }
   // What Clear fills the bars around a boxed picture with, scaled to cover the output (null:
   // black). Kept until replaced.
   virtual void SetBars(std::shared_ptr<Texture> picture) {}

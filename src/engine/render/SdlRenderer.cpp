@@ -145,7 +145,15 @@ std::shared_ptr<Texture> SdlRenderer::CreateTexture(SDL_Surface* surface) {
   return out;
 }
 
-void SdlRenderer::Clear(Color c) {
+void SdlRenderer::Clear(Color c) { Begin(c, true); }
+
+void SdlRenderer::ClearCovered(Color c) {
+  const bool fill = !plain_fills_ok_;
+  if (!fill) ++fills_left_out_;
+  Begin(c, fill);
+}
+
+void SdlRenderer::Begin(Color c, bool fill) {
   // The viewport is set afresh each frame: SDL resets it when the window changes size.
   int ow = 0, oh = 0;
   SDL_GetRendererOutputSize(renderer_, &ow, &oh);
@@ -154,6 +162,7 @@ void SdlRenderer::Clear(Color c) {
   clipped_ = false;
   if (!f.Boxed(ow, oh)) {
     SDL_RenderSetViewport(renderer_, nullptr);
+    if (!fill) return;
     SDL_SetRenderDrawColor(renderer_, Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a));
     SDL_RenderClear(renderer_);
     return;
@@ -164,7 +173,7 @@ void SdlRenderer::Clear(Color c) {
   if (bars_ && bars_->width() > 0 && bars_->height() > 0) DrawBars(f, ow, oh);
   const SDL_Rect box{f.x, f.y, f.w, f.h};
   SDL_RenderSetViewport(renderer_, &box);
-  FillRect({0, 0, float(f.w), float(f.h)}, c);
+  if (fill) FillRect({0, 0, float(f.w), float(f.h)}, c);
 }
 
 // Each bar is covered by the picture: side bars show all of its height, the bar above its top

@@ -283,6 +283,35 @@ TEST(SdlRendererTest, ABlendedDrawTrimmedToWhereItsTextureShowsLeavesTheSamePixe
   }
 }
 
+// A frame whose opaque draws cover the picture begins without its fill on a GPU renderer: the
+// pixels are those of a cleared frame, and what was there before shows where nothing is drawn.
+TEST(SdlRendererTest, ACoveredFrameLeavesItsFillOutOnAGpuRendererOnly) {
+  constexpr int kW = 45, kH = 80;  // a portrait output the game's box leaves as it is
+  const Color red{1, 0, 0, 1}, green{0, 1, 0, 1}, blue{0, 0, 1, 1};
+  {
+    auto soft = SdlRenderer::CreateOffscreen(kW, kH);
+    soft->Clear(green);
+    soft->ClearCovered(blue);
+    EXPECT_EQ(Pixels(soft->surface())[0], 0xff0000ffu) << "the software renderer still clears";
+    EXPECT_EQ(soft->fillsLeftOut(), 0);
+  }
+  GlWindow gl(kW, kH);
+  if (!gl.skip.empty()) GTEST_SKIP() << gl.skip;
+  SdlRenderer* r = gl.renderer.get();
+  auto back = Quadrants(*r);
+  const Rect all{0, 0, float(kW), float(kH)};
+  r->Clear(red);
+  r->DrawTexture(*back, nullptr, all, 0, {0, 0}, false, false, Color::White());
+  const auto cleared = gl.Read(kW, kH);
+  r->Clear(green);
+  r->ClearCovered(blue);
+  EXPECT_EQ(r->fillsLeftOut(), 1);
+  EXPECT_EQ(gl.Read(kW, kH)[0], 0xff00ff00u) << "the fill was left out";
+  r->ClearCovered(blue);
+  r->DrawTexture(*back, nullptr, all, 0, {0, 0}, false, false, Color::White());
+  EXPECT_EQ(gl.Read(kW, kH), cleared);
+}
+
 // The cores a texture carries from its upload: the blocks a draw at full alpha is sure to hide.
 TEST(SdlRendererTest, TexturesCarryTheirOpaqueCores) {
   // A 64×80 picture: opaque but for what each case clears.
