@@ -22,9 +22,9 @@ std::string FrameOverlay::Lines(const FrameStats::Summary& s, long long rasters)
 
 void FrameOverlay::Draw(Renderer& r, const FrameStats& stats, long long rasters, long long frame) {
   if (!shown_ || !r.Draws()) return;
-  if (renderer_ != &r) {
+  if (renderer_ != r.serial()) {
     texture_.reset();
-    renderer_ = &r;
+    renderer_ = r.serial();
   }
   // Twice a second is plenty to read, and keeps the overlay's own cost out of the figures.
   if (!texture_ || frame - updated_ >= 30) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -28,7 +29,7 @@ class FrameOverlay {
   long long updated_ = -1000;
   std::string text_;
   std::shared_ptr<Texture> texture_;
-  const Renderer* renderer_ = nullptr;
+  uint64_t renderer_ = 0;  // its serial
 };
 
 }  // namespace engine

@@ -26,7 +26,16 @@ class BlindRenderer final : public engine::Renderer {
     t->SetOpaqueCores(engine::FindOpaqueCores(surface));
     return t;
   }
-  void Clear(engine::Color) override { draws_.clear(); }
+  void Clear(engine::Color) override {
+    draws_.clear();
+    last_covered_ = false;
+  }
+  void ClearCovered(engine::Color) override {
+    draws_.clear();
+    last_covered_ = true;
+  }
+  // Whether the last frame began with ClearCovered.
+  bool lastCovered() const { return last_covered_; }
   void DrawTexture(const engine::Texture& tex, const engine::Rect*, const engine::Rect& dst, float, engine::Vec2, bool,
                    bool, engine::Color) override {
     draws_.push_back({&tex, dst, clipped_, clip_});
@@ -58,6 +67,7 @@ class BlindRenderer final : public engine::Renderer {
     int w_, h_;
   };
   int width_, height_;
+  bool last_covered_ = false;
   bool exact_clip_ = false;
   bool clipped_ = false;
   engine::Rect clip_;

@@ -78,8 +78,9 @@ void RenderSystem::Render() {
   cache_->BeginFrame();
   WatchOutputSize();
   Camera* cam = Camera::main();
-  r.Clear(cam ? cam->backgroundColor : Color::Black());
+  const Color background = cam ? cam->backgroundColor : Color::Black();
   last_sprites_ = 0;
+  occlusion_stats_ = {};
   const float ow = float(r.OutputWidth()), oh = float(r.OutputHeight());
   // Headless runs at full speed: nobody sees the world sprites, so do not sort and cull them.
   // The UI pass still runs, since it also fits the canvas to the output.
@@ -93,10 +94,16 @@ void RenderSystem::Render() {
       if (Place(*it.sprite, *cam, ppu, &d)) draws_.push_back(d);
     }
     last_sprites_ = int(draws_.size());
-    occlusion_stats_ = {};
     pieces_.clear();
-    if (occlusion_) Occlude(int(ow), int(oh));
+    if (occlusion_) {
+      Occlude(int(ow), int(oh));
+      occlusion_stats_.covered = CoresCover(int(ow), int(oh));
+    }
+    if (occlusion_stats_.covered) r.ClearCovered(background);
+    else r.Clear(background);
     for (const Draw& d : draws_) Emit(d);
+  } else {
+    r.Clear(background);
   }
   if (ui_pass_) ui_pass_(world_, r);
 }
@@ -473,6 +480,20 @@ void RenderSystem::Occlude(int ow, int oh) {
       if (b.area() >= kMinCoreSide * kMinCoreSide) cores_.push_back(b);
     }
   }
+}
+
+// After Occlude: whether the cores of the frame's draws leave no output pixel uncovered.
+bool RenderSystem::CoresCover(int ow, int oh) {
+  if (ow <= 0 || oh <= 0 || cores_.empty()) return false;
+  scratch_.assign(1, Box{0, 0, ow, oh});
+  for (const Box& c : cores_) {
+    next_.clear();
+    for (const Box& b : scratch_) Subtract(b, c, next_);
+    scratch_.swap(next_);
+    if (scratch_.empty()) return true;
+    if (int(scratch_.size()) > kMaxPieces) return false;
+  }
+  return scratch_.empty();
 }
 
 void RenderSystem::Emit(const Draw& d) {

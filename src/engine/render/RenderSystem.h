@@ -61,10 +61,12 @@ class RenderSystem {
   // by default; the picture is the same.
   void SetOcclusion(bool on) { occlusion_ = on; }
   // Of the last Render's world sprites: those left out whole, those drawn in pieces, and the
-  // output pixels left undrawn under the cores.
+  // output pixels left undrawn under the cores; covered: their cores cover all of the output,
+  // so the frame began with Renderer::ClearCovered.
   struct OcclusionStats {
     int hidden = 0, pieced = 0;
     int64_t pixels_saved = 0;
+    bool covered = false;
   };
   const OcclusionStats& lastOcclusion() const { return occlusion_stats_; }
   // A sprite is cut into at most this many pieces; one that needs more is drawn whole.
@@ -117,6 +119,7 @@ class RenderSystem {
   bool Place(const SpriteRenderer& sr, const Camera& cam, float ppu, Draw* out);
   // Back to front: what later draws' cores hide is left out of the earlier ones.
   void Occlude(int ow, int oh);
+  bool CoresCover(int ow, int oh);
   void Emit(const Draw& d);
   static uint64_t RangedKey(const Sprite& s, bool grey) { return s.id() * 2 + (grey ? 1 : 0); }
 

@@ -2,6 +2,9 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <vector>
+
 namespace engine {
 
 OpaqueCores FindOpaqueCores(SDL_Surface* s) {
@@ -66,6 +69,50 @@ OpaqueCores FindOpaqueCores(SDL_Surface* s) {
   return out;
 }
 
+ShownBands FindShownBands(SDL_Surface* s) {
+  ShownBands out;
+  if (s == nullptr || s->w < kMinCoreSide || s->h < kMinCoreSide || !SDL_ISPIXELFORMAT_ALPHA(s->format->format) ||
+      s->format->BytesPerPixel != 4 || SDL_MUSTLOCK(s))
+    return out;
+  const Uint32 mask = s->format->Amask;
+  const auto* base = static_cast<const Uint8*>(s->pixels);
+  // Each row's first and last texel that shows (first > last: none): read from both ends
+  // inward, so a row that shows at its edges costs two texels.
+  struct Span {
+    int first, last;
+  };
+  std::vector<Span> rows(size_t(s->h));
+  int top = s->h, bottom = -1;
+  bool all = true;
+  for (int y = 0; y < s->h; ++y) {
+    const auto* p = reinterpret_cast<const Uint32*>(base + size_t(y) * s->pitch);
+    int a = 0, b = s->w - 1;
+    while (a < s->w && (p[a] & mask) == 0) ++a;
+    if (a < s->w)
+      while ((p[b] & mask) == 0) --b;
+    rows[size_t(y)] = {a, a < s->w ? b : -1};
+    if (a < s->w) {
+      top = std::min(top, y);
+      bottom = y;
+    }
+    all = all && a == 0 && b == s->w - 1;
+  }
+  if (all || bottom < 0) return out;
+  const int n = bottom - top + 1;
+  const int per = (n + ShownBands::kMax - 1) / ShownBands::kMax;
+  for (int y0 = top; y0 <= bottom; y0 += per) {
+    const int y1 = std::min(bottom + 1, y0 + per);
+    int x0 = s->w, x1 = -1;
+    for (int y = y0; y < y1; ++y)
+      if (rows[size_t(y)].first <= rows[size_t(y)].last) {
+        x0 = std::min(x0, rows[size_t(y)].first);
+        x1 = std::max(x1, rows[size_t(y)].last);
+      }
+    if (x1 >= x0) out.rects[out.count++] = {float(x0), float(y0), float(x1 + 1 - x0), float(y1 - y0)};
+  }
+  return out;
+}
+
 const char* TextureKindName(TextureKind kind) {
   switch (kind) {
     case TextureKind::WORLD_SPRITE: return "world_sprites";
@@ -74,6 +121,11 @@ const char* TextureKindName(TextureKind kind) {
     case TextureKind::OTHER: break;
   }
   return "other";
+}
+
+uint64_t Renderer::NextSerial() {
+  static std::atomic<uint64_t> next{1};
+  return next++;
 }
 
 std::shared_ptr<Texture> Renderer::Upload(SDL_Surface* surface, TextureKind kind) {

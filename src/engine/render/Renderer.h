@@ -25,6 +25,18 @@ inline constexpr int kMinCoreSide = 32;
 // none when its centre is not opaque, it is under kMinCoreSide, or it cannot be read.
 OpaqueCores FindOpaqueCores(SDL_Surface* surface);
 
+// Where a picture shows at all: every texel with alpha above zero lies in one of these blocks
+// (texels), bands of its rows from top to bottom. A draw blended over the frame leaves every
+// pixel whose sample reads only clear texels as it was, so it needs to fill only around them.
+struct ShownBands {
+  static constexpr int kMax = 8;
+  std::array<Rect, kMax> rects{};
+  int count = 0;  // 0: not known, the whole picture may show
+};
+// The bands of a 32-bit surface with an alpha channel; none (count 0) for one without, one
+// under kMinCoreSide, one that shows all over its bounds, or one that cannot be read.
+ShownBands FindShownBands(SDL_Surface* surface);
+
 // A texture owned by a renderer; opaque to everything above the backend.
 class Texture {
  public:
@@ -34,9 +46,12 @@ class Texture {
   // Set by the renderer that made it, from its pixels.
   const OpaqueCores& opaqueCores() const { return cores_; }
   void SetOpaqueCores(const OpaqueCores& cores) { cores_ = cores; }
+  const ShownBands& shownBands() const { return shown_; }
+  void SetShownBands(const ShownBands& bands) { shown_ = bands; }
 
  private:
   OpaqueCores cores_;
+  ShownBands shown_;
 };
 
 // What a texture is for, so a run can tell where its texture memory goes.
@@ -51,6 +66,9 @@ const char* TextureKindName(TextureKind kind);
 class Renderer {
  public:
   virtual ~Renderer() = default;
+  // Never the same for two renderers of one run: a cache of one renderer's textures keys by it,
+  // since a new renderer can be made at a freed one's address.
+  uint64_t serial() const { return serial_; }
   virtual int OutputWidth() const = 0;
   virtual int OutputHeight() const = 0;
   // True when draw calls produce pixels (false for the null backend: skip rasterising).
@@ -65,6 +83,9 @@ class Renderer {
   // Bytes of the textures made with Upload that are alive, by kind.
   int64_t TextureBytes(TextureKind kind) const { return tally_->bytes[static_cast<int>(kind)].load(); }
   virtual void Clear(Color c) = 0;
+  // Called instead of Clear when the frame's opaque draws will cover all of the picture: as
+  // Clear, except that the picture's own fill may be left out (what was there is drawn over).
+  virtual void ClearCovered(Color c) { Clear(c); }
   // What Clear fills the bars around a boxed picture with, scaled to cover the output (null:
   // black). Kept until replaced.
   virtual void SetBars(std::shared_ptr<Texture> picture) {}
@@ -91,6 +112,8 @@ class Renderer {
     std::array<std::atomic<int64_t>, kTextureKinds> bytes{};
   };
   std::shared_ptr<Tally> tally_ = std::make_shared<Tally>();
+  uint64_t serial_ = NextSerial();
+  static uint64_t NextSerial();
 };
 
 }  // namespace engine

@@ -141,17 +141,28 @@ std::shared_ptr<Texture> SdlRenderer::CreateTexture(SDL_Surface* surface) {
                                           whole || (small && surface->w > 0 && surface->h > 0 && Opaque(surface)),
                                           OneWhiteTexel(surface), alive_);
   out->SetOpaqueCores(cores);
+  if (!out->opaque()) out->SetShownBands(FindShownBands(surface));
   return out;
 }
 
-void SdlRenderer::Clear(Color c) {
+void SdlRenderer::Clear(Color c) { Begin(c, true); }
+
+void SdlRenderer::ClearCovered(Color c) {
+  const bool fill = !plain_fills_ok_;
+  if (!fill) ++fills_left_out_;
+  Begin(c, fill);
+}
+
+void SdlRenderer::Begin(Color c, bool fill) {
   // The viewport is set afresh each frame: SDL resets it when the window changes size.
   int ow = 0, oh = 0;
   SDL_GetRendererOutputSize(renderer_, &ow, &oh);
   const CanvasFit f = CanvasFit::Of(ow, oh);
   SDL_RenderSetClipRect(renderer_, nullptr);
+  clipped_ = false;
   if (!f.Boxed(ow, oh)) {
     SDL_RenderSetViewport(renderer_, nullptr);
+    if (!fill) return;
     SDL_SetRenderDrawColor(renderer_, Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a));
     SDL_RenderClear(renderer_);
     return;
@@ -162,7 +173,7 @@ void SdlRenderer::Clear(Color c) {
   if (bars_ && bars_->width() > 0 && bars_->height() > 0) DrawBars(f, ow, oh);
   const SDL_Rect box{f.x, f.y, f.w, f.h};
   SDL_RenderSetViewport(renderer_, &box);
-  FillRect({0, 0, float(f.w), float(f.h)}, c);
+  if (fill) FillRect({0, 0, float(f.w), float(f.h)}, c);
 }
 
 // Each bar is covered by the picture: side bars show all of its height, the bar above its top
@@ -215,7 +226,8 @@ void SdlRenderer::DrawTexture(const Texture& tex, const Rect* src, const Rect& d
   SDL_SetTextureAlphaMod(t, alpha);
   // Blending reads the target back for every pixel; an opaque copy gives the same pixels for
   // less, and fill is most of a frame's cost on a software rasteriser.
-  SDL_SetTextureBlendMode(t, st.opaque() && alpha == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+  const bool blend = !(st.opaque() && alpha == 255);
+  SDL_SetTextureBlendMode(t, blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
   SDL_Rect s;
   const SDL_Rect* sp = nullptr;
   if (src) {
@@ -229,12 +241,48 @@ void SdlRenderer::DrawTexture(const Texture& tex, const Rect* src, const Rect& d
   // whole destination: cut a picture larger than the output down to what shows first.
   if (surface_ != nullptr && angle_deg == 0.f && !ClipToOutput(tex, sp, &s, &d, flip_x, flip_y)) return;
   if (surface_ != nullptr && angle_deg == 0.f) sp = &s;
-  if (angle_deg == 0.f && flip == 0) {
-    SDL_RenderCopyF(renderer_, t, sp, &d);
+  const SDL_FPoint c{pivot.x, pivot.y};
+  const auto copy = [&] {
+    if (angle_deg == 0.f && flip == 0) SDL_RenderCopyF(renderer_, t, sp, &d);
+    else SDL_RenderCopyExF(renderer_, t, sp, &d, angle_deg, &c, static_cast<SDL_RendererFlip>(flip));
+  };
+  if (blend && trimming_ && exact_clip_ && st.shownBands().count > 0 && Trim(st, sp, d, angle_deg, pivot, flip_x, flip_y)) {
+    for (const PixelBox& b : pieces_) {
+      const SDL_Rect r{b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0};
+      SDL_RenderSetClipRect(renderer_, &r);
+      copy();
+    }
+    if (clipped_) {
+      const SDL_Rect r{clip_.x0, clip_.y0, clip_.x1 - clip_.x0, clip_.y1 - clip_.y0};
+      SDL_RenderSetClipRect(renderer_, &r);
+    } else {
+      SDL_RenderSetClipRect(renderer_, nullptr);
+    }
     return;
   }
-  const SDL_FPoint c{pivot.x, pivot.y};
-  SDL_RenderCopyExF(renderer_, t, sp, &d, angle_deg, &c, static_cast<SDL_RendererFlip>(flip));
+  copy();
+}
+
+// Fills pieces_ with where the draw can change the frame; false when it is best drawn whole.
+bool SdlRenderer::Trim(const Texture& tex, const SDL_Rect* src, const SDL_FRect& d, float angle_deg, Vec2 pivot,
+                       bool flip_x, bool flip_y) {
+  TexturedDraw draw;
+  draw.tex_w = tex.width();
+  draw.tex_h = tex.height();
+  draw.src = src ? Rect{float(src->x), float(src->y), float(src->w), float(src->h)}
+                 : Rect{0, 0, float(tex.width()), float(tex.height())};
+  draw.dst = {d.x, d.y, d.w, d.h};
+  draw.angle_deg = angle_deg;
+  draw.pivot = pivot;
+  draw.flip_x = flip_x;
+  draw.flip_y = flip_y;
+  PixelBox limit{0, 0, OutputWidth(), OutputHeight()};
+  if (clipped_)
+    limit = {std::max(limit.x0, clip_.x0), std::max(limit.y0, clip_.y0), std::min(limit.x1, clip_.x1),
+             std::min(limit.y1, clip_.y1)};
+  if (!ShownPieces(tex.shownBands(), draw, limit, &pieces_)) return false;
+  ++trimmed_draws_;
+  return true;
 }
 
 bool SdlRenderer::ClipToOutput(const Texture& tex, const SDL_Rect* src, SDL_Rect* out_src, SDL_FRect* d, bool flip_x,
@@ -275,12 +323,15 @@ void SdlRenderer::FillRect(const Rect& r, Color c) {
 void SdlRenderer::SetClip(const Rect* r) {
   if (r == nullptr) {
     SDL_RenderSetClipRect(renderer_, nullptr);
+    clipped_ = false;
     return;
   }
   const int x0 = static_cast<int>(std::floor(r->x)), y0 = static_cast<int>(std::floor(r->y));
   const int x1 = static_cast<int>(std::ceil(r->x + r->w)), y1 = static_cast<int>(std::ceil(r->y + r->h));
   const SDL_Rect c{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
   SDL_RenderSetClipRect(renderer_, &c);
+  clipped_ = true;
+  clip_ = {x0, y0, x0 + c.w, y0 + c.h};
 }
 
 void SdlRenderer::Present() { SDL_RenderPresent(renderer_); }

@@ -16,14 +16,14 @@ namespace {
 // Per world: what the pass keeps between frames for the renderer it last drew to.
 struct UiDrawState {
   explicit UiDrawState(World&) { canvases.reserve(8); }
-  const Renderer* renderer = nullptr;
+  uint64_t renderer = 0;  // its serial
   std::shared_ptr<Texture> white;
   std::unique_ptr<SpriteCache> own_sprites;
   std::vector<Canvas*> canvases;
 
   void Use(Renderer& r) {
-    if (renderer == &r && white) return;
-    renderer = &r;
+    if (renderer == r.serial() && white) return;
+    renderer = r.serial();
     own_sprites.reset();
     white = UiPainter::MakeWhite(r);
   }

@@ -156,14 +156,14 @@ void Text::Wrap(TTF_Font* font, const std::string& text, int max_width, std::vec
 }
 
 bool Text::Matches(const Renderer* r, int px, int opx, int wrap, uint32_t rgb, uint32_t orgba) const {
-  return cache_.renderer == r && cache_.px == px && cache_.outline_px == opx && cache_.wrap_px == wrap &&
+  return cache_.renderer == r->serial() && cache_.px == px && cache_.outline_px == opx && cache_.wrap_px == wrap &&
          cache_.rgb == rgb && cache_.outline_rgba == orgba && cache_.bold == bold &&
          cache_.alignment == alignment && cache_.text == text;
 }
 
 void Text::Rasterise(Renderer& r, int px, int opx, int wrap, uint32_t rgb, uint32_t orgba) {
   FrameProfile::Scope timing(FrameProfile::TEXT);
-  cache_.renderer = &r;
+  cache_.renderer = r.serial();
   cache_.text = text;
   cache_.px = px;
   cache_.outline_px = opx;
@@ -255,7 +255,7 @@ void Text::Draw(UiPainter& painter, const UiNode& at) {
     } else {
       ++g_total_deferred;
       // The last texture stands in; one of another renderer is gone with it.
-      if (cache_.renderer != &r) return;
+      if (cache_.renderer != r.serial()) return;
     }
   }
   if (!cache_.texture) return;

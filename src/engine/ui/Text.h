@@ -73,7 +73,7 @@ class Text : public Graphic {
 
  private:
   struct Cache {
-    const Renderer* renderer = nullptr;
+    uint64_t renderer = 0;  // its serial
     std::string text;
     int px = 0, outline_px = 0, wrap_px = 0;
     bool bold = true;

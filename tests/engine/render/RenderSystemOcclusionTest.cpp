@@ -199,5 +199,55 @@ TEST(RenderSystemPiecesTest, APartlyHiddenDrawIsClippedToWhatShows) {
   }
 }
 
+// The clear is left to the renderer only when the opaque cores of the frame's draws cover all
+// of the output; any pixel left uncovered keeps it.
+TEST(RenderSystemPiecesTest, AFrameBeginsWithoutItsFillOnlyWhenOpaqueDrawsCoverTheOutput) {
+  support::ScopedRoots roots({DELVORA_TEST_FIXTURES});
+  Harness::Options o;
+  o.backend = Harness::Backend::BLIND;
+  Harness h(o);
+  auto* blind = static_cast<support::BlindRenderer*>(h.renderer());
+  Camera* cam = h.world().CreateRoot("Camera")->AddComponent<Camera>();
+  cam->orthographicSize = 4.8f;  // 100 px per unit on 540x960
+  struct Case {
+    const char* what;
+    Vec2 pos, size;
+    float alpha, angle;
+    bool occlusion;
+    bool covered;
+  } cases[] = {
+      {"a background past every edge", {0, 0}, {6.4f, 10.4f}, 1, 0, true, true},
+      {"two columns short of the right edge", {-0.02f, 0}, {5.36f, 10.4f}, 1, 0, true, false},
+      {"a row short of the bottom", {0, 0.05f}, {6.4f, 9.7f}, 1, 0, true, false},
+      {"faded", {0, 0}, {6.4f, 10.4f}, 0.98f, 0, true, false},
+      {"turned a little", {0, 0}, {6.4f, 10.4f}, 1, 0.5f, true, false},
+      {"occlusion off", {0, 0}, {6.4f, 10.4f}, 1, 0, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    h.render().SetOcclusion(c.occlusion);
+    Node* n = h.world().CreateRoot("back");
+    n->SetLocalPosition({c.pos.x, c.pos.y, 0});
+    n->SetLocalEulerAngles({0, 0, c.angle});
+    auto* sr = n->AddComponent<SpriteRenderer>();
+    sr->SetSprite("sprites/blue");
+    sr->size = c.size;
+    sr->color.a = c.alpha;
+    // A slab over it covers only part of the output: it must not count for more.
+    auto* slab = h.world().CreateRoot("slab")->AddComponent<SpriteRenderer>();
+    slab->SetSprite("sprites/slab");
+    slab->size = {1.f, 1.4f};
+    slab->sortingOrder = 1;
+    h.Step();
+    EXPECT_EQ(blind->lastCovered(), c.covered);
+    EXPECT_EQ(h.render().lastOcclusion().covered, c.covered);
+    h.world().ScheduleDestroy(n);
+    h.world().ScheduleDestroy(slab->node());
+    h.Step();  // destroyed at the end of this frame
+    h.Step();
+    EXPECT_FALSE(blind->lastCovered()) << "an empty world";
+  }
+}
+
 }  // namespace
 }  // namespace engine

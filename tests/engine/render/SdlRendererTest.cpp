@@ -115,96 +115,201 @@ TEST(SdlRendererTest, OpaqueCopiesShowTheSamePixelsAsBlending) {
   }
 }
 
-// A GPU renderer draws a stretched white texel as a plain fill; the pixels must be those of
-// sampling a white texture, blended over a picture, at any fade and on fractional edges.
-TEST(SdlRendererTest, AStretchedWhiteTexelFillsTheSamePixelsAsAWhiteTexture) {
-  if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "needs a display (the suite runs under Xvfb)";
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
 #define DELVORA_TEST_ASAN 1
 #endif
 #endif
+
+// A hidden window on the GL renderer the game gets under Xvfb (the suite keeps SDL on its
+// dummy video and software renderer otherwise); `skip` says why there is none.
+class GlWindow {
+ public:
+  GlWindow(int w, int h) {
+    if (std::getenv("DISPLAY") == nullptr) {
+      skip = "needs a display (the suite runs under Xvfb)";
+      return;
+    }
 #if defined(__SANITIZE_ADDRESS__) || defined(DELVORA_TEST_ASAN)
-  // Mesa's GL driver keeps allocations past its unloading, which the leak check cannot tell
-  // from ours.
-  GTEST_SKIP() << "a GL context under the leak check reports the driver's own allocations";
+    // Mesa's GL driver keeps allocations past its unloading, which the leak check cannot tell
+    // from ours.
+    skip = "a GL context under the leak check reports the driver's own allocations";
+    return;
 #endif
-  // The suite keeps SDL on its dummy video and software renderer; this test needs the GL one.
-  struct Env {
-    std::vector<std::pair<std::string, std::optional<std::string>>> saved;
-    void Set(const char* name, const char* value) {
-      const char* old = std::getenv(name);
-      saved.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
-      if (value) setenv(name, value, 1);
-      else unsetenv(name);
+    Set("SDL_VIDEODRIVER", "x11");
+    Set("SDL_RENDER_DRIVER", nullptr);
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+      skip = std::string("no video: ") + SDL_GetError();
+      return;
     }
-    ~Env() {
-      for (const auto& [name, old] : saved) {
-        if (old) setenv(name.c_str(), old->c_str(), 1);
-        else unsetenv(name.c_str());
-      }
-    }
-  } env;
-  env.Set("SDL_VIDEODRIVER", "x11");
-  env.Set("SDL_RENDER_DRIVER", nullptr);
-  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
-  constexpr int kW = 48, kH = 64;
-  struct Window {
-    SDL_Window* w = SDL_CreateWindow("fills", 0, 0, kW, kH, SDL_WINDOW_HIDDEN);
-    ~Window() {
-      if (w) SDL_DestroyWindow(w);
-      SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    }
-  } window;
-  ASSERT_NE(window.w, nullptr) << SDL_GetError();
-  {
-    auto r = SdlRenderer::CreateWindowed(window.w, false);
-    ASSERT_NE(r, nullptr);
+    video_ = true;
+    window_ = SDL_CreateWindow("fills", 0, 0, w, h, SDL_WINDOW_HIDDEN);
+    if (window_ != nullptr) renderer = SdlRenderer::CreateWindowed(window_, false);
     SDL_RendererInfo info{};
-    SDL_GetRendererInfo(r->sdl(), &info);
-    if ((info.flags & SDL_RENDERER_ACCELERATED) == 0) GTEST_SKIP() << "no GPU renderer here";
-    const auto white = [&](int side) {
-      SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, side, side, 32, SDL_PIXELFORMAT_ARGB8888);
-      for (int i = 0; i < side * side; ++i) static_cast<Uint32*>(s->pixels)[i] = 0xffffffffu;
-      auto t = r->CreateTexture(s);
-      SDL_FreeSurface(s);
-      return t;
-    };
-    auto texel = white(1), square = white(2), back = Quadrants(*r);
-    const auto frame = [&](const Texture& t, const Rect& dst, float angle, Color tint) {
-      r->Clear(Color::Black());
-      r->DrawTexture(*back, nullptr, {0, 0, float(kW), float(kH)}, 0, {0, 0}, false, false, Color::White());
-      r->DrawTexture(t, nullptr, dst, angle, {dst.w * 0.5f, dst.h * 0.5f}, false, false, tint);
-      std::vector<Uint32> px(size_t(kW) * kH);
-      EXPECT_EQ(SDL_RenderReadPixels(r->sdl(), nullptr, SDL_PIXELFORMAT_ARGB8888, px.data(), kW * 4), 0);
-      return px;
-    };
-    struct Case {
-      Rect dst;
-      float angle;
-      Color tint;
-      bool fill;  // goes out as a fill
-    } cases[] = {
-        {{4, 6, 30, 40}, 0, {0.8f, 0.3f, 0.1f, 1}, true},
-        {{3.4f, 5.7f, 30.2f, 40.6f}, 0, {0.2f, 0.9f, 0.5f, 0.45f}, true},
-        {{-10, -10, 80, 90}, 0, {0, 0, 0, 0.6f}, true},
-        {{8, 8, 20, 30}, 30, {1, 1, 1, 0.7f}, false},  // turned: still a textured quad
-    };
-    for (const Case& c : cases) {
-      SCOPED_TRACE(testing::Message() << c.dst.x << "," << c.dst.y << " " << c.dst.w << "x" << c.dst.h << " angle "
-                                      << c.angle << " alpha " << c.tint.a);
-      const long long before = r->plainFills();
-      const auto got = frame(*texel, c.dst, c.angle, c.tint);
-      EXPECT_EQ(r->plainFills() - before, c.fill ? 1 : 0);
-      const auto want = frame(*square, c.dst, c.angle, c.tint);
-      EXPECT_EQ(r->plainFills() - before, c.fill ? 1 : 0) << "a 2x2 texture is sampled";
-      int worst = 0;
-      for (size_t i = 0; i < got.size(); ++i)
-        for (int shift : {0, 8, 16})
-          worst = std::max(worst, std::abs(int((got[i] >> shift) & 0xff) - int((want[i] >> shift) & 0xff)));
-      EXPECT_LE(worst, 1);
+    if (renderer) SDL_GetRendererInfo(renderer->sdl(), &info);
+    if (!renderer || (info.flags & SDL_RENDERER_ACCELERATED) == 0) skip = "no GPU renderer here";
+  }
+  ~GlWindow() {
+    renderer.reset();
+    if (window_) SDL_DestroyWindow(window_);
+    if (video_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    for (const auto& [name, old] : saved_) {
+      if (old) setenv(name.c_str(), old->c_str(), 1);
+      else unsetenv(name.c_str());
     }
   }
+  std::vector<Uint32> Read(int w, int h) const {
+    std::vector<Uint32> px(size_t(w) * h);
+    EXPECT_EQ(SDL_RenderReadPixels(renderer->sdl(), nullptr, SDL_PIXELFORMAT_ARGB8888, px.data(), w * 4), 0);
+    return px;
+  }
+
+  std::string skip;
+  std::unique_ptr<SdlRenderer> renderer;
+
+ private:
+  void Set(const char* name, const char* value) {
+    const char* old = std::getenv(name);
+    saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+    if (value) setenv(name, value, 1);
+    else unsetenv(name);
+  }
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+  bool video_ = false;
+  SDL_Window* window_ = nullptr;
+};
+
+// A GPU renderer draws a stretched white texel as a plain fill; the pixels must be those of
+// sampling a white texture, blended over a picture, at any fade and on fractional edges.
+TEST(SdlRendererTest, AStretchedWhiteTexelFillsTheSamePixelsAsAWhiteTexture) {
+  constexpr int kW = 48, kH = 64;
+  GlWindow gl(kW, kH);
+  if (!gl.skip.empty()) GTEST_SKIP() << gl.skip;
+  SdlRenderer* r = gl.renderer.get();
+  const auto white = [&](int side) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, side, side, 32, SDL_PIXELFORMAT_ARGB8888);
+    for (int i = 0; i < side * side; ++i) static_cast<Uint32*>(s->pixels)[i] = 0xffffffffu;
+    auto t = r->CreateTexture(s);
+    SDL_FreeSurface(s);
+    return t;
+  };
+  auto texel = white(1), square = white(2), back = Quadrants(*r);
+  const auto frame = [&](const Texture& t, const Rect& dst, float angle, Color tint) {
+    r->Clear(Color::Black());
+    r->DrawTexture(*back, nullptr, {0, 0, float(kW), float(kH)}, 0, {0, 0}, false, false, Color::White());
+    r->DrawTexture(t, nullptr, dst, angle, {dst.w * 0.5f, dst.h * 0.5f}, false, false, tint);
+    return gl.Read(kW, kH);
+  };
+  struct Case {
+    Rect dst;
+    float angle;
+    Color tint;
+    bool fill;  // goes out as a fill
+  } cases[] = {
+      {{4, 6, 30, 40}, 0, {0.8f, 0.3f, 0.1f, 1}, true},
+      {{3.4f, 5.7f, 30.2f, 40.6f}, 0, {0.2f, 0.9f, 0.5f, 0.45f}, true},
+      {{-10, -10, 80, 90}, 0, {0, 0, 0, 0.6f}, true},
+      {{8, 8, 20, 30}, 30, {1, 1, 1, 0.7f}, false},  // turned: still a textured quad
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.dst.x << "," << c.dst.y << " " << c.dst.w << "x" << c.dst.h << " angle "
+                                    << c.angle << " alpha " << c.tint.a);
+    const long long before = r->plainFills();
+    const auto got = frame(*texel, c.dst, c.angle, c.tint);
+    EXPECT_EQ(r->plainFills() - before, c.fill ? 1 : 0);
+    const auto want = frame(*square, c.dst, c.angle, c.tint);
+    EXPECT_EQ(r->plainFills() - before, c.fill ? 1 : 0) << "a 2x2 texture is sampled";
+    int worst = 0;
+    for (size_t i = 0; i < got.size(); ++i)
+      for (int shift : {0, 8, 16})
+        worst = std::max(worst, std::abs(int((got[i] >> shift) & 0xff) - int((want[i] >> shift) & 0xff)));
+    EXPECT_LE(worst, 1);
+  }
+}
+
+// A blended draw filled only around where its texture shows must leave exactly the pixels of
+// the whole draw: turned, mirrored, from part of the texture, under a clip, past the edge.
+TEST(SdlRendererTest, ABlendedDrawTrimmedToWhereItsTextureShowsLeavesTheSamePixels) {
+  constexpr int kW = 200, kH = 300;
+  GlWindow gl(kW, kH);
+  if (!gl.skip.empty()) GTEST_SKIP() << gl.skip;
+  SdlRenderer* r = gl.renderer.get();
+  // A 96x96 picture: a soft-edged disc and a thin stroke in a clear square, colours in every texel.
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 96, 96, 32, SDL_PIXELFORMAT_ARGB8888);
+  for (int y = 0; y < 96; ++y)
+    for (int x = 0; x < 96; ++x) {
+      const float d = std::sqrt(float((x - 50) * (x - 50) + (y - 44) * (y - 44)));
+      const int a = d < 20 ? 255 : d < 26 ? int(255 * (26 - d) / 6) : (y == 88 && x > 10 && x < 30) ? 200 : 0;
+      static_cast<Uint32*>(s->pixels)[y * s->pitch / 4 + x] = Uint32(a) << 24 | Uint32(x * 2) << 16 | Uint32(y * 2) << 8 | 0x80u;
+    }
+  auto sprite = r->CreateTexture(s);
+  SDL_FreeSurface(s);
+  auto back = Quadrants(*r);
+  ASSERT_GT(sprite->shownBands().count, 0);
+  struct Case {
+    const char* what;
+    Rect dst;
+    float angle;
+    bool flip_x, flip_y;
+    std::optional<Rect> src, clip;
+    float alpha;
+  } cases[] = {
+      {"square, scaled", {20.4f, 30.7f, 150, 150}, 0, false, false, {}, {}, 1},
+      {"turned", {30, 60, 140, 140}, 33, false, false, {}, {}, 1},
+      {"turned, mirrored, faded", {10, 40, 170, 160}, -110, true, true, {}, {}, 0.6f},
+      {"part of the texture", {0, 20, 190, 220}, 0, true, false, Rect{20, 10, 60, 70}, {}, 1},
+      {"under a clip, past the edge", {-40, 150, 200, 200}, 12, false, false, {}, Rect{10, 160, 150, 120}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto frame = [&](bool trim) {
+      r->SetTrimming(trim);
+      r->Clear(Color{0.1f, 0.2f, 0.3f, 1});
+      r->DrawTexture(*back, nullptr, {0, 0, float(kW), float(kH)}, 0, {0, 0}, false, false, Color::White());
+      if (c.clip) r->SetClip(&*c.clip);
+      r->DrawTexture(*sprite, c.src ? &*c.src : nullptr, c.dst, c.angle, {c.dst.w * 0.4f, c.dst.h * 0.6f}, c.flip_x,
+                     c.flip_y, Color{1, 1, 1, c.alpha});
+      r->SetClip(nullptr);
+      return gl.Read(kW, kH);
+    };
+    const long long before = r->trimmedDraws();
+    const auto trimmed = frame(true);
+    EXPECT_EQ(r->trimmedDraws() - before, 1);
+    const auto whole = frame(false);
+    EXPECT_EQ(r->trimmedDraws() - before, 1);
+    int differing = 0;
+    for (size_t i = 0; i < whole.size(); ++i) differing += trimmed[i] != whole[i];
+    EXPECT_EQ(differing, 0);
+  }
+}
+
+// A frame whose opaque draws cover the picture begins without its fill on a GPU renderer: the
+// pixels are those of a cleared frame, and what was there before shows where nothing is drawn.
+TEST(SdlRendererTest, ACoveredFrameLeavesItsFillOutOnAGpuRendererOnly) {
+  constexpr int kW = 45, kH = 80;  // a portrait output the game's box leaves as it is
+  const Color red{1, 0, 0, 1}, green{0, 1, 0, 1}, blue{0, 0, 1, 1};
+  {
+    auto soft = SdlRenderer::CreateOffscreen(kW, kH);
+    soft->Clear(green);
+    soft->ClearCovered(blue);
+    EXPECT_EQ(Pixels(soft->surface())[0], 0xff0000ffu) << "the software renderer still clears";
+    EXPECT_EQ(soft->fillsLeftOut(), 0);
+  }
+  GlWindow gl(kW, kH);
+  if (!gl.skip.empty()) GTEST_SKIP() << gl.skip;
+  SdlRenderer* r = gl.renderer.get();
+  auto back = Quadrants(*r);
+  const Rect all{0, 0, float(kW), float(kH)};
+  r->Clear(red);
+  r->DrawTexture(*back, nullptr, all, 0, {0, 0}, false, false, Color::White());
+  const auto cleared = gl.Read(kW, kH);
+  r->Clear(green);
+  r->ClearCovered(blue);
+  EXPECT_EQ(r->fillsLeftOut(), 1);
+  EXPECT_EQ(gl.Read(kW, kH)[0], 0xff00ff00u) << "the fill was left out";
+  r->ClearCovered(blue);
+  r->DrawTexture(*back, nullptr, all, 0, {0, 0}, false, false, Color::White());
+  EXPECT_EQ(gl.Read(kW, kH), cleared);
 }
 
 // The cores a texture carries from its upload: the blocks a draw at full alpha is sure to hide.

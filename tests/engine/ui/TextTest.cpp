@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <new>
 #include <vector>
 
 #include "UiFixture.h"
+#include "engine/ui/CanvasDraw.h"
+#include "support/BlindRenderer.h"
 #include "engine/Template.h"
 #include "engine/ui/Font.h"
 
@@ -86,6 +89,21 @@ TEST_F(TextTest, RasterisesOnlyWhenWhatItShowsChanges) {
   t->text = "Depth 14";
   ui.Step();
   EXPECT_EQ(t->renderCount(), 5);
+}
+
+// A renderer made where a freed one was (a screenshot's offscreen renderer, made and dropped
+// per shot, often lands there) holds none of the old one's textures: the label is made again.
+TEST_F(TextTest, ANewRendererAtAFreedOnesAddressGetsItsOwnTexture) {
+  Text* t = Label("Found 1 / 36");
+  ui.Step();
+  const int before = t->renderCount();
+  alignas(support::BlindRenderer) unsigned char place[sizeof(support::BlindRenderer)];
+  for (int i = 0; i < 2; ++i) {
+    auto* r = new (place) support::BlindRenderer(540, 960);
+    engine::DrawCanvas(ui.world(), *r);
+    EXPECT_EQ(t->renderCount(), before + i + 1) << "renderer " << i;
+    r->~BlindRenderer();
+  }
 }
 
 // A window's frame budget: each rasterisation costs 1 ms on the test clock and the budget is
