@@ -191,7 +191,12 @@ void App::BeginFrameDraws() {
   for (size_t i = 0; !changed && i < roots.size(); ++i) changed = roots[i].get() != last_roots_[i];
   if (!changed) return;
   last_roots_.clear();
-  for (const auto& r : roots) last_roots_.push_back(r.get());
+  std::string names;
+  for (const auto& r : roots) {
+    last_roots_.push_back(r.get());
+    names += (names.empty() ? "" : ",") + r->name();
+  }
+  FrameProfile::Mark("scene " + names);
   render().sprites().BeginDeferring();
   deferring_frame_ = true;
   first_of_scene_ = true;
@@ -269,6 +274,7 @@ bool App::WriteFrameStats(const std::filesystem::path& file) const {
     }
   }
   extra.slowest_frames_json = FrameProfile::Main().SlowestJson();
+  extra.marked_frames_json = FrameProfile::Main().MarkedJson();
   return FrameStats::WriteJson(file, frame_stats_.Summarise(), first_frame_ms_, rastersAfterStartup(),
                                scene_first_frames_ms_, extra);
 }

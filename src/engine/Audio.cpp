@@ -96,7 +96,7 @@ void AudioSystem::FreeClips() {
 const AudioSystem::Clip* AudioSystem::LoadClip(std::string_view clip) {
   if (auto it = clips_.find(clip); it != clips_.end()) return &it->second;
   if (missing_.count(clip)) return nullptr;
-  FrameProfile::Scope timing(FrameProfile::AUDIO_LOAD);
+  FrameProfile::Scope timing(FrameProfile::AUDIO_LOAD, clip);
   auto fail = [&](const std::string& why) -> const Clip* {
     Log::Error("audio clip {}: {}", clip, why);
     missing_.emplace(clip);

@@ -126,6 +126,7 @@ std::string FrameStats::ToJson(const Summary& s, double first_frame_ms, int64_t 
     j["texture_mb"] = std::move(kinds);
   }
   if (!extra.slowest_frames_json.empty()) j["slowest_frames"] = nlohmann::json::parse(extra.slowest_frames_json);
+  if (!extra.marked_frames_json.empty()) j["marked_frames"] = nlohmann::json::parse(extra.marked_frames_json);
   return j.dump(2);
 }
 

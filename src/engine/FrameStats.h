@@ -21,6 +21,8 @@ struct FrameStatsExtra {
   // "other"), at the end.
   std::vector<std::pair<std::string, double>> texture_mb;
   std::string slowest_frames_json;
+  // The frames with marks (FrameProfile::MarkedJson).
+  std::string marked_frames_json;
 };
 
 // Frame-time figures of a run: the time between presented frames, in milliseconds. Memory stays

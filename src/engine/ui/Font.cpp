@@ -12,6 +12,7 @@
 #include <mutex>
 #include <tuple>
 
+#include "engine/FrameProfile.h"
 #include "engine/Log.h"
 
 namespace engine {
@@ -162,6 +163,8 @@ TTF_Font* Font::Get(bool bold, int pixel_size, int outline) {
     return nullptr;
   }
   const std::string& file = FileLocked(f, bold);
+  const std::string name = std::to_string(pixel_size) + " px" + (outline > 0 ? " outline " + std::to_string(outline) : "");
+  FrameProfile::Scope timing(FrameProfile::FONT_OPEN, name);
   TTF_Font* font = file.empty() ? nullptr : TTF_OpenFont(file.c_str(), pixel_size);
   if (font == nullptr) {
     if (!f.failed_logged && !file.empty()) Log::Error("cannot open font {}: {}", file, TTF_GetError());

@@ -162,7 +162,7 @@ bool Text::Matches(const Renderer* r, int px, int opx, int wrap, uint32_t rgb, u
 }
 
 void Text::Rasterise(Renderer& r, int px, int opx, int wrap, uint32_t rgb, uint32_t orgba) {
-  FrameProfile::Scope timing(FrameProfile::TEXT);
+  FrameProfile::Scope timing(FrameProfile::TEXT, text);
   cache_.renderer = &r;
   cache_.text = text;
   cache_.px = px;
