@@ -105,6 +105,7 @@ const AudioSystem::Clip* AudioSystem::LoadClip(std::string_view clip) {
   auto file = Resources::FindFile(std::string(clip) + ".wav");
   if (!file) file = Resources::FindFile(clip);
   if (!file) return fail("no such file");
+  ++decodes_;
   Clip c;
   if (mixer_) {
     c.chunk = Mix_LoadWAV(file->c_str());

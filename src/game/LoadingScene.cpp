@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "data/GameData.h"
+#include "engine/Audio.h"
 #include "engine/Log.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/RenderSystem.h"
@@ -83,11 +84,21 @@ engine::Routine LoadingScene::LoadScene() {
       PrewarmWorld(*rs);
       rs->AddResizePrewarm("LoadingScene/world", &PrewarmWorld);
     }
+  // Every sound is read and decoded behind the bar, one a frame, so no first play waits for a
+  // file (a phone's browser takes tens of ms for the longer ones).
+  std::vector<std::string> sounds = engine::Resources::ListFolder("audio");
+  for (const std::string& music : engine::Resources::ListFolder("music")) sounds.push_back(music);
+  size_t next_sound = 0;
   while (virtualProgress < 100) {
     ++virtualProgress;
     SetLoadingPercentage(virtualProgress);
+    if (next_sound < sounds.size()) engine::AudioSystem::Get().Preload(sounds[next_sound++]);
     co_await engine::EndOfFrame();
     co_await engine::Wait(0.01f);
+  }
+  while (next_sound < sounds.size()) {
+    engine::AudioSystem::Get().Preload(sounds[next_sound++]);
+    co_await engine::NextFrame();
   }
   while (!isInit) co_await engine::Wait(0.02f);
   at->HideSplash();
