@@ -274,7 +274,13 @@ bool App::WriteFrameStats(const std::filesystem::path& file) const {
     }
   }
   extra.slowest_frames_json = FrameProfile::Main().SlowestJson();
-  extra.marked_frames_json = FrameProfile::Main().MarkedJson();
+  const FrameProfile& profile = FrameProfile::Main();
+  extra.marked_frames_json = profile.MarkedJson();
+  extra.late_frames_json = profile.LateJson();
+  for (int p = 0; p < FrameProfile::kPhases; ++p)
+    extra.phase_mean_ms.emplace_back(FrameProfile::PhaseName(FrameProfile::Phase(p)), profile.PhaseMeanMs(FrameProfile::Phase(p)));
+  for (int w = 0; w < FrameProfile::kWorks; ++w)
+    extra.work_mean_ms.emplace_back(FrameProfile::WorkName(FrameProfile::Work(w)), profile.WorkMeanMs(FrameProfile::Work(w)));
   return FrameStats::WriteJson(file, frame_stats_.Summarise(), first_frame_ms_, rastersAfterStartup(),
                                scene_first_frames_ms_, extra);
 }

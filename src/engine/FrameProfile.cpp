@@ -57,6 +57,10 @@ void FrameProfile::EndFrame(long long index, double ms, bool scene_first) {
   current_.index = index;
   current_.ms = ms;
   current_.scene_first = scene_first;
+  ++frames_;
+  for (int i = 0; i < kPhases; ++i) phase_sum_[i] += current_.phase_ms[i];
+  for (int i = 0; i < kWorks; ++i) work_sum_[i] += current_.work_ms[i];
+  if (ms >= kLateMs && late_.size() < kLateKept) late_.push_back(current_);
   if (!current_.marks.empty() && marked_.size() < kMarkedFrames) {
     Frame f;
     f.index = index;
@@ -78,22 +82,35 @@ void FrameProfile::Clear() {
   current_ = Frame{};
   slowest_.clear();
   marked_.clear();
+  late_.clear();
+  frames_ = 0;
+  phase_sum_ = {};
+  work_sum_ = {};
 }
 
-std::string FrameProfile::SlowestJson() const {
+namespace {
+
+std::string FramesJson(const std::vector<FrameProfile::Frame>& frames) {
   auto ms = [](double v) { return std::round(v * 1000.0) / 1000.0; };
   nlohmann::json out = nlohmann::json::array();
-  for (const Frame& f : slowest_) {
+  for (const FrameProfile::Frame& f : frames) {
     nlohmann::json phases = nlohmann::json::object(), work = nlohmann::json::object();
-    for (int p = 0; p < kPhases; ++p) phases[PhaseName(Phase(p))] = ms(f.phase_ms[p]);
-    for (int w = 0; w < kWorks; ++w)
-      if (f.work_count[w] > 0) work[WorkName(Work(w))] = {{"ms", ms(f.work_ms[w])}, {"count", f.work_count[w]}};
+    using P = FrameProfile;
+    for (int p = 0; p < P::kPhases; ++p) phases[P::PhaseName(P::Phase(p))] = ms(f.phase_ms[p]);
+    for (int w = 0; w < P::kWorks; ++w)
+      if (f.work_count[w] > 0) work[P::WorkName(P::Work(w))] = {{"ms", ms(f.work_ms[w])}, {"count", f.work_count[w]}};
     nlohmann::json entry = {{"frame", f.index}, {"ms", ms(f.ms)}, {"scene_first", f.scene_first}, {"phases_ms", std::move(phases)}, {"work", std::move(work)}};
     if (!f.marks.empty()) entry["marks"] = f.marks;
     out.push_back(std::move(entry));
   }
   return out.dump();
 }
+
+}  // namespace
+
+std::string FrameProfile::SlowestJson() const { return FramesJson(slowest_); }
+
+std::string FrameProfile::LateJson() const { return FramesJson(late_); }
 
 std::string FrameProfile::MarkedJson() const {
   nlohmann::json out = nlohmann::json::array();

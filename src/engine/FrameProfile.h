@@ -37,6 +37,10 @@ class FrameProfile {
   // Marks kept for one frame, and frames with marks kept over a run (the first ones).
   static constexpr size_t kMarksPerFrame = 8;
   static constexpr size_t kMarkedFrames = 400;
+  // Frames this long or longer (a missed vsync and more at 60 Hz) are kept whole in order, the
+  // first kLateKept of a run, so the common cost of a late frame can be told from a stutter.
+  static constexpr double kLateMs = 25.0;
+  static constexpr size_t kLateKept = 300;
 
   struct Frame {
     long long index = 0;
@@ -81,6 +85,13 @@ class FrameProfile {
   const std::vector<Frame>& marked() const { return marked_; }
   // The same as a JSON array of {"frame", "ms", "marks"}.
   std::string MarkedJson() const;
+  // The frames of kLateMs or more, in order, and as JSON (the shape of SlowestJson).
+  const std::vector<Frame>& late() const { return late_; }
+  std::string LateJson() const;
+  // Frames ended, and each phase's mean over them (the common frame's cost).
+  long long frames() const { return frames_; }
+  double PhaseMeanMs(Phase p) const { return frames_ > 0 ? phase_sum_[p] / double(frames_) : 0; }
+  double WorkMeanMs(Work w) const { return frames_ > 0 ? work_sum_[w] / double(frames_) : 0; }
 
   // Work with a name that takes this long or more is marked with it ("text Claim 2.1 ms").
   static constexpr double kMarkMs = 1.0;
@@ -114,6 +125,10 @@ class FrameProfile {
   Frame current_;
   std::vector<Frame> slowest_;
   std::vector<Frame> marked_;
+  std::vector<Frame> late_;
+  long long frames_ = 0;
+  std::array<double, kPhases> phase_sum_{};
+  std::array<double, kWorks> work_sum_{};
 };
 
 }  // namespace engine

@@ -72,6 +72,27 @@ TEST(FrameProfileTest, MarksNameTheFrameTheyHappenedIn) {
   EXPECT_EQ(p.marked().size(), FrameProfile::kMarkedFrames) << "a run keeps a bounded number of marked frames";
 }
 
+TEST(FrameProfileTest, LateFramesAreKeptInOrderWithTheMeanOfEachPhase) {
+  FrameProfile p;
+  for (int i = 0; i < 10; ++i) {
+    p.AddPhase(FrameProfile::STEP, i % 3 == 0 ? 30 : 6);
+    p.AddWork(FrameProfile::RENDER, 2);
+    p.EndFrame(i, i % 3 == 0 ? 33.4 : 16.7);
+  }
+  ASSERT_EQ(p.late().size(), 4u);
+  EXPECT_EQ(p.late()[0].index, 0);
+  EXPECT_EQ(p.late()[3].index, 9);
+  EXPECT_DOUBLE_EQ(p.PhaseMeanMs(FrameProfile::STEP), (4 * 30 + 6 * 6) / 10.0);
+  EXPECT_DOUBLE_EQ(p.WorkMeanMs(FrameProfile::RENDER), 2);
+  const auto j = nlohmann::json::parse(p.LateJson());
+  ASSERT_EQ(j.size(), 4u);
+  EXPECT_EQ(j[1]["frame"], 3);
+  EXPECT_DOUBLE_EQ(j[1]["phases_ms"]["step"].get<double>(), 30);
+  p.Clear();
+  EXPECT_TRUE(p.late().empty());
+  EXPECT_EQ(p.frames(), 0);
+}
+
 TEST(FrameProfileTest, NamedWorkIsMarkedOnlyWhenSlow) {
   EXPECT_EQ(FrameProfile::Named(FrameProfile::TEXT, "Claim", 2.14), "text Claim 2.1 ms");
   // A long label is cut at a character boundary: "é" is two bytes straddling the cut.
