@@ -21,6 +21,8 @@ class LoadingScene : public engine::Component {
   static inline SceneID sceneID = SceneID::GAMESCENE;
   // The one-time initialisation has finished; set only by InitGame.
   static inline bool isInit = false;
+  // Of each frame behind the bar, the time given to drawing the labels' glyphs ahead.
+  static constexpr double kGlyphSliceMs = 8.0;
 
   std::shared_ptr<engine::SceneLoader> async;
   // "ProgressBar": its fill is the loaded fraction.
