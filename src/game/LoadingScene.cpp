@@ -97,8 +97,12 @@ engine::Routine LoadingScene::LoadScene() {
   // A backend that draws nothing rasterises no label either.
   if (rs && rs->renderer() && rs->renderer()->Draws()) {
     if (auto scene = engine::Resources::LoadTemplate(ScenePath(sceneID))) glyphs.Add(*scene);
-    for (const char* folder : {"UIPanel", "Prefabs"})
-      for (const auto& tpl : engine::Resources::LoadAllTemplates(folder)) glyphs.Add(*tpl);
+    // The screens every session passes through; an open font costs memory (some 0.3 MB, its
+    // glyphs more at a phone's size), so the others open theirs when they first show.
+    for (const char* panel : {"UIPanel/LogoPanel", "UIPanel/StartPanel", "UIPanel/GamePanel"})
+      if (auto tpl = engine::Resources::LoadTemplate(panel)) glyphs.Add(*tpl);
+    // And what a dig pops up over them.
+    for (const auto& tpl : engine::Resources::LoadAllTemplates("Prefabs")) glyphs.Add(*tpl);
   }
   auto more = [&] { return next_sound < sounds.size() || !glyphs.done(); };
   while (virtualProgress < 100 || more()) {
