@@ -6,18 +6,21 @@
 
 #include "data/GameLanguage.h"
 #include "engine/Component.h"
+#include "engine/Math.h"
 #include "shell/SaveFile.h"
 
 namespace engine {
+class RectTransform;
 class SqlitePrefStore;
 class Text;
 class World;
 }  // namespace engine
 
 // What the player is told about the save when it is not as it was left. A save that cannot
-// be written keeps a strip at the top for the whole run; a recovered one shows a card until
-// its OK button is pressed. Either stays over every other screen, in the language of the
-// moment (the strip stays through a change of language in the options).
+// be written keeps a strip at the top for the whole run, in a band of its own that the screens
+// make room for (Canvas::SetTopBand), so it hides nothing of theirs; a recovered one shows a
+// card until its OK button is pressed. Either stays over every other screen, in the language of
+// the moment (the strip stays through a change of language in the options).
 class SaveNotice : public engine::Component {
  public:
   enum class Kind { STRIP, CARD };
@@ -47,9 +50,18 @@ class SaveNotice : public engine::Component {
 
  private:
   void Words();
+  void Forget();
+  // The strip's height in its canvas's layout units: its text's, two lines at the least.
+  float StripHeight();
+  // Stacks the strips from the top and keeps the band they take.
+  static void PlaceStrips();
 
+  engine::RectTransform* back_ = nullptr;
   engine::Text* body_ = nullptr;
   engine::Text* title_ = nullptr;
   engine::Text* ok_ = nullptr;
+  std::string measured_text_, measured_cjk_;
+  engine::Vec2 measured_for_;
+  float height_ = 0;
   GameLanguage::Language shown_in_ = GameLanguage::en;
 };

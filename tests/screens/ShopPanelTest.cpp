@@ -113,6 +113,19 @@ class ShopPanelTest : public support::HomePanelTest {
     EXPECT_EQ(panel->shown_role(), r);
     EXPECT_EQ(panel->current_role, r);
   }
+  // How a change under way is cut short: not at all, by leaving the shop, by destroying it.
+  enum class Cut { NONE, HIDE, DESTROY };
+  static constexpr Cut kCuts[] = {Cut::NONE, Cut::HIDE, Cut::DESTROY};
+  // Starts a change, runs `before` frames of f, cuts the change so, and runs `after` frames more.
+  void RunCut(support::FirstFrames& f, Cut cut, const std::function<void()>& start, int before, int after) {
+    start();
+    f.Run(before);
+    if (cut == Cut::HIDE) UICenter::instance->OpenPanel("StartPanel", UIAnimType::NONE);
+    if (cut == Cut::DESTROY) engine::Node::Destroy(panel->node());
+    f.Run(after);
+  }
+  static bool Near(float a, float b) { return std::abs(a - b) < 0.01f; }
+
   // A drag of the first finger by dx canvas units over frames.
   void Swipe(float dx, int frames = 6) {
     const engine::Vec2 from{540, 1300};
@@ -403,30 +416,24 @@ TEST_F(ShopPanelTest, ClickOnTheMiddleBodyButtonChangesNothing) {
 // last turn is not awaited: the gate opens as it starts). The shop hidden mid-change lets the
 // crane finish; the shop destroyed mid-change ends it quietly.
 TEST_F(ShopPanelTest, CraneKeepsItsFrames) {
-  enum class Cut { NONE, HIDE, DESTROY };
-  for (const Cut cut : {Cut::NONE, Cut::HIDE, Cut::DESTROY}) {
+  for (const Cut cut : kCuts) {
     SCOPED_TRACE(static_cast<int>(cut));
     Open();
     SP* p = panel;
     const engine::Ref<engine::Node> alive(p->node());
-    auto near = [](float a, float b) { return std::abs(a - b) < 0.01f; };
     support::FirstFrames f(boot->h());
-    f.Mark("open", [&] { return alive && near(p->arm_right->localEulerAngles().z, 0); })
-        .Mark("down", [&] { return alive && near(p->arm->localPosition().y, p->arm_length.y); })
+    f.Mark("open", [&] { return alive && Near(p->arm_right->localEulerAngles().z, 0); })
+        .Mark("down", [&] { return alive && Near(p->arm->localPosition().y, p->arm_length.y); })
         .Mark("picked", [&] { return alive && p->role[0]->parent() == p->arm; })
-        .Mark("lifted", [&] { return alive && near(p->arm->localPosition().y, p->fly_length.y); })
+        .Mark("lifted", [&] { return alive && Near(p->arm->localPosition().y, p->fly_length.y); })
         .Mark("swapped", [&] { return alive && p->role[1]->parent() == p->arm; })
-        .Mark("back", [&] { return alive && p->role[1]->parent() == p->arm && near(p->arm->localPosition().x, 0); })
+        .Mark("back", [&] { return alive && p->role[1]->parent() == p->arm && Near(p->arm->localPosition().x, 0); })
         .Mark("set", [&] { return alive && p->shown_role() == 2 && p->role[1]->parent() == p->heros; })
         .Mark("robot2", [&] { return PlayedCount("robot2") == 1; })
         .Mark("done", [&] { return alive && !p->crane_running() && p->current_role == 2; })
         .Mark("gate", [&] { return alive && p->isClick && p->current_role == 2; })
-        .Mark("closed", [&] { return alive && p->current_role == 2 && near(p->arm_right->localEulerAngles().z, -20); });
-    p->ChangeRightRole(2);
-    f.Run(55);
-    if (cut == Cut::HIDE) UICenter::instance->OpenPanel("StartPanel", UIAnimType::NONE);
-    if (cut == Cut::DESTROY) engine::Node::Destroy(p->node());
-    f.Run(145);
+        .Mark("closed", [&] { return alive && p->current_role == 2 && Near(p->arm_right->localEulerAngles().z, -20); });
+    RunCut(f, cut, [p] { p->ChangeRightRole(2); }, 55, 145);
     if (cut == Cut::DESTROY) {
       EXPECT_EQ(f.Text(),
                 "open@18 down@36 picked@36 lifted@54 swapped@- back@- set@- robot2@- done@- gate@- closed@-");
@@ -444,29 +451,23 @@ TEST_F(ShopPanelTest, CraneKeepsItsFrames) {
 // half time and comes in from the other; the second slot starts as the first arrives. The row
 // keeps turning while the shop is hidden, and ends with the shop.
 TEST_F(ShopPanelTest, RowTurnKeepsItsFrames) {
-  enum class Cut { NONE, HIDE, DESTROY };
-  for (const Cut cut : {Cut::NONE, Cut::HIDE, Cut::DESTROY}) {
+  for (const Cut cut : kCuts) {
     SCOPED_TRACE(static_cast<int>(cut));
     Open();
     SP* p = panel;
     const engine::Ref<engine::Node> alive(p->node());
     auto x = [&](int32_t r) { return p->role_button[r - 1]->node()->localPosition().x; };
-    auto near = [](float a, float b) { return std::abs(a - b) < 0.01f; };
     support::FirstFrames f(boot->h());
     // Turning to robot 3: robot 4 goes round first (from -540 off the left edge to +540), then robot 5.
-    f.Mark("4round", [&] { return alive && near(x(4), 635); })
-        .Mark("4right", [&] { return alive && near(x(4), 540) && p->row_center() != 1; })
+    f.Mark("4round", [&] { return alive && Near(x(4), 635); })
+        .Mark("4right", [&] { return alive && Near(x(4), 540) && p->row_center() != 1; })
         .Mark("2mid", [&] { return alive && p->row_center() == 2; })
-        .Mark("5round", [&] { return alive && near(x(5), 635); })
-        .Mark("5right", [&] { return alive && near(x(5), 540) && p->row_center() == 3; })
+        .Mark("5round", [&] { return alive && Near(x(5), 635); })
+        .Mark("5right", [&] { return alive && Near(x(5), 540) && p->row_center() == 3; })
         .Mark("3mid", [&] { return alive && p->row_center() == 3; })
         .Mark("done", [&] { return alive && !p->row_running() && p->current_role == 3; })
         .Mark("gate", [&] { return alive && p->isClick && p->current_role == 3; });
-    p->OnRoleButtonClick(3);
-    f.Run(19);
-    if (cut == Cut::HIDE) UICenter::instance->OpenPanel("StartPanel", UIAnimType::NONE);
-    if (cut == Cut::DESTROY) engine::Node::Destroy(p->node());
-    f.Run(41);
+    RunCut(f, cut, [p] { p->OnRoleButtonClick(3); }, 19, 41);
     if (cut == Cut::DESTROY) {
       EXPECT_FALSE(alive);
       EXPECT_EQ(f.Text(), "4round@9 4right@18 2mid@18 5round@- 5right@- 3mid@- done@- gate@-");

@@ -12,6 +12,7 @@
 #include "engine/Node.h"
 #include "engine/SqlitePrefStore.h"
 #include "engine/World.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/Text.h"
 #include "support/FullDiskVfs.h"
 #include "support/OverlayBoot.h"
@@ -41,9 +42,11 @@ TEST(SaveNoticeTest, TheWriteStripFollowsTheWrites) {
     if (*error == 0) {
       EXPECT_EQ(strip, nullptr);
       EXPECT_EQ(SaveNotice::WriteStrip(), nullptr);
+      EXPECT_EQ(engine::Canvas::TopBand(), 0) << "the screens get the top back";
       continue;
     }
     ASSERT_NE(strip, nullptr);
+    EXPECT_GT(engine::Canvas::TopBand(), 0) << "the screens make room for the strip";
     auto* text = strip->Find("back/Text")->GetComponent<engine::Text>();
     EXPECT_NE(text->text.find(SaveNotice::Reason(error)), std::string::npos) << text->text;
     EXPECT_NE(text->text.find("Free some space"), std::string::npos) << text->text;

@@ -281,9 +281,8 @@ const LayoutRules& DefaultLayoutRules() {
       {
           {"UIManager/fish_icon", "*", "a picked-up item flies from the driller to the haul over the in-game bars"},
           {"HostToast/*", "*", "a toast floats over whatever is under it for two seconds, as the phone's own does"},
-          {"SaveNoticeStrip/*", "*",
-           "the strip about a save that cannot be written floats over the top of every screen and lets every tap "
-           "through, as a system notice bar does"},
+          {"SaveNoticeStrip/*", "ShopPanel/arm*",
+           "the save strip's band takes the top of the screen, where the shop's crane comes down from"},
           {"StartPanel/coin/*", "GamePanel/coin/*",
            "the home and in-game screens have their coin totals in one place: they cross-fade into each other"},
       },

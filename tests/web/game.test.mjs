@@ -1,22 +1,12 @@
 // The game in the browser as a 540x960 touch phone: played by taps and held buttons, its save
 // kept across a reload, its automatic digs taken from the query, and run without threads when
 // the host sends no isolation headers. Screenshots go to build/web/test/.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdirSync } from 'node:fs';
 import path from 'node:path';
-import { REPO, serve, launch, open, snapshot } from './harness.mjs';
+import { SHOTS, serve, open, snapshot, sharedBrowser, near, waitForPicture } from './harness.mjs';
 
-const SHOTS = path.join(REPO, 'build', 'web', 'test');
-mkdirSync(SHOTS, { recursive: true });
-
-let browser;
-before(async () => {
-  browser = await launch();
-});
-after(async () => {
-  if (browser) await browser.close();
-});
+const shared = sharedBrowser();
 
 // The driver's lines, as the desktop prints them.
 const DIG = /^dig (\d+): depth (\d+)m, (\d+) items, haul (\d+), coins (\S+)$/;
@@ -33,9 +23,9 @@ async function balance(page, site) {
 }
 
 async function autoDigs(site, { digs, seed, isolated }) {
-  const ctx = await browser.createBrowserContext();
+  const ctx = await shared.browser.createBrowserContext();
   try {
-    const page = await open(browser, { context: ctx });
+    const page = await open(shared.browser, { context: ctx });
     await page.goto(`${site.url}index.html?ads=fill&auto-digs=${digs}&seed=${seed}`);
     const total = await page.waitForLine(TOTAL, { since: 0, timeout: 240000 });
     const lines = page.log.lines.filter((l) => DIG.test(l));
@@ -72,86 +62,84 @@ test('served without cross-origin isolation, the game runs on one thread', async
   }
 });
 
-// Screens told apart by a few pixels of their art, as a player tells them apart at a glance.
-const near = (got, want, tol) => got.every((v, i) => Math.abs(v - want[i]) <= tol);
+// Screens told apart by a few pixels of their art, as a player tells them apart at a glance. at
+// maps a point of the page's full layout to where it shows (see belowStrip).
+const FULL = (x, y) => [x, y];
+const px = (i, at, x, y, edge) => i.rgb(...at(x, y, edge));
 const SCREENS = {
-  title: (i) => near(i.rgb(180, 730), [125, 231, 92], 30), // the green start button
-  home: (i) => near(i.rgb(475, 30), [252, 205, 91], 30) && near(i.rgb(330, 47), [49, 66, 96], 30), // options, coin bar
-  dig: (i) => near(i.rgb(70, 830), [251, 200, 83], 30) && near(i.rgb(470, 830), [251, 200, 83], 30), // the pad
-  box: (i) => near(i.rgb(270, 567), [74, 26, 144], 40) && near(i.rgb(100, 400), [250, 240, 220], 20),
-  boxClosable: (i) => near(i.rgb(450, 265), [239, 90, 74], 25), // its close button shown
+  title: (i, at) => near(px(i, at, 180, 730), [125, 231, 92], 30), // the green start button
+  home: (i, at) => near(px(i, at, 475, 30, 'right'), [252, 205, 91], 30) && near(px(i, at, 330, 47), [49, 66, 96], 30), // options, coin bar
+  dig: (i, at) => near(px(i, at, 70, 830), [251, 200, 83], 30) && near(px(i, at, 470, 830), [251, 200, 83], 30), // the pad
+  box: (i, at) => near(px(i, at, 270, 567), [74, 26, 144], 40) && near(px(i, at, 100, 400), [250, 240, 220], 20),
+  boxClosable: (i, at) => near(px(i, at, 450, 265), [239, 90, 74], 25), // its close button shown
   // The results with their claim button at full size.
-  results: (i) => near(i.rgb(270, 133), [235, 92, 65], 25) && near(i.rgb(190, 537), [100, 211, 82], 25) &&
-    near(i.rgb(350, 537), [100, 211, 82], 25),
-  // Home with the top of the screen under a save strip: its grass and its ground.
-  homeUnderStrip: (i) => near(i.rgb(60, 380), [114, 196, 67], 30) && near(i.rgb(100, 850), [120, 77, 45], 30),
+  results: (i, at) => near(px(i, at, 270, 133), [235, 92, 65], 25) && near(px(i, at, 190, 537), [100, 211, 82], 25) &&
+    near(px(i, at, 350, 537), [100, 211, 82], 25),
 };
 // The blue "Watch again" button beside the results.
-const WATCH_AGAIN = (i) => near(i.rgb(410, 690), [56, 150, 242], 30) && near(i.rgb(470, 690), [56, 150, 242], 30);
+const WATCH_AGAIN = (i, at = FULL) => near(px(i, at, 410, 690), [56, 150, 242], 30) && near(px(i, at, 470, 690), [56, 150, 242], 30);
 // The dark red strip across the top, corner to corner.
-const STRIP = (i) => near(i.rgb(8, 8), [125, 48, 50], 25) && near(i.rgb(530, 90), [125, 48, 50], 25);
-
-async function screen(page, names, timeout = 60000) {
-  const deadline = Date.now() + timeout;
-  for (;;) {
-    const img = await snapshot(page);
-    const hit = names.find((n) => SCREENS[n](img));
-    if (hit) return hit;
-    if (Date.now() > deadline) {
-      const file = path.join(SHOTS, `no-${names.join('-')}.png`);
-      await snapshot(page, file);
-      throw new Error(`no ${names.join(' or ')} screen within ${timeout} ms (see ${file}); last lines:\n  ${page.log.lines.slice(-10).join('\n  ')}`);
-    }
-    assert.deepEqual(page.log.errors, []);
-  }
+const STRIP_RED = [125, 48, 50];
+const STRIP = (i) => near(i.rgb(8, 8), STRIP_RED, 25) && near(i.rgb(530, 40), STRIP_RED, 25);
+// The screens make room for the strip: they lay out below it, shrunk evenly, and as wide as the
+// page (what is placed from an edge stays by it). Where a point of the full layout shows then,
+// for a thing placed from the middle or from the given edge.
+function belowStrip(img) {
+  let band = 0;
+  while (band < img.height && near(img.rgb(3, band), STRIP_RED, 25)) ++band;
+  const k = (img.height - band) / img.height;
+  const w = img.width;
+  const across = { left: (x) => x * k, right: (x) => w - (w - x) * k, middle: (x) => w / 2 + (x - w / 2) * k };
+  return (x, y, edge = 'middle') => [Math.round(across[edge](x)), Math.round(band + y * k)];
 }
+// The first screenshot with the strip up.
+async function withStrip(page, shot) {
+  let seen = null;
+  await waitForPicture(page, { strip: (img) => STRIP((seen = img)) }, ['strip'], { what: 'save strip', shot });
+  return seen;
+}
+
+const screen = (page, names, timeout = 60000, at = FULL) =>
+  waitForPicture(page, Object.fromEntries(names.map((n) => [n, (img) => SCREENS[n](img, at)])), names, {
+    timeout, what: 'screen', each: () => assert.deepEqual(page.log.errors, []),
+  });
 
 const audioState = (page) => page.evaluate(() => (window.Module && Module.SDL2 && Module.SDL2.audioContext ? Module.SDL2.audioContext.state : 'none'));
 
 // From the title to the results of one dig, all by touch: a tap starts, a tap on the dig, the
-// down button held by one finger until the dig ends. Shots named prefix-N-screen.png.
+// down button held by one finger until the dig ends. Shots named prefix-N-screen.png. Under the
+// save strip the screens lie below it: the taps and the looks follow them there.
 async function digByTouch(page, prefix, { strip = false } = {}) {
-  await screen(page, ['title']);
+  const at = strip ? belowStrip(await withStrip(page, `${prefix}-no-strip`)) : FULL;
+  const tap = (x, y) => page.touchscreen.tap(...at(x, y));
+  await screen(page, ['title'], 60000, at);
   await page.screenshot({ path: path.join(SHOTS, `${prefix}-1-title.png`) });
   assert.equal(await audioState(page), 'suspended', 'no sound before the first gesture');
-  await page.touchscreen.tap(270, 745);
-  const home = await screen(page, [strip ? 'homeUnderStrip' : 'home']);
+  await tap(270, 745);
+  await screen(page, ['home'], 60000, at);
   assert.equal(await audioState(page), 'running', 'the first tap starts the sound');
   await page.screenshot({ path: path.join(SHOTS, `${prefix}-2-home.png`) });
-
-  if (home === 'home') {
-    await page.touchscreen.tap(270, 520);
-    await screen(page, ['dig']);
-  } else {
-    // Under a strip, home's own buttons cannot be seen coming in: a player taps again.
-    for (let tries = 1; ; ++tries) {
-      await page.touchscreen.tap(270, 520);
-      try {
-        await screen(page, ['dig'], 5000);
-        break;
-      } catch (e) {
-        if (tries === 6) throw e;
-      }
-    }
-  }
-  await page.touchscreen.touchStart(270, 860);
-  await screen(page, ['dig']);
+  await tap(270, 520);
+  await screen(page, ['dig'], 60000, at);
+  await page.touchscreen.touchStart(...at(270, 860));
+  await screen(page, ['dig'], 60000, at);
   await page.screenshot({ path: path.join(SHOTS, `${prefix}-3-dig.png`) });
-  const end = await screen(page, ['box', 'results'], 180000);
+  const end = await screen(page, ['box', 'results'], 180000, at);
   await page.touchscreen.touchEnd();
   if (end === 'box') {
-    await screen(page, ['boxClosable']);
-    await page.touchscreen.tap(465, 265);
+    await screen(page, ['boxClosable'], 60000, at);
+    await tap(465, 265);
   }
-  await screen(page, ['results']);
+  await screen(page, ['results'], 60000, at);
   await page.screenshot({ path: path.join(SHOTS, `${prefix}-4-results.png`) });
+  return at;
 }
 
 test('a touch phone plays: a tap starts, held buttons steer a dig, the results are claimed, a reload keeps the coins', async () => {
   const site = await serve();
-  const ctx = await browser.createBrowserContext();
+  const ctx = await shared.browser.createBrowserContext();
   try {
-    const page = await open(browser, { context: ctx });
+    const page = await open(shared.browser, { context: ctx });
     await page.goto(`${site.url}index.html?seed=7&ads=fill`);
     await digByTouch(page, 'touch');
     await page.touchscreen.tap(270, 537);
@@ -161,8 +149,8 @@ test('a touch phone plays: a tap starts, held buttons steer a dig, the results a
 
     // Reloaded, the profile holds more than a fresh one.
     const kept = await balance(page, site);
-    const other = await browser.createBrowserContext();
-    const fresh = await balance(await open(browser, { context: other }), site).finally(() => other.close());
+    const other = await shared.browser.createBrowserContext();
+    const fresh = await balance(await open(shared.browser, { context: other }), site).finally(() => other.close());
     assert.ok(kept > fresh, `the claimed coins were kept: ${kept} after the reload, a fresh profile has ${fresh}`);
     assert.deepEqual(page.log.errors, []);
   } finally {
@@ -175,12 +163,12 @@ const REPLAY = /^replay: depth (\d+)m, .*, haul (\d+) over (\d+) frames: (.*)$/;
 
 test('watch again plays the dig just made in the same page, then the game comes back with its save', async () => {
   const site = await serve();
-  const ctx = await browser.createBrowserContext();
+  const ctx = await shared.browser.createBrowserContext();
   try {
-    const other = await browser.createBrowserContext();
-    const fresh = await balance(await open(browser, { context: other }), site).finally(() => other.close());
+    const other = await shared.browser.createBrowserContext();
+    const fresh = await balance(await open(shared.browser, { context: other }), site).finally(() => other.close());
 
-    const page = await open(browser, { context: ctx });
+    const page = await open(shared.browser, { context: ctx });
     const loads = [];
     page.on('framenavigated', (f) => {
       if (f === page.mainFrame()) loads.push(new URL(f.url()).search);
@@ -250,9 +238,9 @@ test('where the browser refuses storage, the strip says progress will not be sav
   const site = await serve();
   try {
     for (const c of REFUSALS) {
-      const ctx = await browser.createBrowserContext();
+      const ctx = await shared.browser.createBrowserContext();
       try {
-        const page = await open(browser, { context: ctx });
+        const page = await open(shared.browser, { context: ctx });
         await page.evaluateOnNewDocument(c.refuse);
         const language = c.language || 'en';
         const query = `?seed=7&ads=fill&language=${language}` + (c.digs ? `&auto-digs=${c.digs}` : '');
@@ -261,22 +249,23 @@ test('where the browser refuses storage, the strip says progress will not be sav
         const shot = (n) => path.join(SHOTS, `refused-${REFUSALS.indexOf(c) + 1}-${n}.png`);
         if (c.digs) {
           // The strip as the driver starts the dig (once it is over the page stops drawing).
-          for (const deadline = Date.now() + 60000; !STRIP(await snapshot(page));)
-            assert.ok(Date.now() < deadline, `${c.name}: no strip`);
+          await withStrip(page, `refused-${REFUSALS.indexOf(c) + 1}-no-strip`);
           await snapshot(page, shot('dig'));
           const total = await page.waitForLine(TOTAL, { since: 0, timeout: 240000 });
           assert.equal(Number(TOTAL.exec(total)[1]), c.digs, `${c.name}: ${total}`);
         } else if (c.touchDig) {
-          await digByTouch(page, `refused-${REFUSALS.indexOf(c) + 1}`, { strip: true });
+          const at = await digByTouch(page, `refused-${REFUSALS.indexOf(c) + 1}`, { strip: true });
           const results = await snapshot(page);
           assert.ok(STRIP(results), `${c.name}: the strip over the results`);
           // Watch again would load the page again, which keeps nothing here.
-          assert.ok(!WATCH_AGAIN(results), `${c.name}: no watch again without storage`);
+          assert.ok(!WATCH_AGAIN(results, at), `${c.name}: no watch again without storage`);
         } else {
-          await screen(page, ['title']);
+          const at = belowStrip(await withStrip(page, `refused-${REFUSALS.indexOf(c) + 1}-no-strip`));
+          await screen(page, ['title'], 60000, at);
           assert.ok(STRIP(await snapshot(page, shot('title'))), `${c.name}: the strip over the title`);
-          await page.touchscreen.tap(270, 745);
-          await screen(page, ['homeUnderStrip']);
+          await page.touchscreen.tap(...at(270, 745));
+          // The coin bar and the options button in sight beside the strip.
+          await screen(page, ['home'], 60000, at);
           assert.ok(STRIP(await snapshot(page, shot('home'))), `${c.name}: the strip over home`);
         }
         assert.deepEqual(page.log.errors, [], c.name);

@@ -2,22 +2,12 @@
 // navigator.getGamepads before the page's scripts run, shown to the page with a
 // 'gamepadconnected' event (as browsers do at a pad's first press), its buttons changed frame
 // by frame. The pad plays as the keys do on the desktop. Screenshots go to build/web/test/.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdirSync } from 'node:fs';
 import path from 'node:path';
-import { REPO, serve, launch, open, snapshot } from './harness.mjs';
+import { SHOTS, serve, open, snapshot, sharedBrowser, near, waitForPicture } from './harness.mjs';
 
-const SHOTS = path.join(REPO, 'build', 'web', 'test');
-mkdirSync(SHOTS, { recursive: true });
-
-let browser;
-before(async () => {
-  browser = await launch();
-});
-after(async () => {
-  if (browser) await browser.close();
-});
+const shared = sharedBrowser();
 
 // The standard layout's buttons.
 const A = 0, B = 1, UP = 12, DOWN = 13;
@@ -89,7 +79,6 @@ async function press(page, button) {
   await frames(page, 4);
 }
 
-const near = (got, want, tol) => got.every((v, i) => Math.abs(v - want[i]) <= tol);
 const SCREENS = {
   title: (i) => near(i.rgb(180, 730), [125, 231, 92], 30), // the green start button
   home: (i) => near(i.rgb(475, 30), [252, 205, 91], 30) && near(i.rgb(330, 47), [49, 66, 96], 30), // options, coin bar
@@ -111,40 +100,19 @@ const FOCUS = {
 };
 
 // The first of the named focus places the frame shows within a few seconds.
-async function focus(page, names, timeout = 10000) {
-  const deadline = Date.now() + timeout;
-  for (;;) {
-    const img = await snapshot(page);
-    const hit = names.find((n) => FOCUS[n](img));
-    if (hit) return hit;
-    if (Date.now() > deadline) {
-      const file = path.join(SHOTS, `pad-no-focus-${names.join('-')}.png`);
-      await snapshot(page, file);
-      throw new Error(`the focus frame is not on ${names.join(' or ')} (see ${file})`);
-    }
-  }
-}
+const focus = (page, names, timeout = 10000) =>
+  waitForPicture(page, FOCUS, names, { timeout, what: 'focus place', shot: `pad-no-focus-${names.join('-')}` });
 
-async function screen(page, names, timeout = 60000) {
-  const deadline = Date.now() + timeout;
-  for (;;) {
-    const img = await snapshot(page);
-    const hit = names.find((n) => SCREENS[n](img));
-    if (hit) return hit;
-    if (Date.now() > deadline) {
-      const file = path.join(SHOTS, `pad-no-${names.join('-')}.png`);
-      await snapshot(page, file);
-      throw new Error(`no ${names.join(' or ')} screen within ${timeout} ms (see ${file}); last lines:\n  ${page.log.lines.slice(-10).join('\n  ')}`);
-    }
-    assert.deepEqual(page.log.errors, []);
-  }
-}
+const screen = (page, names, timeout = 60000) =>
+  waitForPicture(page, SCREENS, names, {
+    timeout, what: 'screen', shot: `pad-no-${names.join('-')}`, each: () => assert.deepEqual(page.log.errors, []),
+  });
 
 test('a standard gamepad plays as the keys: A starts from the title, the d-pad moves the focus, A presses it', async () => {
   const site = await serve();
-  const ctx = await browser.createBrowserContext();
+  const ctx = await shared.browser.createBrowserContext();
   try {
-    const page = await open(browser, { context: ctx });
+    const page = await open(shared.browser, { context: ctx });
     await page.evaluateOnNewDocument(fakePad);
     await page.goto(`${site.url}index.html?seed=7&ads=fill`);
     await screen(page, ['title']);

@@ -1,7 +1,8 @@
 // Shared by the browser test and bench/web: Debian's Chromium driven by puppeteer-core, the
 // site served by web/serve, and the page's console read as the game's terminal.
 import { spawn, execFileSync } from 'node:child_process';
-import { mkdtempSync, rmSync, existsSync, accessSync, constants } from 'node:fs';
+import { mkdtempSync, mkdirSync, rmSync, existsSync, accessSync, constants } from 'node:fs';
+import { before, after } from 'node:test';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { createInterface } from 'node:readline';
@@ -10,6 +11,8 @@ import { fileURLToPath, pathToFileURL } from 'node:url';
 
 export const REPO = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..', '..');
 export const SITE = process.env.DELVORA_WEB_SITE || path.join(REPO, 'build', 'web', 'site');
+// Where the browser tests leave their screenshots.
+export const SHOTS = path.join(REPO, 'build', 'web', 'test');
 
 // puppeteer-core from tests/web's own install (scripts/web --driver, against its lock file).
 async function puppeteer() {
@@ -84,6 +87,20 @@ export async function launch({ extraArgs = [] } = {}) {
     rmSync(profile, { recursive: true, force: true });
   };
   return browser;
+}
+
+// One browser for a test file's tests: launched before the first, closed after the last (its
+// .browser is set from then on). The shots folder is made on the way.
+export function sharedBrowser() {
+  const shared = { browser: null };
+  before(async () => {
+    mkdirSync(SHOTS, { recursive: true });
+    shared.browser = await launch();
+  });
+  after(async () => {
+    if (shared.browser) await shared.browser.close();
+  });
+  return shared;
 }
 
 export const PHONE = { width: 540, height: 960, deviceScaleFactor: 1, isMobile: true, hasTouch: true };
@@ -187,4 +204,26 @@ export function decodePng(png) {
 export async function snapshot(page, file = null) {
   const png = Buffer.from(await page.screenshot({ type: 'png', ...(file ? { path: file } : {}) }));
   return decodePng(png);
+}
+
+// A pixel within tol of the wanted colour, channel by channel.
+export const near = (got, want, tol) => got.every((v, i) => Math.abs(v - want[i]) <= tol);
+
+// Screenshots of the page until one of the named pictures (name -> test of a decoded
+// screenshot) shows; its name. Past the timeout the last one is kept in the shots folder as
+// `${shot}.png` and the wait fails, saying what the page printed last. each runs after every
+// miss (a test's check that the page stays free of errors).
+export async function waitForPicture(page, pictures, names, { timeout = 60000, shot, what = 'picture', each = null } = {}) {
+  const deadline = Date.now() + timeout;
+  for (;;) {
+    const img = await snapshot(page);
+    const hit = names.find((n) => pictures[n](img));
+    if (hit) return hit;
+    if (Date.now() > deadline) {
+      const file = path.join(SHOTS, `${shot || `no-${names.join('-')}`}.png`);
+      await snapshot(page, file);
+      throw new Error(`no ${names.join(' or ')} ${what} within ${timeout} ms (see ${file}); last lines:\n  ${page.log.lines.slice(-10).join('\n  ')}`);
+    }
+    if (each) each();
+  }
 }

@@ -1,21 +1,15 @@
 // The page around the game, in Debian's Chromium: the server's headers, the query as the
 // command line, the canvas at the device's pixel ratio, the tab lock, the offline copy and its
 // replacement by a new build.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { cpSync, mkdtempSync, rmSync, appendFileSync, writeFileSync, readdirSync, readFileSync } from 'node:fs';
 import { execFileSync } from 'node:child_process';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import { REPO, SITE, serve, launch, open, PHONE, gzipSize } from './harness.mjs';
+import { REPO, SITE, serve, open, PHONE, gzipSize, sharedBrowser } from './harness.mjs';
 
-let browser;
-before(async () => {
-  browser = await launch();
-});
-after(async () => {
-  if (browser) await browser.close();
-});
+const shared = sharedBrowser();
 
 const started = (page, timeout = 90000) =>
   page.waitForFunction(() => window.Module && window.Module.calledRun === true, { timeout, polling: 100 });
@@ -70,9 +64,9 @@ test('the server sends the isolation headers, the types, no-cache, and nothing o
 
 test('the query becomes the arguments; unknown or malformed ones are left out with a warning', async () => {
   const site = await serve();
-  const ctx = await browser.createBrowserContext();
+  const ctx = await shared.browser.createBrowserContext();
   try {
-    const page = await open(browser, { context: ctx });
+    const page = await open(shared.browser, { context: ctx });
     // The arguments the page hands the module, read as it hands them; the module is not loaded.
     await page.evaluateOnNewDocument(() => {
       Object.defineProperty(window, 'Module', {
@@ -119,9 +113,9 @@ test('the query becomes the arguments; unknown or malformed ones are left out wi
 
 test('the canvas fills the viewport at the device pixel ratio and follows resizes and rotation', async () => {
   const site = await serve();
-  const ctx = await browser.createBrowserContext();
+  const ctx = await shared.browser.createBrowserContext();
   try {
-    const page = await open(browser, { context: ctx, viewport: { ...PHONE, deviceScaleFactor: 2 } });
+    const page = await open(shared.browser, { context: ctx, viewport: { ...PHONE, deviceScaleFactor: 2 } });
     await page.goto(site.url);
     await started(page);
     const size = () =>
@@ -161,13 +155,13 @@ test('the canvas fills the viewport at the device pixel ratio and follows resize
 
 test('a second tab is refused with the desktop\'s words and does not start the game', async () => {
   const site = await serve();
-  const ctx = await browser.createBrowserContext();
+  const ctx = await shared.browser.createBrowserContext();
   try {
-    const first = await open(browser, { context: ctx });
+    const first = await open(shared.browser, { context: ctx });
     await first.goto(site.url);
     await started(first);
     for (const [query, words] of [['', 'another copy of Delvora is already running'], ['?language=zh', '另一个 Delvora 已在运行']]) {
-      const second = await open(browser, { context: ctx });
+      const second = await open(shared.browser, { context: ctx });
       await second.goto(site.url + query);
       await second.waitForFunction(() => !document.getElementById('message').hidden, { timeout: 30000 });
       const text = await second.$eval('#message', (e) => e.textContent);
@@ -180,7 +174,7 @@ test('a second tab is refused with the desktop\'s words and does not start the g
     // The first tab goes on; once it is gone, a new tab starts.
     assert.equal(await first.evaluate(() => window.Module.calledRun), true);
     await first.close();
-    const third = await open(browser, { context: ctx });
+    const third = await open(shared.browser, { context: ctx });
     await third.goto(site.url);
     await started(third);
     assert.deepEqual(third.log.errors, []);
@@ -192,9 +186,9 @@ test('a second tab is refused with the desktop\'s words and does not start the g
 
 test('a browser without the lock API starts the game anyway', async () => {
   const site = await serve();
-  const ctx = await browser.createBrowserContext();
+  const ctx = await shared.browser.createBrowserContext();
   try {
-    const page = await open(browser, { context: ctx });
+    const page = await open(shared.browser, { context: ctx });
     await page.evaluateOnNewDocument(() => {
       Object.defineProperty(Navigator.prototype, 'locks', { get: () => undefined, configurable: true });
     });
@@ -211,7 +205,7 @@ test('a browser without the lock API starts the game anyway', async () => {
 test('the site is installable: manifest, icons of the desktop\'s art, a worker serving it', async () => {
   const site = await serve();
   // In the browser's own profile: a private context is never installable.
-  const page = await open(browser);
+  const page = await open(shared.browser);
   try {
     await page.goto(site.url);
     await started(page);
@@ -249,11 +243,11 @@ test('offline: the worker keeps the site, starts it with no server, and a new bu
   // Compressed, as a host would send it: the kept copy is stored decoded.
   const first = await serve({ gzip: true });
   const port = first.port;
-  const ctx = await browser.createBrowserContext();
+  const ctx = await shared.browser.createBrowserContext();
   const next = nextBuild();
   let server = first;
   try {
-    const page = await open(browser, { context: ctx });
+    const page = await open(shared.browser, { context: ctx });
     await page.goto(first.url + '?seed=7');
     await started(page);
     assert.equal(await page.evaluate(() => navigator.serviceWorker.controller !== null), true, 'the first visit is served by the worker');

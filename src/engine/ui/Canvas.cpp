@@ -14,6 +14,7 @@ namespace {
 struct CanvasState {
   // Until the first frame sets it: an output of one pixel per canvas unit, at the layout height.
   int width = static_cast<int>(Canvas::kWidth), height = static_cast<int>(Canvas::kLayoutMinHeight);
+  float top_band = 0;
   std::vector<Canvas*> live;
 };
 
@@ -59,9 +60,34 @@ Vec2 Canvas::Size() { return {kWidth, kWidth * float(State().height) / float(Sta
 
 float Canvas::PixelScale() { return float(State().width) / kWidth; }
 
-float Canvas::LayoutScale() { return std::min(1.f, Size().y / kLayoutMinHeight); }
+namespace {
+// The space a root canvas lays out in: the canvas less the band above it.
+Vec2 Below(float band) {
+  const Vec2 s = Canvas::Size();
+  return {s.x, std::max(1.f, s.y - band)};
+}
+float ScaleFor(Vec2 space) { return std::min(1.f, space.y / Canvas::kLayoutMinHeight); }
+}  // namespace
 
-Vec2 Canvas::LayoutSize() { return Size() * (1.f / LayoutScale()); }
+float Canvas::LayoutScale() { return ScaleFor(Below(State().top_band)); }
+
+Vec2 Canvas::LayoutSize() { return Below(State().top_band) * (1.f / LayoutScale()); }
+
+void Canvas::SetTopBand(float units) {
+  CanvasState& s = State();
+  units = std::max(0.f, units);
+  if (s.top_band == units) return;
+  s.top_band = units;
+  for (Canvas* c : s.live) c->Fit();
+}
+
+float Canvas::TopBand() { return State().top_band; }
+
+float Canvas::layoutScale() const { return ScaleFor(Below(overTopBand ? 0.f : State().top_band)); }
+
+Vec2 Canvas::layoutSize() const { return Below(overTopBand ? 0.f : State().top_band) * (1.f / layoutScale()); }
+
+Vec2 Canvas::layoutOffset() const { return {0, overTopBand ? 0.f : -0.5f * (Size().y - Below(State().top_band).y)}; }
 
 Canvas* Canvas::RootOf(const Node* node) {
   Canvas* found = nullptr;
@@ -82,14 +108,14 @@ void Canvas::RootCanvases(const World& world, std::vector<Canvas*>& out) {
 
 void Canvas::Fit() {
   if (!rt_ || !isRootCanvas()) return;
-  const Vec2 s = Size();
-  const float k = LayoutScale();
+  const Vec2 at = Size() * 0.5f + layoutOffset();
+  const float k = layoutScale();
   rt_->anchorMin = rt_->anchorMax = rt_->pivot = {0.5f, 0.5f};
-  rt_->sizeDelta = LayoutSize();
+  rt_->sizeDelta = layoutSize();
   Node* n = node();
   n->SetLocalEulerAngles({});
   n->SetLocalScale({k, k, 1});
-  n->SetPosition({s.x * 0.5f, s.y * 0.5f, n->position().z});
+  n->SetPosition({at.x, at.y, n->position().z});
 }
 
 void Canvas::Awake() {

@@ -31,10 +31,24 @@ class Canvas : public Component {
   static Vec2 Size();
   // Output pixels per canvas unit.
   static float PixelScale();
-  // Scale of the root's layout rectangle onto the canvas: 1 from 9:16 up, below 1 on wider outputs.
+  // Scale of the root's layout rectangle onto the canvas: 1 from 9:16 up, below 1 on wider outputs
+  // (and while a top band is kept).
   static float LayoutScale();
-  // The root's layout rectangle: the canvas size divided by LayoutScale.
+  // The root's layout rectangle: the canvas below the top band, divided by LayoutScale.
   static Vec2 LayoutSize();
+  // A band across the top of the canvas, in canvas units, kept free for a notice that must hide
+  // nothing (the save strip): the root canvases lay out in the rest, shrunk evenly once that is
+  // shorter than the layout height, as on a wider output. 0 (none) by default.
+  static void SetTopBand(float units);
+  static float TopBand();
+
+  // A root canvas that lays out over the whole canvas, band included (the notice in the band).
+  bool overTopBand = false;
+  // This root canvas's layout: its rectangle's size, its scale onto the canvas, and its centre
+  // from the canvas centre (below it by half the band, unless overTopBand).
+  Vec2 layoutSize() const;
+  float layoutScale() const;
+  Vec2 layoutOffset() const;
 
   Vec2 size() const { return Size(); }
   // The outermost canvas above (or on) the node; nullptr outside any canvas.

@@ -71,9 +71,10 @@ class CanvasWalker {
     if (root == nullptr || !root->activeInHierarchy()) return;
     UiNode top;
     top.node = root;
-    top.size = Canvas::LayoutSize();
-    const float k = Canvas::LayoutScale();
+    top.size = canvas.layoutSize();
+    const float k = canvas.layoutScale();
     top.xf.scale = {k, k};
+    top.xf.pos = canvas.layoutOffset();
     Collect(top);
     if (visit(static_cast<const UiNode&>(top))) Children(top, visit);
   }

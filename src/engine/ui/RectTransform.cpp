@@ -94,8 +94,8 @@ Rect RectTransform::WorldRect() {
   float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
   for (Vec2 c : corners) {
     Vec2 p = node()->TransformPoint(c);
-    // Relative to the canvas centre, in canvas units: the root's own layout scale applies.
-    if (canvas) p = p - Vec2{canvas->node()->position().x, canvas->node()->position().y};
+    // Relative to the canvas centre, in canvas units: the root's own layout scale and place apply.
+    if (canvas) p = p - Vec2{canvas->node()->position().x, canvas->node()->position().y} + canvas->layoutOffset();
     x0 = std::min(x0, p.x);
     x1 = std::max(x1, p.x);
     y0 = std::min(y0, p.y);
