@@ -21,7 +21,7 @@ class GlyphWarmer {
   // capitals of words set from code ("NEW", "120 M", "2 / MIN") show.
   static constexpr const char* kCommon = "0123456789+-%$.,:/?xmABCDEFGHIJKLMNOPQRSTUVWXYZ";
   // Characters drawn per call into SDL_ttf, between two looks at the clock.
-  static constexpr size_t kChunk = 12;
+  static constexpr size_t kChunk = 6;
 
   // The labels of a template and of the templates it names, at the canvas's pixel scale now.
   void Add(const Template& t);
