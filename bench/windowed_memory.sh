@@ -5,6 +5,7 @@
 #   bench/windowed_memory.sh [BUILD_DIR] [DIG COUNTS...]     (default: 1 20)
 # DELVORA_BENCH_CPUS names the cores (default 0-3); DELVORA_BENCH_SIZES the window sizes
 # (default "540x960 1080x1920").
+# DELVORA_BENCH_KEEP=DIR keeps every run's --frame-stats file and log there.
 # Goals: above the bare window, at most 80 MB at 540x960 and 150 MB at 1080x1920, with the dig's
 # p99 within 1.1x of the bare loop's, no frame over 50 ms and no raster made after start-up.
 # The machine's load is printed with the figures: on a shared machine frame times move with it.
@@ -22,7 +23,11 @@ command -v taskset >/dev/null || pin=()
 
 tmp=$(mktemp -d)
 xvfb_pid=
-cleanup() { [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null; rm -rf "$tmp"; }
+cleanup() {
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  [ -n "${DELVORA_BENCH_KEEP:-}" ] && mkdir -p "$DELVORA_BENCH_KEEP" && cp "$tmp"/*.json "$tmp"/*.log "$DELVORA_BENCH_KEEP"/ 2>/dev/null
+  rm -rf "$tmp"
+}
 trap cleanup EXIT
 . "$(dirname "$0")/../tests/private_xvfb.sh"
 start_private_xvfb "$tmp/xvfb.log" || exit 1

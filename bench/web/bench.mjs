@@ -95,6 +95,8 @@ async function measure(browser, site, kind, size, throttle, windowMs) {
       loop: figures(deltas(t.loop, from, to)),
       heapMb: t.heap / (1024 * 1024),
       own: stats ? { p99: stats.p99_ms, over50: stats.frames_over_50ms, frames: stats.frames } : null,
+      // The game's whole --frame-stats (its slowest and marked frames) for --json.
+      stats,
       errors: page.log.errors,
     };
   } finally {

@@ -362,7 +362,9 @@ void PlayerDataManager::ChangeAudio() {
 
 void PlayerDataManager::SetLastLogoutTime(int32_t time) {
   last_logout_time = time;
-  Save(K::last_logout_time);
+  // Written every five seconds while the game runs, and not progress: a power cut that takes
+  // the latest back only dates the last sighting a few seconds early.
+  SaveDataRelaxed(K::last_logout_time.key, ValueText(last_logout_time));
 }
 
 void PlayerDataManager::ResetLogoutAwardTime() {

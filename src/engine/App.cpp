@@ -191,7 +191,12 @@ void App::BeginFrameDraws() {
   for (size_t i = 0; !changed && i < roots.size(); ++i) changed = roots[i].get() != last_roots_[i];
   if (!changed) return;
   last_roots_.clear();
-  for (const auto& r : roots) last_roots_.push_back(r.get());
+  std::string names;
+  for (const auto& r : roots) {
+    last_roots_.push_back(r.get());
+    names += (names.empty() ? "" : ",") + r->name();
+  }
+  FrameProfile::Mark("scene " + names);
   render().sprites().BeginDeferring();
   deferring_frame_ = true;
   first_of_scene_ = true;
@@ -269,6 +274,13 @@ bool App::WriteFrameStats(const std::filesystem::path& file) const {
     }
   }
   extra.slowest_frames_json = FrameProfile::Main().SlowestJson();
+  const FrameProfile& profile = FrameProfile::Main();
+  extra.marked_frames_json = profile.MarkedJson();
+  extra.late_frames_json = profile.LateJson();
+  for (int p = 0; p < FrameProfile::kPhases; ++p)
+    extra.phase_mean_ms.emplace_back(FrameProfile::PhaseName(FrameProfile::Phase(p)), profile.PhaseMeanMs(FrameProfile::Phase(p)));
+  for (int w = 0; w < FrameProfile::kWorks; ++w)
+    extra.work_mean_ms.emplace_back(FrameProfile::WorkName(FrameProfile::Work(w)), profile.WorkMeanMs(FrameProfile::Work(w)));
   return FrameStats::WriteJson(file, frame_stats_.Summarise(), first_frame_ms_, rastersAfterStartup(),
                                scene_first_frames_ms_, extra);
 }

@@ -96,7 +96,7 @@ void AudioSystem::FreeClips() {
 const AudioSystem::Clip* AudioSystem::LoadClip(std::string_view clip) {
   if (auto it = clips_.find(clip); it != clips_.end()) return &it->second;
   if (missing_.count(clip)) return nullptr;
-  FrameProfile::Scope timing(FrameProfile::AUDIO_LOAD);
+  FrameProfile::Scope timing(FrameProfile::AUDIO_LOAD, clip);
   auto fail = [&](const std::string& why) -> const Clip* {
     Log::Error("audio clip {}: {}", clip, why);
     missing_.emplace(clip);
@@ -105,6 +105,7 @@ const AudioSystem::Clip* AudioSystem::LoadClip(std::string_view clip) {
   auto file = Resources::FindFile(std::string(clip) + ".wav");
   if (!file) file = Resources::FindFile(clip);
   if (!file) return fail("no such file");
+  ++decodes_;
   Clip c;
   if (mixer_) {
     c.chunk = Mix_LoadWAV(file->c_str());

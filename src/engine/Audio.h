@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <deque>
 #include <map>
 #include <set>
@@ -71,6 +72,11 @@ class AudioSystem {
 
   // Seconds of a clip; 0 when it cannot be loaded.
   float ClipLength(std::string_view clip);
+  // Reads and decodes a clip now, at the device's format, so its first play costs nothing: a
+  // loading screen calls it for every sound. False when it cannot be loaded.
+  bool Preload(std::string_view clip) { return LoadClip(clip) != nullptr; }
+  // Clip files read and decoded since the process started (each clip once, until Close).
+  int64_t decodeCount() const { return decodes_; }
 
   // The most recent plays, oldest first (tests read it; a long run keeps only the last few).
   const std::deque<PlayRecord>& Played() const { return played_; }
@@ -108,6 +114,7 @@ class AudioSystem {
   std::map<std::string, Clip, std::less<>> clips_;
   std::set<std::string, std::less<>> missing_;
   std::deque<PlayRecord> played_;
+  int64_t decodes_ = 0;
 };
 
 }  // namespace engine

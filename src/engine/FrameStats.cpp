@@ -126,6 +126,18 @@ std::string FrameStats::ToJson(const Summary& s, double first_frame_ms, int64_t 
     j["texture_mb"] = std::move(kinds);
   }
   if (!extra.slowest_frames_json.empty()) j["slowest_frames"] = nlohmann::json::parse(extra.slowest_frames_json);
+  if (!extra.marked_frames_json.empty()) j["marked_frames"] = nlohmann::json::parse(extra.marked_frames_json);
+  if (!extra.late_frames_json.empty()) j["late_frames"] = nlohmann::json::parse(extra.late_frames_json);
+  if (!extra.phase_mean_ms.empty()) {
+    nlohmann::json phases = nlohmann::json::object();
+    for (const auto& [phase, v] : extra.phase_mean_ms) phases[phase] = ms(v);
+    j["phase_mean_ms"] = std::move(phases);
+  }
+  if (!extra.work_mean_ms.empty()) {
+    nlohmann::json works = nlohmann::json::object();
+    for (const auto& [work, v] : extra.work_mean_ms) works[work] = std::round(v * 1e4) / 1e4;
+    j["work_mean_ms"] = std::move(works);
+  }
   return j.dump(2);
 }
 

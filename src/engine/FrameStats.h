@@ -21,6 +21,13 @@ struct FrameStatsExtra {
   // "other"), at the end.
   std::vector<std::pair<std::string, double>> texture_mb;
   std::string slowest_frames_json;
+  // The frames with marks (FrameProfile::MarkedJson), the late ones (LateJson) and the mean
+  // time of each phase of the loop.
+  std::string marked_frames_json;
+  std::string late_frames_json;
+  std::vector<std::pair<std::string, double>> phase_mean_ms;
+  // The same for the slow work (render, text, upload...), over every frame.
+  std::vector<std::pair<std::string, double>> work_mean_ms;
 };
 
 // Frame-time figures of a run: the time between presented frames, in milliseconds. Memory stays

@@ -306,7 +306,8 @@ int SqlitePrefStore::TryWriteRows(const Rows& rows) {
 }
 
 bool SqlitePrefStore::WriteRows(const Rows& rows) {
-  FrameProfile::Scope timing(FrameProfile::STORE_WRITE);
+  const std::string what = rows.size() == 1 ? rows.begin()->first : std::to_string(rows.size()) + " values";
+  FrameProfile::Scope timing(FrameProfile::STORE_WRITE, what);
   const int rc = TryWriteRows(rows);
   if (rc == SQLITE_OK) return true;
   if ((rc & 0xff) != SQLITE_FULL) return false;

@@ -276,7 +276,7 @@ std::unique_ptr<Node> Template::Build(std::string* error) const {
 }
 
 Node* Template::Instantiate(Node* parent) const {
-  FrameProfile::Scope timing(FrameProfile::INSTANTIATE);
+  FrameProfile::Scope timing(FrameProfile::INSTANTIATE, path_);
   std::string error;
   auto node = Build(&error);
   if (!node) {

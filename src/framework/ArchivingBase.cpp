@@ -43,9 +43,13 @@ std::string ArchivingBase::ValueText(float value) {
   return std::string(buf, end);
 }
 
-bool ArchivingBase::SaveData(const std::string& key, const std::string& data) {
+namespace {
+
+bool Store(const std::string& key, const std::string& data, bool relaxed) {
   try {
-    if (!engine::PrefStore::Current().SetString(key, DataEncryption::Encrypt(data))) {
+    engine::PrefStore& store = engine::PrefStore::Current();
+    const std::string text = DataEncryption::Encrypt(data);
+    if (!(relaxed ? store.SetStringRelaxed(key, text) : store.SetString(key, text))) {
       throw std::runtime_error("the preference store refused to write \"" + key + "\"");
     }
     return true;
@@ -54,6 +58,12 @@ bool ArchivingBase::SaveData(const std::string& key, const std::string& data) {
     return false;
   }
 }
+
+}  // namespace
+
+bool ArchivingBase::SaveData(const std::string& key, const std::string& data) { return Store(key, data, false); }
+
+bool ArchivingBase::SaveDataRelaxed(const std::string& key, const std::string& data) { return Store(key, data, true); }
 
 void ArchivingBase::ReadFailed(const std::string& key, const std::exception& e) {
   engine::Log::Error("cannot read {} (its default applies): {}", key, e.what());

@@ -21,6 +21,9 @@ class ArchivingBase {
   static bool SaveData(const std::string& key, T data) {
     return SaveData(key, ValueText(data));
   }
+  // The same for a value that is not progress (see PrefStore::SetStringRelaxed): committed at
+  // once, not waited onto the disk, so it never holds a frame up for a disk's sync.
+  static bool SaveDataRelaxed(const std::string& key, const std::string& data);
 
   // None when the key is absent and no default is given (then nothing is stored).
   static std::optional<std::string> GetStringData(const std::string& key,

@@ -4,6 +4,7 @@
 
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/FrameProfile.h"
 #include "engine/Log.h"
 #include "engine/Resources.h"
 #include "engine/Routine.h"
@@ -97,6 +98,7 @@ bool UICenter::ReturnPrevPanel(UIAnimType anim) {
 }
 
 void UICenter::RunSwitch(PanelBase* from, PanelBase* to, UIAnimType anim) {
+  engine::FrameProfile::Mark("panel " + to->node()->name());
   switch (anim) {
     case UIAnimType::NONE: NoneAnim(from, to); break;
     case UIAnimType::SUPERIMPOSED: Superimposed(from, to); break;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "data/GameData.h"
+#include "engine/Audio.h"
 #include "engine/Log.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/RenderSystem.h"
@@ -10,6 +11,7 @@
 #include "engine/SceneLoader.h"
 #include "engine/Template.h"
 #include "engine/Time.h"
+#include "engine/ui/GlyphWarmer.h"
 #include "engine/ui/Image.h"
 #include "engine/World.h"
 #include "framework/CameraSizes.h"
@@ -83,9 +85,30 @@ engine::Routine LoadingScene::LoadScene() {
       PrewarmWorld(*rs);
       rs->AddResizePrewarm("LoadingScene/world", &PrewarmWorld);
     }
-  while (virtualProgress < 100) {
-    ++virtualProgress;
-    SetLoadingPercentage(virtualProgress);
+  // Every sound is read and decoded behind the bar, one a frame, so no first play waits for a
+  // file (a phone's browser takes tens of ms for the longer ones); the labels' fonts are opened
+  // and their glyphs drawn once, a slice a frame, so no screen's first labels wait for them.
+  std::vector<std::string> sounds = engine::Resources::ListFolder("audio");
+  for (const std::string& music : engine::Resources::ListFolder("music")) sounds.push_back(music);
+  size_t next_sound = 0;
+  engine::GlyphWarmer glyphs;
+  engine::World* world = engine::World::Current();
+  auto* rs = world ? world->FindService<engine::RenderSystem>() : nullptr;
+  // A backend that draws nothing rasterises no label either.
+  if (rs && rs->renderer() && rs->renderer()->Draws()) {
+    if (auto scene = engine::Resources::LoadTemplate(ScenePath(sceneID))) glyphs.Add(*scene);
+    // The screens every session passes through; an open font costs memory (some 0.3 MB, its
+    // glyphs more at a phone's size), so the others open theirs when they first show.
+    for (const char* panel : {"UIPanel/LogoPanel", "UIPanel/StartPanel", "UIPanel/GamePanel"})
+      if (auto tpl = engine::Resources::LoadTemplate(panel)) glyphs.Add(*tpl);
+    // And what a dig pops up over them.
+    for (const auto& tpl : engine::Resources::LoadAllTemplates("Prefabs")) glyphs.Add(*tpl);
+  }
+  auto more = [&] { return next_sound < sounds.size() || !glyphs.done(); };
+  while (virtualProgress < 100 || more()) {
+    if (virtualProgress < 100) SetLoadingPercentage(++virtualProgress);
+    if (next_sound < sounds.size()) engine::AudioSystem::Get().Preload(sounds[next_sound++]);
+    glyphs.Run(kGlyphSliceMs);
     co_await engine::EndOfFrame();
     co_await engine::Wait(0.01f);
   }

@@ -21,6 +21,9 @@ class LoadingScene : public engine::Component {
   static inline SceneID sceneID = SceneID::GAMESCENE;
   // The one-time initialisation has finished; set only by InitGame.
   static inline bool isInit = false;
+  // Of each frame behind the bar, the time given to drawing the labels' glyphs ahead: at
+  // 1080x1920 a frame's fill alone takes some 20 ms, and a chunk can run past the slice.
+  static constexpr double kGlyphSliceMs = 4.0;
 
   std::shared_ptr<engine::SceneLoader> async;
   // "ProgressBar": its fill is the loaded fraction.

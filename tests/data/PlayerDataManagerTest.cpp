@@ -384,6 +384,46 @@ TEST_F(PlayerDataManagerTest, CountersAndClocks) {
   EXPECT_EQ(Stored(K::logout_award_time.key), "0");
 }
 
+// The fixture's store, noting which writes asked not to wait for the disk.
+class RelaxedNoting : public engine::PrefStore {
+ public:
+  explicit RelaxedNoting(std::shared_ptr<engine::MemoryPrefStore> inner) : inner_(std::move(inner)) {}
+  bool HasKey(const std::string& key) const override { return inner_->HasKey(key); }
+  std::string GetString(const std::string& key, const std::string& def) const override {
+    return inner_->GetString(key, def);
+  }
+  bool SetString(const std::string& key, const std::string& value) override { return inner_->SetString(key, value); }
+  bool SetStringRelaxed(const std::string& key, const std::string& value) override {
+    relaxed.push_back(key);
+    return inner_->SetString(key, value);
+  }
+  bool DeleteKey(const std::string& key) override { return inner_->DeleteKey(key); }
+  std::vector<std::string> Keys() const override { return inner_->Keys(); }
+  std::vector<std::string> relaxed;
+
+ protected:
+  // The writes here are all single ones.
+  bool CommitTransaction() override { return true; }
+  void RollbackTransaction() override {}
+
+ private:
+  std::shared_ptr<engine::MemoryPrefStore> inner_;
+};
+
+TEST_F(PlayerDataManagerTest, TheRunningClockAloneSkipsTheWaitForTheDisk) {
+  auto noting = std::make_shared<RelaxedNoting>(store);
+  engine::PrefStore::Install(noting);
+  Start();
+  noting->relaxed.clear();
+  PDM::SetLastLogoutTime(T + 5);
+  PDM::logout_award_time = 300;
+  PDM::ResetLogoutAwardTime();
+  PDM::FinishATeach();
+  EXPECT_EQ(noting->relaxed, std::vector<std::string>{K::last_logout_time.key}) << "progress waits for the disk";
+  EXPECT_EQ(Stored(K::last_logout_time.key), std::to_string(T + 5));
+  EXPECT_EQ(PDM::last_logout_time, T + 5);
+}
+
 TEST_F(PlayerDataManagerTest, CashEventOpensOnceAndTellsTheScene) {
   Start();
   Wire();

@@ -3,7 +3,9 @@
 #include <vector>
 
 #include "data/PlayerDataManager.h"
+#include "engine/Audio.h"
 #include "engine/render/Camera.h"
+#include "engine/Resources.h"
 #include "engine/Log.h"
 #include "engine/Time.h"
 #include "engine/World.h"
@@ -51,6 +53,26 @@ TEST(BootTest, GateCountsTheBarToFullThenTheTitlePanelIsUp) {
   EXPECT_NE(GameManager::instance->lad, nullptr);
   EXPECT_EQ(boot.host().ads().preloads(), 1);
   EXPECT_FALSE(UICenter::instance->panel_dict.ContainsKey("StartPanel"));
+  EXPECT_EQ(engine::Log::CountErrors(), 0);
+}
+
+TEST(BootTest, EverySoundIsDecodedBehindTheBarAndNeverAgain) {
+  // Clips outlive a world in the process's audio system: start from none.
+  engine::AudioSystem::Get().Close();
+  support::GameBoot boot;
+  const int64_t before = engine::AudioSystem::Get().decodeCount();
+  ASSERT_TRUE(boot.Boot());
+  const size_t sounds = engine::Resources::ListFolder("audio").size() + engine::Resources::ListFolder("music").size();
+  ASSERT_GT(sounds, 2u);
+  EXPECT_EQ(engine::AudioSystem::Get().decodeCount() - before, int64_t(sounds)) << "each sound once, by the title";
+  // The title's tap, the drop to the home screen and a dig's start play sounds: none is read again.
+  const int64_t at_title = engine::AudioSystem::Get().decodeCount();
+  auto* start = UICenter::instance->node()->Find("LogoPanel/btn_start")->GetComponent<engine::Button>();
+  ASSERT_TRUE(start->SimulateClick());
+  boot.h().StepSeconds(3.f);
+  EXPECT_GT(engine::AudioSystem::Get().Played().size(), 0u);
+  EXPECT_TRUE(engine::AudioSystem::Get().Play(0, "music/dig"));
+  EXPECT_EQ(engine::AudioSystem::Get().decodeCount(), at_title);
   EXPECT_EQ(engine::Log::CountErrors(), 0);
 }
 

@@ -46,6 +46,67 @@ TEST(FrameProfileTest, KeepsTheSlowestFramesWithWhatRanInThem) {
   EXPECT_DOUBLE_EQ(j[0]["phases_ms"]["step"].get<double>(), 38);
 }
 
+TEST(FrameProfileTest, MarksNameTheFrameTheyHappenedIn) {
+  FrameProfile p;
+  p.AddMark("panel ResultPanel");
+  p.EndFrame(0, 16);
+  p.EndFrame(1, 16);
+  for (size_t i = 0; i < FrameProfile::kMarksPerFrame + 3; ++i) p.AddMark("sound " + std::to_string(i));
+  p.EndFrame(2, 60);
+  ASSERT_EQ(p.marked().size(), 2u) << "frames without marks are not kept";
+  EXPECT_EQ(p.marked()[0].index, 0);
+  EXPECT_EQ(p.marked()[0].marks, std::vector<std::string>{"panel ResultPanel"});
+  EXPECT_EQ(p.marked()[1].marks.size(), FrameProfile::kMarksPerFrame) << "a frame keeps a bounded number";
+  EXPECT_DOUBLE_EQ(p.marked()[1].ms, 60);
+  const auto slow = nlohmann::json::parse(p.SlowestJson());
+  EXPECT_EQ(slow[0]["frame"], 2);
+  EXPECT_EQ(slow[0]["marks"][0], "sound 0");
+  EXPECT_FALSE(slow[1].contains("marks") && slow[1]["frame"] == 1);
+  const auto marked = nlohmann::json::parse(p.MarkedJson());
+  ASSERT_EQ(marked.size(), 2u);
+  EXPECT_EQ(marked[0]["marks"][0], "panel ResultPanel");
+  for (int i = 0; i < int(FrameProfile::kMarkedFrames) + 5; ++i) {
+    p.AddMark("x");
+    p.EndFrame(10 + i, 16);
+  }
+  EXPECT_EQ(p.marked().size(), FrameProfile::kMarkedFrames) << "a run keeps a bounded number of marked frames";
+}
+
+TEST(FrameProfileTest, LateFramesAreKeptInOrderWithTheMeanOfEachPhase) {
+  FrameProfile p;
+  for (int i = 0; i < 10; ++i) {
+    p.AddPhase(FrameProfile::STEP, i % 3 == 0 ? 30 : 6);
+    p.AddWork(FrameProfile::RENDER, 2);
+    p.EndFrame(i, i % 3 == 0 ? 33.4 : 16.7);
+  }
+  ASSERT_EQ(p.late().size(), 4u);
+  EXPECT_EQ(p.late()[0].index, 0);
+  EXPECT_EQ(p.late()[3].index, 9);
+  EXPECT_DOUBLE_EQ(p.PhaseMeanMs(FrameProfile::STEP), (4 * 30 + 6 * 6) / 10.0);
+  EXPECT_DOUBLE_EQ(p.WorkMeanMs(FrameProfile::RENDER), 2);
+  const auto j = nlohmann::json::parse(p.LateJson());
+  ASSERT_EQ(j.size(), 4u);
+  EXPECT_EQ(j[1]["frame"], 3);
+  EXPECT_DOUBLE_EQ(j[1]["phases_ms"]["step"].get<double>(), 30);
+  p.Clear();
+  EXPECT_TRUE(p.late().empty());
+  EXPECT_EQ(p.frames(), 0);
+}
+
+TEST(FrameProfileTest, NamedWorkIsMarkedOnlyWhenSlow) {
+  EXPECT_EQ(FrameProfile::Named(FrameProfile::TEXT, "Claim", 2.14), "text Claim 2.1 ms");
+  // A long label is cut at a character boundary: "é" is two bytes straddling the cut.
+  const std::string label = std::string(39, 'a') + "\xc3\xa9" + "tail";
+  EXPECT_EQ(FrameProfile::Named(FrameProfile::TEXT, label, 1), "text " + std::string(39, 'a') + "... 1.0 ms");
+  FrameProfile& p = FrameProfile::Main();
+  p.BindToThisThread();
+  p.Clear();
+  { FrameProfile::Scope quick(FrameProfile::AUDIO_LOAD, "audio/gold"); }
+  EXPECT_EQ(p.current().work_count[FrameProfile::AUDIO_LOAD], 1);
+  EXPECT_TRUE(p.current().marks.empty()) << "work under a millisecond names nothing";
+  p.Clear();
+}
+
 TEST(FrameProfileTest, ScopesCountOnlyOnTheBoundThread) {
   FrameProfile& p = FrameProfile::Main();
   p.BindToThisThread();

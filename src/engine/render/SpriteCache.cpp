@@ -503,6 +503,7 @@ bool SpriteCache::Finish(Set& set, Pending& p) {
   if (!hold && r->error.empty() && (r->stored || !r->surface)) return false;
   if (!r->surface && r->stored) {
     // A probe's raster a draw came to want: read from the disk here.
+    FrameProfile::Scope reading(FrameProfile::DISK_READ, set.path);
     if (disk_) r->surface.reset(disk_->Load(r->hash, r->w, r->h, r->grey));
     if (!r->surface) return false;
     ++*disk_hits_;
@@ -516,7 +517,7 @@ bool SpriteCache::Finish(Set& set, Pending& p) {
   }
   std::shared_ptr<Texture> tex;
   {
-    FrameProfile::Scope upload(FrameProfile::UPLOAD);
+    FrameProfile::Scope upload(FrameProfile::UPLOAD, set.path);
     tex = renderer_.Upload(r->surface.get(), set.kind);
   }
   if (!tex) {

@@ -9,10 +9,13 @@
 #endif
 
 #include <map>
+#include <set>
 #include <mutex>
 #include <tuple>
 
+#include "engine/FrameProfile.h"
 #include "engine/Log.h"
+#include "engine/ui/TextRuns.h"
 
 namespace engine {
 namespace {
@@ -28,6 +31,10 @@ struct Fonts {
   bool fallback_known = false;
   std::string fallback_file;
   bool failed_logged = false;
+  // What each font has drawn (see Font::NoteDrawn).
+  std::map<TTF_Font*, std::set<uint32_t>> drawn;
+  int64_t first_drawn = 0;
+  int64_t opened = 0;
 };
 
 Fonts& F() {
@@ -162,6 +169,8 @@ TTF_Font* Font::Get(bool bold, int pixel_size, int outline) {
     return nullptr;
   }
   const std::string& file = FileLocked(f, bold);
+  const std::string name = std::to_string(pixel_size) + " px" + (outline > 0 ? " outline " + std::to_string(outline) : "");
+  FrameProfile::Scope timing(FrameProfile::FONT_OPEN, name);
   TTF_Font* font = file.empty() ? nullptr : TTF_OpenFont(file.c_str(), pixel_size);
   if (font == nullptr) {
     if (!f.failed_logged && !file.empty()) Log::Error("cannot open font {}: {}", file, TTF_GetError());
@@ -169,6 +178,7 @@ TTF_Font* Font::Get(bool bold, int pixel_size, int outline) {
     return nullptr;
   }
   if (outline > 0) TTF_SetFontOutline(font, outline);
+  ++f.opened;
   f.open.emplace(key, font);
   f.sizes.emplace(font, std::make_pair(pixel_size, outline));
   return font;
@@ -183,6 +193,48 @@ void Font::CloseAll() {
     if (font) TTF_CloseFont(font);
   f.fallbacks.clear();
   f.sizes.clear();
+  f.drawn.clear();
+}
+
+std::string Font::Undrawn(TTF_Font* font, const std::string& text) {
+  Fonts& f = F();
+  std::lock_guard lock(f.mutex);
+  const auto it = f.drawn.find(font);
+  std::set<uint32_t> seen;
+  std::string out;
+  for (size_t i = 0; i < text.size();) {
+    const size_t start = i;
+    const uint32_t cp = TextRuns::Decode(text, i);
+    if (cp == ' ' || cp == '\n' || (it != f.drawn.end() && it->second.count(cp)) || !seen.insert(cp).second) continue;
+    out.append(text, start, i - start);
+  }
+  return out;
+}
+
+int Font::NoteDrawn(TTF_Font* font, const std::string& text) {
+  if (font == nullptr) return 0;
+  Fonts& f = F();
+  std::lock_guard lock(f.mutex);
+  std::set<uint32_t>& drawn = f.drawn[font];
+  int added = 0;
+  for (size_t i = 0; i < text.size();) {
+    const uint32_t cp = TextRuns::Decode(text, i);
+    if (cp != ' ' && cp != '\n' && drawn.insert(cp).second) ++added;
+  }
+  f.first_drawn += added;
+  return added;
+}
+
+int64_t Font::FirstDrawnCount() {
+  Fonts& f = F();
+  std::lock_guard lock(f.mutex);
+  return f.first_drawn;
+}
+
+int64_t Font::OpenCount() {
+  Fonts& f = F();
+  std::lock_guard lock(f.mutex);
+  return f.opened;
 }
 
 }  // namespace engine

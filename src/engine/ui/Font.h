@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 typedef struct _TTF_Font TTF_Font;
@@ -30,6 +31,16 @@ class Font {
   static constexpr const char* kBrowserFontDir = "/fonts";
   // Closes every font (tests, shutdown).
   static void CloseAll();
+
+  // SDL_ttf keeps each glyph a font has rendered, so a label whose characters were all drawn
+  // through its font before costs a fraction of a first one. These note what each open font
+  // has drawn: the characters of text not drawn through font yet (each once, in order)...
+  static std::string Undrawn(TTF_Font* font, const std::string& text);
+  // ...and that they are drawn now; returns how many of them were new.
+  static int NoteDrawn(TTF_Font* font, const std::string& text);
+  // Characters drawn for the first time through some font, and fonts opened, since the start.
+  static int64_t FirstDrawnCount();
+  static int64_t OpenCount();
 };
 
 }  // namespace engine

@@ -129,6 +129,22 @@ void Text::SetBudgetClock(std::function<double()> clock) { g_budget.clock = std:
 
 void Text::SetLocaliser(Localiser localiser) { g_localiser = std::move(localiser); }
 
+std::string Text::Localise(const std::string& text) { return g_localiser ? g_localiser(text) : text; }
+
+int Text::PixelSize(float font_size, float k) { return int(std::lround(font_size * k)); }
+
+int Text::OutlinePixels(float outline_width, float k) {
+  return outline_width > 0 ? std::max(1, int(std::lround(outline_width * k))) : 0;
+}
+
+float Text::OutlineWidthOf(const nlohmann::json& o) {
+  // "#rrggbb" (2 units wide), {"color": ..., "width": w} or [colour, width].
+  if (o.is_string()) return 2.f;
+  if (o.is_object()) return o.value("width", 2.f);
+  if (o.is_array() && o.size() == 2 && o[0].is_string()) return o[1].get<float>();
+  throw std::invalid_argument("outline must be a colour, {\"color\", \"width\"} or [colour, width]");
+}
+
 void Text::Relocalise(World& world) {
   if (!g_localiser) return;
   for (const auto& root : world.roots()) RelocaliseTree(*root);
@@ -162,7 +178,7 @@ bool Text::Matches(const Renderer* r, int px, int opx, int wrap, uint32_t rgb, u
 }
 
 void Text::Rasterise(Renderer& r, int px, int opx, int wrap, uint32_t rgb, uint32_t orgba) {
-  FrameProfile::Scope timing(FrameProfile::TEXT);
+  FrameProfile::Scope timing(FrameProfile::TEXT, text);
   cache_.renderer = r.serial();
   cache_.text = text;
   cache_.px = px;
@@ -183,6 +199,8 @@ void Text::Rasterise(Renderer& r, int px, int opx, int wrap, uint32_t rgb, uint3
   std::vector<std::string> lines;
   Wrap(font, text, wrap, lines);
   cache_.lines = int(lines.size());
+  Font::NoteDrawn(font, text);
+  Font::NoteDrawn(outline, text);
 
   int skip = TTF_FontLineSkip(font), height = TTF_FontHeight(font);
   int widest = 0;
@@ -241,9 +259,9 @@ void Text::Draw(UiPainter& painter, const UiNode& at) {
   // Nothing to see on a backend that draws nothing: skip the rasterising too.
   if (!r.Draws()) return;
   const float k = painter.scale();
-  const int px = int(std::lround(fontSize * k));
+  const int px = PixelSize(fontSize, k);
   if (px < 1) return;
-  const int opx = outlineWidth > 0 ? std::max(1, int(std::lround(outlineWidth * k))) : 0;
+  const int opx = OutlinePixels(outlineWidth, k);
   const Rect box = at.LocalRect();
   const int wrap = int(std::floor(box.w * k));
   const uint32_t rgb = Pack(color, false), orgba = opx > 0 ? Pack(outlineColor, true) : 0;
@@ -287,20 +305,11 @@ void Text::Load(const nlohmann::json& f, TemplateContext& ctx) {
       throw std::invalid_argument("unknown align \"" + a + "\" (LEFT, CENTER, RIGHT)");
   }
   if (f.contains("outline")) {
-    // "#rrggbb" (2 units wide), {"color": ..., "width": w} or [colour, width].
     const auto& o = f["outline"];
-    outlineWidth = 2.f;
-    if (o.is_string()) {
-      outlineColor = TemplateContext::ToColor(o);
-    } else if (o.is_object()) {
-      if (o.contains("color")) outlineColor = TemplateContext::ToColor(o["color"]);
-      outlineWidth = o.value("width", outlineWidth);
-    } else if (o.is_array() && o.size() == 2 && o[0].is_string()) {
-      outlineColor = TemplateContext::ToColor(o[0]);
-      outlineWidth = o[1].get<float>();
-    } else {
-      throw std::invalid_argument("outline must be a colour, {\"color\", \"width\"} or [colour, width]");
-    }
+    outlineWidth = OutlineWidthOf(o);
+    if (o.is_string()) outlineColor = TemplateContext::ToColor(o);
+    else if (o.is_object() && o.contains("color")) outlineColor = TemplateContext::ToColor(o["color"]);
+    else if (o.is_array()) outlineColor = TemplateContext::ToColor(o[0]);
   }
 }
 

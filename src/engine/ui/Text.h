@@ -61,10 +61,19 @@ class Text : public Graphic {
   // only at line breaks). Words wider than the line are broken between characters.
   static void Wrap(TTF_Font* font, const std::string& text, int max_width, std::vector<std::string>& out);
 
+  // The pixel sizes of the font and of its outline (0: none) for canvas units drawn k pixels
+  // each, as a label draws them.
+  static int PixelSize(float font_size, float k);
+  static int OutlinePixels(float outline_width, float k);
+  // The outline width (canvas units) a template's "outline" field gives; throws on a bad shape.
+  static float OutlineWidthOf(const nlohmann::json& outline);
+
   // Maps a text to its form in the shown language (texts that are not words come back as
   // they are). Applied to every text a template gives; none by default.
   using Localiser = std::function<std::string(const std::string&)>;
   static void SetLocaliser(Localiser localiser);
+  // The text in the shown language (as it is without a localiser).
+  static std::string Localise(const std::string& text);
   // Runs the localiser over every text in the world, shown or not (a language change).
   static void Relocalise(World& world);
 

@@ -15,8 +15,7 @@ struct SurfaceFree {
 };
 using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceFree>;
 
-// The code point starting at s[i]; i moves past it. Broken sequences count as one byte each.
-uint32_t Decode(const std::string& s, size_t& i) {
+uint32_t DecodeAt(const std::string& s, size_t& i) {
   const auto b = static_cast<unsigned char>(s[i]);
   const int len = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3 : (b >> 3) == 0x1E ? 4 : 1;
   if (len == 1 || i + len > s.size()) {
@@ -40,6 +39,8 @@ int RunWidth(TTF_Font* font, const std::string& s) {
 }
 
 }  // namespace
+
+uint32_t TextRuns::Decode(const std::string& s, size_t& i) { return DecodeAt(s, i); }
 
 SDL_Surface* TextRuns::Blended(TTF_Font* font, const std::string& s, SDL_Color c) {
   if (s.empty()) return nullptr;

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,8 @@ class TextRuns {
     std::string text;
   };
 
+  // The code point starting at s[i]; i moves past it. Broken sequences count as one byte each.
+  static uint32_t Decode(const std::string& s, size_t& i);
   // Splits s (UTF-8) by which font has each character; a character neither font has stays
   // with primary. A null fallback gives one run.
   static void Split(TTF_Font* primary, TTF_Font* fallback, const std::string& s, std::vector<Run>& out);
