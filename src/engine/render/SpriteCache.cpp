@@ -600,8 +600,10 @@ void SpriteCache::PrewarmWorldRange(const Sprite& sprite, int w0, int h0, int w1
     if (later) PrewarmLaterFor(sprite, grey, TextureKind::WORLD_SPRITE, need, cap, true);
     else PrewarmFor(sprite, grey, TextureKind::WORLD_SPRITE, need, cap, true);
   };
-  // Every class a large draw in the range takes, up to the largest draw's.
-  if (ClassSide(hi) >= kOwnClassFrom)
+  // Every class a large draw in the range takes, up to the largest draw's. With no disk they
+  // would all be held at once (the browser), and a draw from a larger raster costs its
+  // memory less than that; there the draws keep to the rasters below.
+  if (later && ClassSide(hi) >= kOwnClassFrom)
     for (int need = ClassSide(lo) >= kOwnClassFrom ? lo : kOwnClassFrom;; need = WantSide(need, cap) + 1) {
       one(std::min(need, cap));
       if (WantSide(need, cap) >= WantSide(hi, cap)) break;

@@ -68,39 +68,52 @@ struct Draw {
 };
 
 TEST_F(WorldSizeClassTest, AWorldDrawTakesTheClassOfItsSizeFromTheRangePrewarmed) {
-  for (bool disk : {true, false}) {
-    SCOPED_TRACE(disk ? "disk cache" : "no disk cache");
-    SpriteCache& cache = Cache(disk);
-    made_ = 0;
-    auto tile = Tile();
-    // From 180×252 to 720×1008 output pixels: the classes 362 up to 1024, and 256 for the
-    // smallest draws to reuse.
-    cache.PrewarmWorldRange(*tile, 180, 252, 720, 1008, false);
-    cache.FinishPending();
-    EXPECT_EQ(made_.load(), 5);
-    cache.MarkStartup();
-    const Draw own[] = {
-        {360, 504, 512}, {720, 1008, 1024}, {517, 724, 724}, {200, 280, 362},
-        {365, 512, 512}, {366, 513, 724},   {184, 258, 362},  // either side of a class's edge
-        {1000, 1400, 1024},  // past the range: the largest within the bound, no new class
-    };
-    for (const Draw& d : own) {
-      const Texture* t = cache.Get(*tile, d.w, d.h, false, TextureKind::WORLD_SPRITE);
-      ASSERT_NE(t, nullptr);
-      EXPECT_EQ(t->height(), d.long_side) << d.w << "x" << d.h;
-    }
-    // Small draws reuse what there is within the bound, tiny ones anything larger.
-    for (const Draw& d : {Draw{180, 252, 252}, Draw{120, 168, 168}, Draw{20, 28, 28}}) {
-      const Texture* t = cache.Get(*tile, d.w, d.h, false, TextureKind::WORLD_SPRITE);
-      ASSERT_NE(t, nullptr);
-      EXPECT_GE(t->height(), d.long_side) << d.w << "x" << d.h;
-      if (d.long_side >= SpriteCache::kTiny)
-        EXPECT_LE(float(t->height()), d.long_side * SpriteCache::kMaxDown) << d.w << "x" << d.h;
-    }
-    EXPECT_EQ(cache.lateRasterCount(), 0);
-    cache_.reset();
-    fs::remove_all(dir_);
+  SpriteCache& cache = Cache(true);
+  auto tile = Tile();
+  // From 180×252 to 720×1008 output pixels: the classes 362 up to 1024, and 256 for the
+  // smallest draws to reuse.
+  cache.PrewarmWorldRange(*tile, 180, 252, 720, 1008, false);
+  cache.FinishPending();
+  EXPECT_EQ(made_.load(), 5);
+  cache.MarkStartup();
+  const Draw own[] = {
+      {360, 504, 512}, {720, 1008, 1024}, {517, 724, 724}, {200, 280, 362},
+      {365, 512, 512}, {366, 513, 724},   {184, 258, 362},  // either side of a class's edge
+      {1000, 1400, 1024},  // past the range: the largest within the bound, no new class
+  };
+  for (const Draw& d : own) {
+    const Texture* t = cache.Get(*tile, d.w, d.h, false, TextureKind::WORLD_SPRITE);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->height(), d.long_side) << d.w << "x" << d.h;
   }
+  // Small draws reuse what there is within the bound, tiny ones anything larger.
+  for (const Draw& d : {Draw{180, 252, 252}, Draw{120, 168, 168}, Draw{20, 28, 28}}) {
+    const Texture* t = cache.Get(*tile, d.w, d.h, false, TextureKind::WORLD_SPRITE);
+    ASSERT_NE(t, nullptr);
+    EXPECT_GE(t->height(), d.long_side) << d.w << "x" << d.h;
+    if (d.long_side >= SpriteCache::kTiny)
+      EXPECT_LE(float(t->height()), d.long_side * SpriteCache::kMaxDown) << d.w << "x" << d.h;
+  }
+  EXPECT_EQ(cache.lateRasterCount(), 0);
+}
+
+// With nothing to keep classes on, they would all be held: the range gets the rasters the
+// bound has its draws reuse, and every draw of it finds one without a new raster.
+TEST_F(WorldSizeClassTest, WithNoDiskTheRangeKeepsToTheRastersItsDrawsReuse) {
+  SpriteCache& cache = Cache(false);
+  auto tile = Tile();
+  cache.PrewarmWorldRange(*tile, 180, 252, 720, 1008, false);
+  cache.FinishPending();
+  EXPECT_EQ(made_.load(), 2);  // 1024 for the range's top half, 256 for its bottom
+  cache.MarkStartup();
+  for (const Draw& d : {Draw{720, 1008, 1008}, Draw{360, 504, 504}, Draw{366, 513, 513},
+                        Draw{200, 280, 280}, Draw{180, 252, 252}}) {
+    const Texture* t = cache.Get(*tile, d.w, d.h, false, TextureKind::WORLD_SPRITE);
+    ASSERT_NE(t, nullptr);
+    EXPECT_GE(t->height() * SpriteCache::kMaxUp, float(d.long_side)) << d.w << "x" << d.h;
+    EXPECT_LE(float(t->height()), d.long_side * SpriteCache::kMaxDown) << d.w << "x" << d.h;
+  }
+  EXPECT_EQ(cache.lateRasterCount(), 0);
 }
 
 TEST_F(WorldSizeClassTest, ADrawWhoseClassIsOnTheDiskDrawsWhatIsHeldUntilItComesIn) {
