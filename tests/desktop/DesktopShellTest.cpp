@@ -8,6 +8,7 @@
 #include "engine/App.h"
 #include "engine/Input.h"
 #include "shell/Gamepad.h"
+#include "support/VirtualPad.h"
 
 namespace {
 
@@ -23,13 +24,7 @@ TEST(DesktopShellTest, PadsComeAndGoThroughTheShell) {
   auto app = std::make_unique<engine::App>(c, std::make_shared<DesktopShell>(DesktopShell::Options{}));
   ASSERT_TRUE(app->Init());
   ASSERT_TRUE(Gamepad::Init());
-  SDL_VirtualJoystickDesc d{};
-  d.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-  d.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-  d.naxes = SDL_CONTROLLER_AXIS_MAX;
-  d.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-  d.name = "test pad";
-  const int device = SDL_JoystickAttachVirtualEx(&d);
+  const int device = support::AttachVirtualPad();
   ASSERT_GE(device, 0) << SDL_GetError();
   app->RunFrames(2);
   EXPECT_EQ(Gamepad::count(), 1);

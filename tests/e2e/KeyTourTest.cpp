@@ -31,6 +31,7 @@
 #include "screens/StartPanel.h"
 #include "screens/TurntablePanel.h"
 #include "support/ScreenTour.h"
+#include "support/VirtualPad.h"
 
 namespace {
 
@@ -45,12 +46,7 @@ class Hands {
  public:
   Hands(OverlayBoot& s, Via via) : s_(s), via_(via) {
     if (via_ != Via::GAMEPAD) return;
-    SDL_VirtualJoystickDesc d{};
-    d.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-    d.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-    d.naxes = SDL_CONTROLLER_AXIS_MAX;
-    d.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-    device_ = SDL_JoystickAttachVirtualEx(&d);
+    device_ = support::AttachVirtualPad();
     Step(2);
     pad_ = SDL_JoystickFromInstanceID(SDL_JoystickGetDeviceInstanceID(device_));
   }

@@ -15,6 +15,7 @@
 #include "platform/DesktopHost.h"
 #include "services/AndroidHost.h"
 #include "services/MediaManager.h"
+#include "support/VirtualPad.h"
 
 namespace {
 
@@ -63,14 +64,7 @@ class GamepadTest : public ::testing::Test {
     Input::Reset();
   }
   void Attach() {
-    SDL_VirtualJoystickDesc d{};
-    d.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-    d.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-    d.naxes = SDL_CONTROLLER_AXIS_MAX;
-    d.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-    d.name = "test pad";
-    d.Rumble = &RecordRumble;
-    device_ = SDL_JoystickAttachVirtualEx(&d);
+    device_ = support::AttachVirtualPad(&RecordRumble);
     ASSERT_GE(device_, 0) << SDL_GetError();
     Frames(2);
     joystick_ = SDL_JoystickFromInstanceID(SDL_JoystickGetDeviceInstanceID(device_));

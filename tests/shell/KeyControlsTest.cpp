@@ -22,6 +22,7 @@
 #include "screens/GamePanel.h"
 #include "screens/StartPanel.h"
 #include "support/HomeBoot.h"
+#include "support/VirtualPad.h"
 
 namespace {
 
@@ -420,12 +421,7 @@ TEST_F(KeyControlsTest, DownWalksTheAlbumToItsLastRow) {
 // The pad's A is the title's main button and its Start pauses, through SDL's virtual joystick.
 TEST_F(KeyControlsTest, GamepadPressesAndPausesThroughTheSamePath) {
   ASSERT_TRUE(engine::Gamepad::Init());
-  SDL_VirtualJoystickDesc d{};
-  d.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-  d.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-  d.naxes = SDL_CONTROLLER_AXIS_MAX;
-  d.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-  const int device = SDL_JoystickAttachVirtualEx(&d);
+  const int device = support::AttachVirtualPad();
   ASSERT_GE(device, 0) << SDL_GetError();
   auto pump = [this](int frames) {
     for (int i = 0; i < frames; ++i) {
